@@ -1,0 +1,71 @@
+// The program-wide state of the map utility, in one object that every
+// procedure receives by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "records/record_layouts.h"
+#include "surface/glyphs.h"
+#include "surface/host.h"
+#include "surface/input.h"
+#include "surface/surface.h"
+
+namespace vh {
+
+// Thrown by ExitProgram and caught only at the program's entry.
+struct ProgramExit {
+    int status = 0;
+};
+
+struct MapState {
+    MapState(Host& host, std::filesystem::path directory, std::ostream& console);
+    MapState(const MapState&) = delete;
+    MapState& operator=(const MapState&) = delete;
+
+    // Where the data files live (the current directory of a real run).
+    std::filesystem::path dir;
+    // The terminal the start-up messages go to.
+    std::ostream& console;
+
+    Host& host;
+    Surface screen;
+    Input input;
+    GlyphSets glyphs;
+
+    // Current game and window, from "MParams.Dat".
+    int CurrentGameId = 0;
+    std::string GameFileName;
+    int ViewLeftColumn = 0;
+    int ViewTopRow = 0;
+    int ShowIcons = 0;
+    int RightButtonAction = 0;
+
+    int TextColour = 11;
+    int BaseEditWarned = 0;
+
+    // The window origin last drawn.
+    int DrawnLeftColumn = 0;
+    int DrawnTopRow = 0;
+
+    // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
+    std::array<std::vector<std::uint8_t>, 9> TerrainTiles;
+
+    // The last movement result: hex numbers, entry 0 the start hex, entries
+    // set to 0 superseded. ModelHexCount is the last used index.
+    std::vector<int> ModelHexes;
+    int ModelHexCount = 0;
+
+    // The record buffers.
+    MapRecord MapRec;
+    HexRecord HexRec;
+
+    // Keyboard menu mode's entry, 1..9, kept between uses.
+    int KeyMenuIndex = 1;
+};
+
+}  // namespace vh

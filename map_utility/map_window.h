@@ -1,0 +1,24 @@
+// The map window: 14 x 11 hexes with grid, terrain, hexside features and labels.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "map_utility/map_state.h"
+
+namespace vh {
+
+void LoadTerrainTiles(MapState& s);
+// Sets DrawnLeftColumn / DrawnTopRow (clamped to 31 / 29) and draws the window.
+void DrawMapWindow(MapState& s, int leftColumn, int topRow);
+void DrawMapLabels(MapState& s, int leftColumn, int topRow);
+// Redraws one hex of the window completely, icons included.
+void RedrawHex(MapState& s, int column, int row, int leftColumn, int topRow);
+// Inverts the inside of every listed hex (entries 0..lastIndex) that lies in
+// the window; a second identical call restores it.
+void ToggleHexHighlights(MapState& s, std::span<const int> hexList, int lastIndex);
+void DrawHexOutline(MapState& s, int x, int y);
+void FillHexTerrain(MapState& s, int terrain, int coast, int majorRivers, int x, int y);
+void DrawDigits(MapState& s, std::string_view text, int x, int y);
+
+}  // namespace vh

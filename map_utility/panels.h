@@ -1,0 +1,45 @@
+// Dialog panels and pop-up menus: every window over the map saves the pixels
+// under it, draws a light-cyan framed panel, and puts the pixels back when it
+// closes.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "map_utility/map_state.h"
+#include "surface/surface.h"
+
+namespace vh {
+
+// x1 = 8 leftCol - 8, x2 = 8 rightCol, y1 = 16 topRow - 17 (not below 0), y2 = 16 bottomRow.
+void CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow, int& x1, int& x2, int& y1, int& y2);
+// Upper index of the 16-bit word array that holds the image block of the rectangle.
+int ImageWords(int x1, int x2, int y1, int y2);
+void DrawPanel(MapState& s, int x1, int x2, int y1, int y2);
+// Redraws `count` cells from (row, col) in the other glyph set: on nonzero
+// turns inverted cells into highlighted (ROM) ones, 0 turns them back.
+void HighlightCells(MapState& s, int row, int col, int count, int on);
+void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title);
+// Returns 1..n for the item chosen, 0 when cancelled.
+int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
+              std::string_view title);
+
+// The dialog pattern: selects the inverted glyphs, saves (x1, y1-3)-(x2, y2+3),
+// draws the panel; the destructor (or Close) puts the pixels back.
+class Panel {
+public:
+    Panel(MapState& s, int x1, int x2, int y1, int y2);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+    void Close();
+
+private:
+    MapState& s_;
+    int x1_, y1_;
+    ImageBlock saved_;
+    bool open_ = true;
+};
+
+}  // namespace vh

@@ -1,0 +1,29 @@
+// Entry and exit of the map utility: the data-file checks, the parameters
+// file and the orderly way out.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+#include "map_utility/map_state.h"
+
+namespace vh {
+
+// Runs the whole program on `host` with the data files in `dir`: the checks,
+// the set-up and the main loop, until ExitProgram or the host's end. Returns
+// the exit status.
+int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console);
+
+// The start-up sequence up to the main loop. False when a check failed (its
+// message was printed and nothing was changed on disk).
+bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);
+bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console);
+void LoadParameters(MapState& s);
+void BuildGameFileName(MapState& s);
+void SaveParameters(MapState& s);
+
+// Restores the glyphs, saves the parameters and unwinds to the program's
+// entry by throwing ProgramExit.
+[[noreturn]] void ExitProgram(MapState& s);
+
+}  // namespace vh

@@ -1,0 +1,101 @@
+#include "surface/input.h"
+
+#include "surface/surface.h"
+
+namespace vh {
+
+Input::Input(Host& host, const Surface& screen) : host_(host), screen_(screen) {}
+
+void Input::Poll() {
+    host_.Present(screen_);
+    if (host_.QuitRequested() && quitHandler_) quitHandler_();
+}
+
+void Input::MouseReset() {
+    cursorLevel_ = -1;
+    host_.SetPointerVisible(false);
+}
+
+void Input::MouseCursor(int on) {
+    if (on != 0) {
+        if (cursorLevel_ < 0) ++cursorLevel_;
+    } else {
+        --cursorLevel_;
+    }
+    host_.SetPointerVisible(cursorLevel_ == 0);
+}
+
+void Input::MouseStatus(int& y, int& x, int& left, int& right) {
+    Poll();
+    const PointerState p = host_.Pointer();
+    y = p.y;
+    x = p.x;
+    if (p.middle) {
+        left = 0;
+        right = 0;
+        return;
+    }
+    left = p.left ? -1 : 0;
+    right = p.right ? -1 : 0;
+}
+
+int Input::AltPressed() {
+    Poll();
+    return host_.TakeAltPress() ? 8 : 0;
+}
+
+std::optional<Keystroke> Input::ReadKeystroke() {
+    Poll();
+    return host_.TakeKeystroke();
+}
+
+int Input::ReadKeyCode() {
+    const auto key = ReadKeystroke();
+    if (!key || !key->IsExtended()) return 0;
+    const int scan = key->scan;
+    if (scan >= 59 && scan <= 68) return scan - 58;
+    switch (scan) {
+        case 133: return 11;
+        case 134: return 12;
+        case 72: case 80: case 75: case 77: return scan;
+        default: return 0;
+    }
+}
+
+void Input::WaitRelease() {
+    // Only what is already in the buffer is dropped; no poll in between.
+    while (host_.TakeKeystroke()) {
+    }
+    int y = 0, x = 0, left = 0, right = 0;
+    do {
+        MouseStatus(y, x, left, right);
+    } while (left != 0 || right != 0);
+}
+
+void Input::WaitKeyOrClick() {
+    WaitRelease();
+    int y = 0, x = 0, left = 0, right = 0;
+    for (;;) {
+        if (ReadKeystroke()) break;
+        MouseStatus(y, x, left, right);
+        if (left != 0 || right != 0) break;
+    }
+    WaitRelease();
+}
+
+Keystroke Input::WaitKeystroke() {
+    for (;;) {
+        if (auto key = ReadKeystroke()) return *key;
+    }
+}
+
+void Input::PlayTone(int frequencyHz, double durationTicks) { host_.Tone(frequencyHz, durationTicks); }
+
+void Input::Beep() { host_.Bell(); }
+
+void Input::RefusalTones() {
+    PlayTone(1000, 0.5);
+    PlayTone(800, 0.5);
+}
+
+}  // namespace vh

@@ -1,0 +1,59 @@
+// Mouse, keyboard and speaker in the form the program polls them: every wait
+// reads one keystroke without blocking and the mouse status, over and over.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "surface/host.h"
+
+namespace vh {
+
+class Surface;
+
+class Input {
+public:
+    // Each poll presents `screen` through the host first, so that what was
+    // drawn is seen before the program waits.
+    Input(Host& host, const Surface& screen);
+
+    // Called, from within any poll, when the host reports that the user asked
+    // to leave. It must not return (it unwinds the program).
+    void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+    void MouseReset();
+    // on nonzero shows, 0 hides; the calls nest like the driver's.
+    void MouseCursor(int on);
+    // Buttons -1 when down, 0 when up; a middle button, alone or with others,
+    // reads as no button at all.
+    void MouseStatus(int& y, int& x, int& left, int& right);
+    // 8 once per press of Alt, else 0.
+    int AltPressed();
+    // One keystroke without waiting.
+    std::optional<Keystroke> ReadKeystroke();
+    // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the
+    // cursor keys, 0 for no key or any other key (which is consumed).
+    int ReadKeyCode();
+    // Drops waiting keystrokes, then waits until both buttons are up.
+    void WaitRelease();
+    // WaitRelease, then waits for a keystroke or a button, then WaitRelease.
+    void WaitKeyOrClick();
+    // Polls until a keystroke arrives and returns it.
+    Keystroke WaitKeystroke();
+
+    void PlayTone(int frequencyHz, double durationTicks);
+    void Beep();
+    // The refusal tones: 1000 Hz then 800 Hz, half a tick each.
+    void RefusalTones();
+
+    Host& GetHost() { return host_; }
+
+private:
+    void Poll();
+    Host& host_;
+    const Surface& screen_;
+    std::function<void()> quitHandler_;
+    int cursorLevel_ = -1;  // visible at 0, as the mouse driver counts
+};
+
+}  // namespace vh

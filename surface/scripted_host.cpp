@@ -1,0 +1,138 @@
+#include "surface/scripted_host.h"
+
+namespace vh {
+
+namespace {
+// Polls allowed after the script is used up while input is still pending.
+constexpr std::size_t kPollsAfterEnd = 10000;
+}  // namespace
+
+ScriptStep Key(Keystroke k) {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Key;
+    s.key = k;
+    return s;
+}
+
+ScriptStep Key(char c) { return Key(keys::Char(c)); }
+
+std::vector<ScriptStep> Type(std::string_view text) {
+    std::vector<ScriptStep> steps;
+    for (char c : text) steps.push_back(Key(c));
+    return steps;
+}
+
+ScriptStep MoveTo(int x, int y) {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Move;
+    s.x = x;
+    s.y = y;
+    return s;
+}
+
+ScriptStep Press(Button b) {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Press;
+    s.button = b;
+    return s;
+}
+
+ScriptStep Release(Button b) {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Release;
+    s.button = b;
+    return s;
+}
+
+std::vector<ScriptStep> Click(int x, int y, Button b) { return {MoveTo(x, y), Press(b), Release(b)}; }
+
+std::vector<ScriptStep> ClickCell(int row, int column, Button b) {
+    return Click(8 * (column - 1) + 4, 16 * (row - 1) + 8, b);
+}
+
+ScriptStep AltPress() {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Alt;
+    return s;
+}
+
+ScriptStep CloseWindow() {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Quit;
+    return s;
+}
+
+ScriptStep Idle() { return ScriptStep{}; }
+
+ScriptedHost::ScriptedHost(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+ScriptedHost& ScriptedHost::Then(ScriptStep step) {
+    steps_.push_back(step);
+    return *this;
+}
+
+ScriptedHost& ScriptedHost::Then(const std::vector<ScriptStep>& steps) {
+    steps_.insert(steps_.end(), steps.begin(), steps.end());
+    return *this;
+}
+
+void ScriptedHost::Present(const Surface& screen) {
+    ++polls_;
+    if (screen.Generation() != lastGeneration_ || lastWidth_ != screen.Width()) {
+        lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
+        lastWidth_ = screen.Width();
+        lastGeneration_ = screen.Generation();
+    }
+    if (next_ >= steps_.size()) {
+        const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_;
+        if (!pending || ++pollsAfterEnd_ > kPollsAfterEnd) throw HostInputEnded{};
+        return;
+    }
+    const ScriptStep& step = steps_[next_++];
+    switch (step.kind) {
+        case ScriptStep::Kind::Key: buffer_.push_back(step.key); break;
+        case ScriptStep::Kind::Move:
+            pointer_.x = step.x;
+            pointer_.y = step.y;
+            pointerSeen_ = false;
+            break;
+        case ScriptStep::Kind::Press:
+        case ScriptStep::Kind::Release: {
+            const bool down = step.kind == ScriptStep::Kind::Press;
+            if (step.button == Button::Left) pointer_.left = down;
+            if (step.button == Button::Right) pointer_.right = down;
+            if (step.button == Button::Middle) pointer_.middle = down;
+            pointerSeen_ = false;
+            break;
+        }
+        case ScriptStep::Kind::Alt: alt_ = true; break;
+        case ScriptStep::Kind::Quit: quit_ = true; break;
+        case ScriptStep::Kind::Idle: break;
+    }
+}
+
+std::optional<Keystroke> ScriptedHost::TakeKeystroke() {
+    if (bufferHead_ >= buffer_.size()) return std::nullopt;
+    return buffer_[bufferHead_++];
+}
+
+PointerState ScriptedHost::Pointer() {
+    pointerSeen_ = true;
+    return pointer_;
+}
+
+bool ScriptedHost::TakeAltPress() {
+    const bool was = alt_;
+    alt_ = false;
+    return was;
+}
+
+void ScriptedHost::SetPointerVisible(bool visible) { pointerVisible_ = visible; }
+
+void ScriptedHost::Tone(int frequencyHz, double durationTicks) { tones_.push_back({frequencyHz, durationTicks}); }
+
+void ScriptedHost::Bell() { ++bells_; }
+
+bool ScriptedHost::QuitRequested() { return quit_; }
+
+}  // namespace vh

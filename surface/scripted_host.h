@@ -1,0 +1,108 @@
+// A host for tests: it feeds a list of input steps to the program's polls and
+// ends the run (HostInputEnded) when the program polls after the last step.
+//
+// Steps are applied one per poll: every read of the keyboard, the pointer or
+// Alt through Input starts with Present, and each Present applies the next
+// step. A key step puts its keystroke in the keyboard buffer, where it stays
+// until the program reads it; pointer steps change the position and buttons,
+// which stay as they are until a later step changes them.
+//
+// When the script is used up, the next Present throws HostInputEnded once the
+// last step was observed (the buffer is empty and the pointer was read since
+// the last pointer step); a program that never reads what is pending is ended
+// after a bounded number of further polls, so no test can hang.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "surface/host.h"
+#include "surface/surface.h"
+
+namespace vh {
+
+enum class Button { Left, Right, Middle };
+
+struct ScriptStep {
+    enum class Kind { Key, Move, Press, Release, Alt, Quit, Idle };
+    Kind kind = Kind::Idle;
+    Keystroke key{};
+    int x = 0, y = 0;
+    Button button = Button::Left;
+};
+
+// Builders for scripts.
+ScriptStep Key(Keystroke k);
+ScriptStep Key(char c);
+std::vector<ScriptStep> Type(std::string_view text);
+ScriptStep MoveTo(int x, int y);
+ScriptStep Press(Button b = Button::Left);
+ScriptStep Release(Button b = Button::Left);
+// Move, press, release.
+std::vector<ScriptStep> Click(int x, int y, Button b = Button::Left);
+// A click in the middle of text cell (row, column).
+std::vector<ScriptStep> ClickCell(int row, int column, Button b = Button::Left);
+ScriptStep AltPress();
+// The window's close button: QuitRequested turns true.
+ScriptStep CloseWindow();
+// A poll with nothing happening.
+ScriptStep Idle();
+
+struct ToneEvent {
+    int frequencyHz;
+    double durationTicks;
+    bool operator==(const ToneEvent&) const = default;
+};
+
+class ScriptedHost : public Host {
+public:
+    ScriptedHost() = default;
+    explicit ScriptedHost(std::vector<ScriptStep> steps);
+    // Appends steps; nested vectors from Type and Click are flattened.
+    ScriptedHost& Then(ScriptStep step);
+    ScriptedHost& Then(const std::vector<ScriptStep>& steps);
+
+    void Present(const Surface& screen) override;
+    std::optional<Keystroke> TakeKeystroke() override;
+    PointerState Pointer() override;
+    bool TakeAltPress() override;
+    void SetPointerVisible(bool visible) override;
+    void Tone(int frequencyHz, double durationTicks) override;
+    void Bell() override;
+    bool QuitRequested() override;
+
+    // What the program asked for.
+    const std::vector<ToneEvent>& Tones() const { return tones_; }
+    int Bells() const { return bells_; }
+    bool PointerVisible() const { return pointerVisible_; }
+    std::size_t StepsLeft() const { return steps_.size() - next_; }
+    std::size_t Polls() const { return polls_; }
+    // The pixels of the last screen presented (empty before the first).
+    const std::vector<std::uint8_t>& LastFrame() const { return lastFrame_; }
+    int LastFrameWidth() const { return lastWidth_; }
+    std::uint8_t LastFrameAt(int x, int y) const {
+        return lastFrame_[static_cast<std::size_t>(y) * lastWidth_ + x];
+    }
+
+private:
+    std::vector<ScriptStep> steps_;
+    std::size_t next_ = 0;
+    std::vector<Keystroke> buffer_;
+    std::size_t bufferHead_ = 0;
+    PointerState pointer_;
+    bool pointerSeen_ = true;
+    std::size_t pollsAfterEnd_ = 0;
+    bool alt_ = false;
+    bool quit_ = false;
+    bool pointerVisible_ = false;
+    std::vector<ToneEvent> tones_;
+    int bells_ = 0;
+    std::size_t polls_ = 0;
+    std::vector<std::uint8_t> lastFrame_;
+    int lastWidth_ = 0;
+    std::uint64_t lastGeneration_ = ~std::uint64_t{0};
+};
+
+}  // namespace vh

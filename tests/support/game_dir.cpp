@@ -1,0 +1,78 @@
+#include "support/game_dir.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace vh::testing {
+
+namespace fs = std::filesystem;
+
+GameDir::GameDir() {
+    std::string pattern = (fs::temp_directory_path() / "vh-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+GameDir GameDir::WithBundledWorld() {
+    GameDir dir;
+    for (const char* name : {"Map.Dat", "1650.000", "2950.000"}) dir.CopyBundled(name, name);
+    return dir;
+}
+
+GameDir::GameDir(GameDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+GameDir::~GameDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    // A test may have made the directory read-only.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+bool GameDir::Has(std::string_view name) const { return fs::exists(path_ / std::string(name)); }
+
+std::vector<std::uint8_t> GameDir::Bytes(std::string_view name) const {
+    std::ifstream in(path_ / std::string(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void GameDir::Write(std::string_view name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(path_ / std::string(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void GameDir::CopyBundled(std::string_view bundledName, std::string_view asName) const {
+    const fs::path from = BundledDataDir() / std::string(bundledName);
+    if (!fs::exists(from)) throw std::runtime_error("bundled file missing: " + from.string());
+    fs::copy_file(from, path_ / std::string(asName), fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> GameDir::Listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path BundledDataDir() { return VH_BUNDLED_DATA_DIR; }
+
+std::vector<std::uint8_t> BundledBytes(std::string_view name) {
+    std::ifstream in(BundledDataDir() / std::string(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> Words(std::initializer_list<int> words) {
+    std::vector<std::uint8_t> bytes;
+    for (int w : words) {
+        const auto v = static_cast<std::uint16_t>(w);
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return bytes;
+}
+
+}  // namespace vh::testing

@@ -1,0 +1,44 @@
+// A temporary directory that plays the part of the player's game directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vh::testing {
+
+class GameDir {
+public:
+    // An empty directory, removed again when the object goes.
+    GameDir();
+    // A directory holding a copy of the bundled Map.Dat, 1650.000 and 2950.000.
+    static GameDir WithBundledWorld();
+    GameDir(GameDir&& other) noexcept;
+    GameDir(const GameDir&) = delete;
+    ~GameDir();
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+
+    bool Has(std::string_view name) const;
+    std::vector<std::uint8_t> Bytes(std::string_view name) const;
+    void Write(std::string_view name, const std::vector<std::uint8_t>& bytes) const;
+    void CopyBundled(std::string_view bundledName, std::string_view asName) const;
+    // Names of all entries, sorted.
+    std::vector<std::string> Listing() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder the build writes the bundled world into.
+std::filesystem::path BundledDataDir();
+// Bytes of a bundled data file.
+std::vector<std::uint8_t> BundledBytes(std::string_view name);
+
+// Little-endian words, for writing small fixtures.
+std::vector<std::uint8_t> Words(std::initializer_list<int> words);
+
+}  // namespace vh::testing
