@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "records/file_names.h"
+#include "records/record_layouts.h"
+
+namespace vh {
+namespace {
+
+// Golden byte strings: every field at a distinct value, negative ones
+// included, so a swapped or mis-sized field shows.
+TEST(RecordLayouts, MapRecordRoundTrip) {
+    const MapRecord r{7, -2, 0x0021, 0x0102, 0x7FFF, -32768, 0x003F};
+    const MapRecordBytes expected = {0x07, 0x00, 0xFE, 0xFF, 0x21, 0x00, 0x02, 0x01,
+                                     0xFF, 0x7F, 0x00, 0x80, 0x3F, 0x00};
+    EXPECT_EQ(EncodeMapRecord(r), expected);
+    EXPECT_EQ(DecodeMapRecord(expected), r);
+}
+
+TEST(RecordLayouts, HexRecordRoundTrip) {
+    HexRecord r;
+    r.Name = PaddedName("Orsk Hollow");
+    r.Nation = 23;
+    r.Alliance = 3;
+    r.Size = 4;
+    r.Capital = 1;
+    r.Defenses = 5;
+    r.Docks = 2;
+    r.Hidden = 1;
+    r.FreeArmy = 1;
+    r.DarkArmy = -1;
+    r.NeutralArmy = 256;
+    r.Bridges = 0x24;
+    HexRecordBytes expected{};
+    const char* name = "Orsk Hollow         ";
+    for (int i = 0; i < 20; ++i) expected[i] = static_cast<std::uint8_t>(name[i]);
+    const std::uint8_t words[] = {23, 0, 3, 0, 4, 0, 1, 0, 5, 0, 2, 0, 1, 0, 1, 0, 0xFF, 0xFF, 0, 1, 0x24, 0};
+    for (int i = 0; i < 22; ++i) expected[20 + i] = words[i];
+    EXPECT_EQ(EncodeHexRecord(r), expected);
+    EXPECT_EQ(DecodeHexRecord(expected), r);
+    EXPECT_EQ(NameText(r.Name), "Orsk Hollow");
+}
+
+TEST(RecordLayouts, OldHexRecordKeepsItsOwnOrder) {
+    OldHexRecordBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    const OldHexRecord r = DecodeOldHexRecord(bytes);
+    EXPECT_EQ(r.Nation, 20 | (21 << 8));
+    EXPECT_EQ(r.Defenses, 26 | (27 << 8));  // the fortification sits at offset 26
+    EXPECT_EQ(r.NeutralArmy, 36 | (37 << 8));
+    EXPECT_EQ(EncodeOldHexRecord(r), bytes);
+}
+
+TEST(RecordLayouts, ParamsRecordRoundTrip) {
+    const ParamsRecord p{1017, 0, 5, 0, 2};
+    const ParamsRecordBytes expected = {0xF9, 0x03, 0, 0, 5, 0, 0, 0, 2, 0};
+    EXPECT_EQ(EncodeParamsRecord(p), expected);
+    EXPECT_EQ(DecodeParamsRecord(expected), p);
+}
+
+TEST(RecordLayouts, NamesArePaddedAndCut) {
+    EXPECT_EQ(NameText(PaddedName("")), "");
+    EXPECT_EQ(NameText(PaddedName("A very long name that goes on")), "A very long name tha");
+    const auto padded = PaddedName("Ab");
+    EXPECT_EQ(std::string(padded.begin(), padded.end()), "Ab                  ");
+}
+
+TEST(FileNames, GameFileNames) {
+    struct Case { int id; const char* name; };
+    constexpr Case kCases[] = {{2000, "2950.000"}, {1017, "1650.017"}, {2999, "2950.999"}, {1600, "1650.600"}};
+    for (const auto& t : kCases) EXPECT_EQ(GameFileNameForId(t.id).value_or("none"), t.name);
+    EXPECT_FALSE(GameFileNameForId(3005).has_value());
+    EXPECT_FALSE(GameFileNameForId(999).has_value());
+    EXPECT_FALSE(GameFileNameForId(-1000).has_value());
+    EXPECT_EQ(GameFileNameFor("1650", 7), "1650.007");
+    EXPECT_EQ(BaseFileName(kScenarios[1]), "2950.000");
+    EXPECT_EQ(kScenarios[0].menuText, "Third Age, circa 1650");
+}
+
+}  // namespace
+}  // namespace vh
