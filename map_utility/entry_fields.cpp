@@ -1,9 +1,178 @@
 #include "map_utility/entry_fields.h"
-// Placeholder until the entry fields land.
+
+#include <array>
+#include <cstdint>
+
+#include "map_utility/panels.h"
+#include "surface/glyphs.h"
+#include "surface/host.h"
+#include "surface/surface.h"
+
 namespace vh {
-void ToggleCursor(MapState&) {}
-std::string NumberField(MapState&, int, int) { return {}; }
-std::string TextField(MapState&, int, int, std::string_view d) { return std::string(d); }
-std::string NameEntryBox(MapState&, int, int, int, int, std::string_view n) { return std::string(n); }
-void HexNumberEntry(MapState&, int, int, int& c, int& r) { c = 0; r = 0; }
+
+namespace {
+
+constexpr std::uint8_t kBackspaceCode = 8;
+constexpr std::uint8_t kEnterCode = 13;
+constexpr std::uint8_t kEscapeCode = 27;
+
+// The field cursor: 8 x 16, rows 1..13 colour 11 (planes 255, 255, 0, 255),
+// rows 0, 14 and 15 colour 0. Drawn with xor, it shows the cell in reverse.
+ImageBlock cursorBlock() {
+    ImageBlock block{8, 0, 16, 0};
+    for (int row = 0; row < 16; ++row) {
+        const bool lit = row >= 1 && row <= 13;
+        for (std::uint8_t plane : {255, 255, 0, 255}) block.push_back(lit ? plane : 0);
+    }
+    return block;
+}
+
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool isTextCharacter(std::uint8_t c) {
+    return c == ' ' || c == '\'' || c == '-' || c == '.' || isDigit(c) || (c >= 'A' && c <= 'Z') ||
+           (c >= 'a' && c <= 'z');
+}
+
+// The ASCII code of a plain keystroke, 0 for an extended key.
+std::uint8_t plainCode(const Keystroke& k) { return k.IsExtended() ? 0 : k.ascii; }
+
+void writeChar(MapState& s, std::uint8_t c) {
+    const char ch = static_cast<char>(c);
+    s.screen.WriteText(std::string_view(&ch, 1));
+}
+
+// Backspace: puts `filler` back in the last cell typed and moves there.
+void eraseLast(MapState& s, char filler) {
+    ToggleCursor(s);
+    const int row = s.screen.TextRow();
+    s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
+    s.screen.WriteText(std::string_view(&filler, 1));
+    s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
+    ToggleCursor(s);
+}
+
+}  // namespace
+
+void ToggleCursor(MapState& s) {
+    const ImageBlock block = cursorBlock();
+    s.screen.PutImage(8 * (s.screen.TextColumn() - 1), 16 * (s.screen.TextRow() - 1), block, PutMode::Xor);
+}
+
+std::string NumberField(MapState& s, int minLen, int maxLen) {
+    ToggleCursor(s);
+    std::string text;
+    for (;;) {
+        const Keystroke key = s.input.WaitKeystroke();
+        const std::uint8_t c = plainCode(key);
+        const int length = static_cast<int>(text.size());
+        if (c == kEnterCode) {
+            if (length >= minLen) {
+                ToggleCursor(s);
+                return text;
+            }
+        } else if (c == kBackspaceCode) {
+            if (!text.empty()) {
+                eraseLast(s, '_');
+                text.pop_back();
+            }
+        } else if (isDigit(c)) {
+            if (length < maxLen) {
+                ToggleCursor(s);
+                writeChar(s, c);
+                text.push_back(static_cast<char>(c));
+                if (maxLen == 1) return text;
+                ToggleCursor(s);
+            }
+        } else if (c == kEscapeCode) {
+            // The cursor stays: every caller puts its panel's background back.
+            return {};
+        } else {
+            s.input.RefusalTones();
+        }
+    }
+}
+
+std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defaultText) {
+    const int row = s.screen.TextRow();
+    const int startCol = s.screen.TextColumn();
+    std::string def(defaultText);
+    while (!def.empty() && def.back() == ' ') def.pop_back();
+    s.screen.WriteText(def);
+    s.screen.SetTextPosition(row, startCol);
+    ToggleCursor(s);
+    std::string text;
+    for (;;) {
+        const Keystroke key = s.input.WaitKeystroke();
+        const std::uint8_t c = plainCode(key);
+        if (c == kEnterCode) {
+            // An untouched field gives the default; the typed text is left
+            // alone when the default is too short to be accepted.
+            const std::string& result = text.empty() ? def : text;
+            if (static_cast<int>(result.size()) >= minLen) {
+                ToggleCursor(s);
+                return result;
+            }
+        } else if (c == kBackspaceCode) {
+            if (!text.empty()) {
+                eraseLast(s, ' ');
+                text.pop_back();
+            }
+        } else if (isTextCharacter(c)) {
+            if (text.empty()) {
+                // The first character replaces the default on the screen.
+                ToggleCursor(s);
+                s.screen.WriteText(std::string(def.size(), ' '));
+                s.screen.SetTextPosition(row, startCol);
+                ToggleCursor(s);
+            }
+            if (static_cast<int>(text.size()) < maxLen) {
+                ToggleCursor(s);
+                writeChar(s, c);
+                text.push_back(static_cast<char>(c));
+                ToggleCursor(s);
+            }
+        } else if (c == kEscapeCode) {
+            return def;
+        } else {
+            s.input.RefusalTones();
+        }
+    }
+}
+
+std::string NameEntryBox(MapState& s, int x1, int x2, int y1, int y2, std::string_view name) {
+    Panel panel(s, x1, x2, y1, y2);
+    s.screen.SetTextPosition((y1 + 1) / 16 + 1, x1 / 8 + 2);
+    s.screen.WriteText("Name: ");
+    std::string result = TextField(s, 1, 20, name);
+    panel.Close();
+    return result;
+}
+
+void HexNumberEntry(MapState& s, int textCol, int textRow, int& hexColumn, int& hexRow) {
+    // A panel of 18 cells on one text row.
+    const int x1 = 8 * textCol - 8;
+    const int x2 = x1 + 144;
+    const int y1 = 16 * textRow - 17;
+    const int y2 = 16 * textRow;
+    Panel panel(s, x1, x2, y1, y2);
+    for (;;) {
+        s.screen.SetTextPosition(textRow, textCol + 1);
+        s.screen.WriteTextLine("Hex Number: ____");
+        s.screen.SetTextPosition(textRow, textCol + 13);
+        const std::string digits = NumberField(s, 4, 4);
+        if (digits.empty()) {
+            hexColumn = 0;
+            hexRow = 0;
+            break;
+        }
+        hexColumn = (digits[0] - '0') * 10 + (digits[1] - '0');
+        hexRow = (digits[2] - '0') * 10 + (digits[3] - '0');
+        if (hexColumn < 1 || hexColumn > 44) hexColumn = 0;
+        if (hexRow < 1 || hexRow > 39) hexRow = 0;
+        if (hexColumn > 0 && hexRow > 0) break;
+    }
+    panel.Close();
+}
+
 }  // namespace vh

@@ -1,13 +1,158 @@
 #include "map_utility/panels.h"
-// Placeholder until the panels land.
+
+#include <algorithm>
+#include <string>
+
+#include "surface/glyphs.h"
+#include "surface/host.h"
+
 namespace vh {
-void CellBoxPixels(int, int, int, int, int&, int&, int&, int&) {}
-int ImageWords(int, int, int, int) { return 0; }
-void DrawPanel(MapState&, int, int, int, int) {}
-void HighlightCells(MapState&, int, int, int, int) {}
-void MenuTitle(MapState&, int, int, int, std::string_view) {}
-int PopupMenu(MapState&, int, int, int, std::span<const std::string>, std::string_view) { return 0; }
-Panel::Panel(MapState& s, int x1, int, int y1, int) : s_(s), x1_(x1), y1_(y1) {}
-Panel::~Panel() {}
-void Panel::Close() {}
+
+void CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow, int& x1, int& x2, int& y1, int& y2) {
+    x1 = 8 * leftCol - 8;
+    x2 = 8 * rightCol;
+    y1 = std::max(16 * topRow - 17, 0);
+    y2 = 16 * bottomRow;
+}
+
+int ImageWords(int x1, int x2, int y1, int y2) {
+    const int w = x2 - x1 + 1;
+    const int h = y2 - y1 + 1;
+    int bytes = 4 + 4 * h * ((w + 7) / 8);
+    if (bytes % 2 != 0) ++bytes;
+    return bytes / 2 - 1;
+}
+
+void DrawPanel(MapState& s, int x1, int x2, int y1, int y2) {
+    Surface& g = s.screen;
+    g.FillBox(x1, y1, x2, y2, 11);
+    g.DrawBox(x1, y1 - 3, x2, y2 + 3, 0);
+    g.DrawBox(x1 + 1, y1 - 2, x2 - 1, y2 + 2, 3);
+    g.DrawBox(x1 + 2, y1 - 1, x2 - 2, y2 + 1, 3);
+    g.DrawBox(x1 + 3, y1, x2 - 3, y2, 0);
+}
+
+void HighlightCells(MapState& s, int row, int col, int count, int on) {
+    const std::uint8_t* drawnIn = on != 0 ? s.glyphs.InvertedGlyphTable : s.glyphs.RomGlyphTable;
+    const std::uint8_t* redrawIn = on != 0 ? s.glyphs.RomGlyphTable : s.glyphs.InvertedGlyphTable;
+    s.screen.SetTextPosition(row, col);
+    for (int c = col; c < col + count; ++c) {
+        // A cell is recognised only against the set it was drawn with.
+        SelectGlyphs(s.screen, drawnIn);
+        const char code = static_cast<char>(s.screen.ReadTextCell(row, c));
+        SelectGlyphs(s.screen, redrawIn);
+        s.screen.WriteText(std::string_view(&code, 1));
+    }
+    s.screen.SetTextPosition(row, col);
+}
+
+void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title) {
+    s.screen.SetTextPosition(topRow - 1, leftCol + 2);
+    s.screen.WriteTextLine(title);
+    // Along the pixel row between the title and the first item, joining the
+    // inner black frame line on both sides.
+    s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, 0, kSolidLine);
+}
+
+int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
+              std::string_view title) {
+    if (items.empty()) return 0;
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    const int n = static_cast<int>(items.size()) - 1;
+    const int bottomRow = topRow + n;
+    const int panelTop = title.empty() ? topRow : topRow - 1;
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    CellBoxPixels(leftCol, rightCol, panelTop, bottomRow, x1, x2, y1, y2);
+    Panel panel(s, x1, x2, y1, y2);
+
+    for (int r = topRow; r <= bottomRow; ++r) {
+        s.screen.SetTextPosition(r, leftCol + 1);
+        s.screen.WriteTextLine(items[static_cast<std::size_t>(r - topRow)]);
+    }
+    if (!title.empty()) MenuTitle(s, leftCol, rightCol, topRow, title);
+
+    const int barCol = leftCol + 1;
+    const int barCells = rightCol - leftCol - 1;
+    int current = topRow;
+    int choice = 0;
+    int row = 0, col = 0;
+    for (;;) {
+        HighlightCells(s, current, barCol, barCells, 1);
+        s.input.MouseCursor(1);
+
+        std::optional<Keystroke> key;
+        int y = 0, x = 0, left = 0, right = 0;
+        do {
+            key = s.input.ReadKeystroke();
+            s.input.MouseStatus(y, x, left, right);
+        } while (!key && left == 0 && right == 0);
+
+        // With a button held the highlight follows the pointer over the items.
+        while (left != 0 || right != 0) {
+            s.input.MouseStatus(y, x, left, right);
+            row = y / 16 + 1;
+            col = x / 8 + 1;
+            if (col >= leftCol && col <= rightCol && row >= topRow && row <= bottomRow && row != current) {
+                s.input.MouseCursor(0);
+                HighlightCells(s, current, barCol, barCells, 0);
+                current = row;
+                HighlightCells(s, current, barCol, barCells, 1);
+                s.input.MouseCursor(1);
+            }
+        }
+
+        s.input.MouseCursor(0);
+        HighlightCells(s, current, barCol, barCells, 0);
+        s.input.WaitRelease();
+
+        if (!key) {
+            // The title row does not count as inside.
+            const bool inside = col >= leftCol && col <= rightCol && row >= topRow && row <= bottomRow;
+            key = inside ? keys::kEnter : keys::kEscape;
+        }
+
+        if (*key == keys::kUp) {
+            current = current == topRow ? bottomRow : current - 1;
+        } else if (*key == keys::kDown) {
+            current = current == bottomRow ? topRow : current + 1;
+        } else if (!key->IsExtended() && key->ascii == keys::kEnter.ascii) {
+            HighlightCells(s, current, barCol, barCells, 1);
+            choice = current - topRow + 1;
+            break;
+        } else if (!key->IsExtended() && key->ascii == keys::kEscape.ascii) {
+            HighlightCells(s, current, barCol, barCells, 1);
+            choice = 0;
+            break;
+        }
+    }
+
+    panel.Close();
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    return choice;
+}
+
+namespace {
+
+// The saved rectangle, kept on the screen: a panel at the top text row
+// reaches above pixel row 0 with its frame.
+int clampY(int y) { return std::clamp(y, 0, kScreenHeight - 1); }
+
+}  // namespace
+
+Panel::Panel(MapState& s, int x1, int x2, int y1, int y2) : s_(s), x1_(x1), y1_(clampY(y1 - 3)) {
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    saved_ = s.screen.CaptureImage(x1, y1_, x2, clampY(y2 + 3));
+    DrawPanel(s, x1, x2, y1, y2);
+}
+
+Panel::~Panel() { Close(); }
+
+void Panel::Close() {
+    if (!open_) return;
+    open_ = false;
+    s_.screen.PutImage(x1_, y1_, saved_, PutMode::Copy);
+    saved_.clear();
+    saved_.shrink_to_fit();
+}
+
 }  // namespace vh
