@@ -1,9 +1,215 @@
 #include "map_utility/game_menu.h"
-// Placeholder until the Game menu lands.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "map_utility/entry_fields.h"
+#include "map_utility/panels.h"
+#include "map_utility/startup.h"
+#include "records/file_names.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+#include "records/record_layouts.h"
+
 namespace vh {
-void GameMenu(MapState&, int& changed) { changed = 0; }
-void NewGame(MapState&, int& changed) { changed = 0; }
-void LoadGame(MapState&, int& changed) { changed = 0; }
-void EraseGame(MapState&) {}
-void SelectSetupData(MapState&, int& changed) { changed = 0; }
+
+namespace {
+
+const std::array<std::string, 5> kGameMenuItems = {"New Game", "Load Game", "Erase Game", "Set-up Data", "Quit"};
+const std::array<std::string, 2> kScenarioItems = {std::string(kScenarios[0].menuText),
+                                                   std::string(kScenarios[1].menuText)};
+
+struct Rect { int x1, y1, x2, y2; };
+
+// The number dialog of each of the three operations.
+struct NumberDialog {
+    std::string_view scenarioTitle;
+    Rect panel;
+    int promptColumn;
+    std::string_view prompt;
+    int fieldColumn;
+};
+
+constexpr NumberDialog kNewGameDialog = {"New Game Set-up Data", {232, 223, 408, 240}, 31, "New Game Number: ___", 48};
+constexpr NumberDialog kLoadGameDialog = {"Load Game File For:", {232, 223, 416, 240}, 31, "Load Game Number: ___", 49};
+constexpr NumberDialog kEraseGameDialog = {"Erase Game File For:", {224, 223, 416, 240}, 30, "Erase Game Number: ___", 49};
+
+constexpr Rect kNewGamePanel = {184, 207, 456, 256};
+constexpr Rect kNoFilePanel = {200, 223, 432, 256};
+constexpr Rect kActiveFilePanel = {184, 223, 440, 240};
+constexpr Rect kErasePanel = {192, 207, 440, 256};
+
+// What the common steps give: the scenario, the number as typed (without
+// leading zeros), the file name, and whether a game file of that name exists.
+struct Candidate {
+    const Scenario* scenario = nullptr;
+    int number = 0;
+    std::string numText;
+    std::string name;
+    bool found = false;
+};
+
+void WriteAt(MapState& s, int row, int column, std::string_view text) {
+    s.screen.SetTextPosition(row, column);
+    s.screen.WriteText(text);
+}
+
+// Scenario menu and number panel; false when cancelled or no number > 0.
+bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
+    const int choice = PopupMenu(s, 30, 52, 15, kScenarioItems, dialog.scenarioTitle);
+    if (choice == 0) return false;
+    std::string digits;
+    {
+        Panel panel(s, dialog.panel.x1, dialog.panel.x2, dialog.panel.y1, dialog.panel.y2);
+        WriteAt(s, 15, dialog.promptColumn, dialog.prompt);
+        s.screen.SetTextPosition(15, dialog.fieldColumn);
+        digits = NumberField(s, 0, 3);
+    }
+    int n = 0;
+    for (char ch : digits) n = n * 10 + (ch - '0');
+    if (n <= 0) return false;
+    c.scenario = &kScenarios[static_cast<std::size_t>(choice - 1)];
+    c.number = n;
+    c.numText = std::to_string(n);
+    c.name = GameFileNameFor(c.scenario->digits, n);
+    // Only a regular file counts as a game: a directory of that name could be
+    // neither loaded nor erased.
+    c.found = RegularFileExists(s.dir, c.name);
+    return true;
+}
+
+// Reads keys until Y or N (either case); the mouse is not looked at.
+bool AskYesNo(MapState& s) {
+    for (;;) {
+        const Keystroke key = s.input.WaitKeystroke();
+        if (key.IsExtended()) continue;
+        const char ch = static_cast<char>(key.ascii);
+        if (ch == 'y' || ch == 'Y') return true;
+        if (ch == 'n' || ch == 'N') return false;
+    }
+}
+
+// A message panel over whatever is open: lines written, bell, wait for a key
+// or click, panel removed.
+struct MessageLine { int row, column; std::string text; };
+void ShowMessage(MapState& s, const Rect& r, std::initializer_list<MessageLine> lines) {
+    Panel panel(s, r.x1, r.x2, r.y1, r.y2);
+    for (const auto& line : lines) WriteAt(s, line.row, line.column, line.text);
+    s.input.Beep();
+    s.input.WaitKeyOrClick();
+}
+
+void ShowNoFile(MapState& s, const Candidate& c) {
+    const std::string line1 = "No file for game " + c.numText + ", Third";
+    ShowMessage(s, kNoFilePanel,
+                {{15, 54 - static_cast<int>(line1.size()), line1},
+                 {16, 29, "Age, circa " + std::string(c.scenario->digits) + " exists."}});
+}
+
+// Copies the scenario's base file into a new game file. The copy is written
+// under a temporary name and renamed into place only when every record was
+// written and flushed, so a failure leaves no game file behind.
+bool CopyBaseFile(MapState& s, const Candidate& c) {
+    auto base = RecordFile::Open(s.dir, BaseFileName(*c.scenario), kHexRecordSize, RecordFile::Access::ReadOnly);
+    if (!base) return false;
+    auto game = AtomicFileWriter::Begin(s.dir, c.name, kHexRecordSize);
+    if (!game) return false;
+    HexRecordBytes record{};
+    for (int k = 1; k <= kHexCount; ++k) {
+        if (!base->Read(k, record) || !game->Write(k, record)) return false;
+    }
+    return game->Commit();
+}
+
+}  // namespace
+
+void GameMenu(MapState& s, int& changed) {
+    changed = 0;
+    switch (PopupMenu(s, 1, 13, 2, kGameMenuItems, "")) {
+        case 1: NewGame(s, changed); break;
+        case 2: LoadGame(s, changed); break;
+        case 3: EraseGame(s); break;
+        case 4: SelectSetupData(s, changed); break;
+        case 5: ExitProgram(s);
+        default: break;
+    }
+}
+
+void NewGame(MapState& s, int& changed) {
+    Candidate c;
+    if (!ChooseCandidate(s, kNewGameDialog, c)) return;
+    const std::string digits(c.scenario->digits);
+    const std::string line1 = "A file for game " + c.numText + ", Third";
+    const int line1Column = 52 - static_cast<int>(line1.size());
+
+    Panel panel(s, kNewGamePanel.x1, kNewGamePanel.x2, kNewGamePanel.y1, kNewGamePanel.y2);
+    WriteAt(s, 14, line1Column, line1);
+    if (c.found) {
+        WriteAt(s, 15, 25, "Age, circa " + digits + " already exists;");
+        WriteAt(s, 16, 25, "File creation has been aborted.");
+        s.input.Beep();
+        s.input.WaitKeyOrClick();
+        return;
+    }
+    WriteAt(s, 15, 25, "Age, circa " + digits + " will be created;");
+    WriteAt(s, 16, 25, "Create the file? (Press Y or N).");
+    if (!AskYesNo(s)) return;
+    if (!CopyBaseFile(s, c)) {
+        ShowMessage(s, kNewGamePanel,
+                    {{14, line1Column, line1},
+                     {15, 25, "Age, circa " + digits + " could not be"},
+                     {16, 25, "created. Nothing was changed."}});
+        return;
+    }
+    s.GameFileName = c.name;
+    s.CurrentGameId = c.scenario->idBase + c.number;
+    changed = 1;
+}
+
+void LoadGame(MapState& s, int& changed) {
+    Candidate c;
+    if (!ChooseCandidate(s, kLoadGameDialog, c)) return;
+    if (!c.found) {
+        ShowNoFile(s, c);
+        return;
+    }
+    s.GameFileName = c.name;
+    s.CurrentGameId = c.scenario->idBase + c.number;
+    changed = 1;
+}
+
+void EraseGame(MapState& s) {
+    Candidate c;
+    if (!ChooseCandidate(s, kEraseGameDialog, c)) return;
+    if (!c.found) {
+        ShowNoFile(s, c);
+        return;
+    }
+    if (c.name == s.GameFileName) {
+        ShowMessage(s, kActiveFilePanel, {{15, 25, "Active file may not be erased."}});
+        return;
+    }
+    const std::string line1 = "All data for game " + c.numText + ", Third";
+    Panel panel(s, kErasePanel.x1, kErasePanel.x2, kErasePanel.y1, kErasePanel.y2);
+    WriteAt(s, 14, 54 - static_cast<int>(line1.size()), line1);
+    WriteAt(s, 15, 26, "Age, circa " + std::string(c.scenario->digits) + " will be lost.");
+    WriteAt(s, 16, 28, "Erase this game? (Y or N)");
+    s.input.Beep();
+    if (!AskYesNo(s)) return;
+    if (!RemoveFile(s.dir, c.name)) {
+        ShowMessage(s, kActiveFilePanel, {{15, 25, "Game " + c.numText + " could not be erased."}});
+    }
+}
+
+void SelectSetupData(MapState& s, int& changed) {
+    const int choice = PopupMenu(s, 30, 52, 15, kScenarioItems, "Set-up Data Files");
+    if (choice == 0) return;
+    const Scenario& scenario = kScenarios[static_cast<std::size_t>(choice - 1)];
+    changed = 1;
+    s.BaseEditWarned = 0;
+    s.GameFileName = BaseFileName(scenario);
+    s.CurrentGameId = scenario.idBase;
+}
+
 }  // namespace vh
