@@ -1,0 +1,147 @@
+#include "data_conversion/conversion.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "data_conversion/conversion_dialogs.h"
+#include "records/byte_codec.h"
+#include "records/file_names.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+
+namespace vh::data {
+
+namespace {
+
+constexpr std::string_view kScenarioList[] = {
+    "      Select Game",
+    "Varnholt, circa 1650",
+    "Varnholt, circa 2950",
+};
+constexpr std::string_view kScenarioDigits[] = {"", "1650", "2950"};
+
+const std::string kBlankLine(kTextColumns, ' ');
+
+// Opens an input file for reading when it is at least `minimumLength` long.
+// A missing file is only looked for, never created.
+std::optional<RecordFile> OpenInput(const std::filesystem::path& dir, std::string_view name, std::size_t recordSize,
+                                    std::int64_t minimumLength) {
+    auto file = RecordFile::Open(dir, name, recordSize, RecordFile::Access::ReadOnly);
+    if (file && file->Length() < minimumLength) file.reset();
+    return file;
+}
+
+// A cleared light-grey-on-black screen with one line of text.
+void FinalMessage(ConversionState& s, int row, std::string_view text) {
+    s.screen.Color(7, 0);
+    s.screen.Cls();
+    if (row != 1) {
+        s.screen.Locate(row, 1);
+        s.screen.Print(kBlankLine);
+    }
+    s.screen.Locate(row, 1);
+    s.screen.Print(text);
+}
+
+// Writes all records of the game file under a temporary name and renames it
+// into place, so that the game appears whole or not at all. Returns the
+// message to show when that failed, or nothing.
+std::optional<std::string> WriteGameFile(ConversionState& s, const std::string& name, const RecordFile& hexFile,
+                                         const RecordFile& mapFile) {
+    auto out = AtomicFileWriter::Begin(s.dir, name, kHexRecordSize);
+    if (!out) return "Game file " + name + " could not be created; nothing was written.";
+    for (int k = 1; k <= kHexCount; ++k) {
+        OldHexRecordBytes oldRecord{};
+        MapRecordBytes mapRecord{};
+        if (!hexFile.Read(k, oldRecord)) return std::string("Data file HEX.DAT could not be read; nothing was written.");
+        if (!mapFile.Read(k, mapRecord)) return std::string("Data file MAP.DAT could not be read; nothing was written.");
+        const HexRecordBytes record = ConvertHexRecord(oldRecord, mapRecord);
+        if (!out->Write(k, record)) break;
+    }
+    if (!out->Commit()) return "Game file " + name + " could not be written; nothing was changed.";
+    return std::nullopt;
+}
+
+ConversionOutcome Run(ConversionState& s) {
+    TextScreen& screen = s.screen;
+    screen.Color(3, 4);
+    screen.Cls();
+    screen.Color(0, 3);
+    screen.Locate(1, 1);
+    screen.Print(kBlankLine);
+    screen.Locate(1, 21);
+    screen.Print(kProgramTitle);
+
+    std::optional<RecordFile> hexFile =
+        OpenInput(s.dir, kOldHexFileName, kOldHexRecordSize, kMinimumOldHexFileLength);
+    std::optional<RecordFile> mapFile =
+        OpenInput(s.dir, kConversionMapFileName, kMapRecordSize, kMinimumMapFileLength);
+    std::string message;
+    if (!hexFile) message += kHexFileMissing;
+    if (!mapFile) message += kMapFileMissing;
+    if (!message.empty()) {
+        FinalMessage(s, kTextRows, message);
+        s.console.Bell();
+        return ConversionOutcome::MissingInput;
+    }
+
+    const int scenario = SelectList(s, 12, 29, 52, kScenarioList, 0);
+    if (scenario == 0) return ConversionOutcome::Cancelled;
+
+    screen.Color(0, 3);
+    TextBox(s, 31, 50, 11, 13, kSingleLineStyle);
+    BoxShadow(s, 31, 50, 11, 13);
+    screen.Locate(12, 33);
+    screen.Print("Game Number:    ");
+    screen.Locate(12, 46);
+    const int number = DigitField(s, 0, 3);
+    // 0 is no number; F1 on the empty field (-100) ends the same way.
+    if (number <= 0) return ConversionOutcome::Cancelled;
+
+    std::string digits = NumberText(number);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    const std::string name = std::string(kScenarioDigits[scenario]) + "." + digits;
+    if (auto failure = WriteGameFile(s, name, *hexFile, *mapFile)) {
+        FinalMessage(s, 1, *failure);
+        s.console.Bell();
+        return ConversionOutcome::WriteFailed;
+    }
+    FinalMessage(s, 1, kConversionFinished);
+    return ConversionOutcome::Converted;
+}
+
+}  // namespace
+
+HexRecordBytes ConvertHexRecord(std::span<const std::uint8_t, kOldHexRecordSize> oldRecord,
+                                std::span<const std::uint8_t, kMapRecordSize> mapRecord) {
+    const OldHexRecord old = DecodeOldHexRecord(oldRecord);
+    HexRecord r;
+    r.Name = old.Name;
+    r.Nation = old.Nation;
+    r.Alliance = old.Alliance;
+    r.Size = old.Size;
+    r.Capital = 0;
+    r.Defenses = old.Defenses;
+    r.Docks = old.Docks;
+    r.Hidden = old.Hidden;
+    r.FreeArmy = old.FreeArmy;
+    r.DarkArmy = old.DarkArmy;
+    r.NeutralArmy = old.NeutralArmy;
+    r.Bridges = DecodeMapRecord(mapRecord).OldBridges;
+    return EncodeHexRecord(r);
+}
+
+ConversionOutcome RunConversion(ConversionState& s) {
+    ConversionOutcome outcome;
+    try {
+        outcome = Run(s);
+    } catch (const ConsoleClosed&) {
+        outcome = ConversionOutcome::ConsoleClosed;
+    }
+    s.screen.ShowCursor(false);
+    s.console.Present(s.screen);
+    return outcome;
+}
+
+}  // namespace vh::data

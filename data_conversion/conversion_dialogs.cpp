@@ -1,0 +1,195 @@
+#include "data_conversion/conversion_dialogs.h"
+
+namespace vh::data {
+
+DosKey WaitKey(ConversionState& s) {
+    s.console.Present(s.screen);
+    return s.console.ReadKey();
+}
+
+int SelectList(ConversionState& s, int firstRow, int leftCol, int rightCol, std::span<const std::string_view> items,
+               int choice) {
+    TextScreen& screen = s.screen;
+    const ScreenPage saved = screen.SavePage();
+    const int n = static_cast<int>(items.size()) - 1;
+    if (n < 1) return 0;
+    const int lastRow = n + firstRow - 1;
+    ListFrame(s, firstRow, lastRow, leftCol, rightCol);
+    screen.Color(kDialogFg, kDialogBg);
+    if (choice < 1 || choice > n) choice = 1;
+    screen.Locate(firstRow - 2, leftCol);
+    screen.Print(items[0]);
+    for (int i = 1; i <= n; ++i) {
+        screen.Locate(firstRow + i - 1, leftCol);
+        screen.Print(items[static_cast<std::size_t>(i)]);
+    }
+
+    int row = choice + firstRow - 1;
+    for (;;) {
+        HighlightRow(s, row, leftCol, rightCol, true);
+        const DosKey key = WaitKey(s);
+        HighlightRow(s, row, leftCol, rightCol, false);
+        if (key == kUpKey) {
+            if (row != firstRow) {
+                --row;
+                --choice;
+            } else {
+                row = lastRow;
+                choice = n;
+            }
+        } else if (key == kDownKey) {
+            if (row != lastRow) {
+                ++row;
+                ++choice;
+            } else {
+                row = firstRow;
+                choice = 1;
+            }
+        } else if (key == kHomeKey) {
+            choice += firstRow - row;
+            row = firstRow;
+        } else if (key == kEndKey) {
+            choice += lastRow - row;
+            row = lastRow;
+        } else if (key == kPageUpKey || key == kPageDownKey) {
+            // Every item is always shown: nothing to page.
+        } else if (key == kEnterKey) {
+            break;
+        } else if (key == kEscapeKey) {
+            choice = 0;
+            break;
+        } else {
+            ErrorTones(s);
+        }
+    }
+
+    screen.RestorePage(saved);
+    screen.Color(kDialogFg, kDialogBg);
+    return choice;
+}
+
+void ListFrame(ConversionState& s, int firstRow, int lastRow, int leftCol, int rightCol) {
+    TextScreen& screen = s.screen;
+    const int w = rightCol - leftCol + 1;
+    screen.Color(kDialogFg, kDialogBg);
+    const auto line = [&](int row, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
+        screen.Locate(row, leftCol - 2);
+        screen.PutChar(left);
+        for (int i = 0; i < w + 2; ++i) screen.PutChar(fill);
+        screen.PutChar(right);
+    };
+    line(firstRow - 3, kTopLeft, kHorizontal, kTopRight);
+    line(firstRow - 2, kVertical, ' ', kVertical);
+    line(firstRow - 1, kLeftTee, kHorizontal, kRightTee);
+    for (int row = firstRow; row <= lastRow; ++row) line(row, kVertical, ' ', kVertical);
+    line(lastRow + 1, kBottomLeft, kHorizontal, kBottomRight);
+    BoxShadow(s, leftCol - 2, rightCol + 2, firstRow - 3, lastRow + 1);
+}
+
+void HighlightRow(ConversionState& s, int row, int leftCol, int rightCol, bool on) {
+    TextScreen& screen = s.screen;
+    if (on) {
+        screen.Color(kHighlightFg, kHighlightBg);
+    } else {
+        screen.Color(kDialogFg, kDialogBg);
+    }
+    for (int column = leftCol - 1; column <= rightCol + 1; ++column) {
+        const std::uint8_t ch = screen.CharAt(row, column);
+        screen.Locate(row, column);
+        screen.PutChar(ch);
+    }
+    screen.Locate(row, leftCol);
+}
+
+void TextBox(ConversionState& s, int leftCol, int rightCol, int topRow, int bottomRow, int /*style*/) {
+    TextScreen& screen = s.screen;
+    const auto put = [&](int row, int column, std::uint8_t ch) {
+        screen.Locate(row, column);
+        screen.PutChar(ch);
+    };
+    put(topRow, leftCol, kTopLeft);
+    for (int column = leftCol + 1; column <= rightCol - 1; ++column) put(topRow, column, kHorizontal);
+    put(topRow, rightCol, kTopRight);
+    for (int row = topRow + 1; row <= bottomRow - 1; ++row) put(row, rightCol, kVertical);
+    put(bottomRow, rightCol, kBottomRight);
+    for (int column = rightCol - 1; column >= leftCol + 1; --column) put(bottomRow, column, kHorizontal);
+    put(bottomRow, leftCol, kBottomLeft);
+    for (int row = bottomRow - 1; row >= topRow + 1; --row) put(row, leftCol, kVertical);
+    for (int row = topRow + 1; row <= bottomRow - 1; ++row) {
+        screen.Locate(row, leftCol + 1);
+        ClearToColumn(s, rightCol - 1);
+    }
+}
+
+void BoxShadow(ConversionState& s, int leftCol, int rightCol, int topRow, int bottomRow) {
+    TextScreen& screen = s.screen;
+    screen.Color(kShadowFg, kShadowBg);
+    const auto darken = [&](int row, int column) {
+        const std::uint8_t ch = screen.CharAt(row, column);
+        screen.Locate(row, column);
+        screen.PutChar(ch);
+    };
+    for (int column = leftCol + 2; column <= rightCol + 2; ++column) darken(bottomRow + 1, column);
+    for (int row = topRow + 1; row <= bottomRow + 1; ++row) {
+        darken(row, rightCol + 1);
+        darken(row, rightCol + 2);
+    }
+    screen.Color(kDialogFg, kDialogBg);
+}
+
+void ClearToColumn(ConversionState& s, int endCol) {
+    TextScreen& screen = s.screen;
+    const int row = screen.CursorRow(), column = screen.CursorColumn();
+    if (column >= endCol) return;
+    for (int c = column; c <= endCol; ++c) screen.PutChar(' ');
+    screen.Locate(row, column);
+}
+
+int DigitField(ConversionState& s, int minLen, int maxLen) {
+    TextScreen& screen = s.screen;
+    screen.ShowCursor(true);
+    if (maxLen > 9) maxLen = 9;  // the number must fit an int
+    std::string text;
+    int value = 0;
+    for (;;) {
+        const DosKey key = WaitKey(s);
+        if (!key.IsExtended() && key.ascii >= '0' && key.ascii <= '9') {
+            if (static_cast<int>(text.size()) < maxLen) {
+                text += static_cast<char>(key.ascii);
+                screen.PutChar(static_cast<std::uint8_t>(key.ascii));
+            }
+        } else if (key == kEnterKey) {
+            if (static_cast<int>(text.size()) >= minLen) {
+                value = 0;
+                for (char c : text) value = value * 10 + (c - '0');
+                break;
+            }
+        } else if (key == kBackspaceKey) {
+            if (!text.empty()) {
+                text.pop_back();
+                const int row = screen.CursorRow(), column = screen.CursorColumn() - 1;
+                screen.Locate(row, column);
+                screen.PutChar(' ');
+                screen.Locate(row, column);
+            }
+        } else if (key == kF1Key) {
+            if (text.empty()) {
+                value = -100;
+                break;
+            }
+        } else {
+            ErrorTones(s);
+        }
+    }
+    screen.ShowCursor(false);
+    return value;
+}
+
+std::string NumberText(int value) { return std::to_string(value); }
+
+void ErrorTones(ConversionState& s) {
+    s.console.Tone(1000, 0.5);
+    s.console.Tone(800, 0.5);
+}
+
+}  // namespace vh::data

@@ -1,0 +1,31 @@
+// vh-data: turns the older per-game data of "hex.dat" into a game file, in
+// the current directory, on the terminal it is started from.
+#include <cstdio>
+#include <string>
+
+#include "data_conversion/conversion.h"
+#include "data_conversion/cp437.h"
+#include "data_conversion/terminal_console.h"
+
+int main() {
+    std::string problem;
+    auto terminal = vh::data::TerminalConsole::Open(problem);
+    if (!terminal) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    vh::data::ConversionState s(*terminal, ".");
+    const vh::data::ConversionOutcome outcome = vh::data::RunConversion(s);
+    terminal->Close();
+
+    // Leaving curses mode brings back the screen from before the program;
+    // print the last screen so that its message stays readable.
+    if (outcome != vh::data::ConversionOutcome::ConsoleClosed) {
+        std::fputs(vh::data::ScreenText(s.screen).c_str(), stdout);
+    }
+    switch (outcome) {
+        case vh::data::ConversionOutcome::Converted:
+        case vh::data::ConversionOutcome::Cancelled: return 0;
+        default: return 1;
+    }
+}
