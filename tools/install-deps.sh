@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-data
   xvfb xauth xdotool tmux
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,90 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace vh::fuzz {
+
+namespace fs = std::filesystem;
+
+const fs::path& FreshDirectory() {
+    static const fs::path dir = [] {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path d = base / ("vh-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+    return dir;
+}
+
+const std::vector<std::uint8_t>& Bundled(const std::string& name) {
+    static std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cache;
+    for (const auto& [n, bytes] : cache)
+        if (n == name) return bytes;
+    std::ifstream in(fs::path(VH_BUNDLED_DATA_DIR) / name, std::ios::binary);
+    cache.emplace_back(name, std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}});
+    return cache.back().second;
+}
+
+std::vector<std::uint8_t> MutatedFile(FuzzedDataProvider& in, const std::vector<std::uint8_t>& base, bool& present) {
+    const std::uint8_t shape = in.ConsumeIntegral<std::uint8_t>();
+    present = shape != 0;
+    if (!present) return {};
+    std::vector<std::uint8_t> bytes = base;
+    if (shape == 1 && !bytes.empty()) bytes.resize(in.ConsumeIntegralInRange<std::size_t>(0, bytes.size() - 1));
+    const int changes = in.ConsumeIntegralInRange<int>(0, 24);
+    for (int i = 0; i < changes && bytes.size() >= 2; ++i) {
+        const std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, bytes.size() / 2 - 1) * 2;
+        // Words at the edges of their ranges find the most faults.
+        static constexpr std::int16_t kInteresting[] = {-32768, -1, 0, 1, 2, 3, 5, 6, 7, 8, 25, 26, 31, 32, 63, 64, 32767};
+        const std::int16_t value = in.ConsumeBool() ? kInteresting[in.ConsumeIntegralInRange<std::size_t>(0, 16)]
+                                                    : in.ConsumeIntegral<std::int16_t>();
+        bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes[at + 1] = static_cast<std::uint8_t>((static_cast<std::uint16_t>(value) >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<ScriptStep> FuzzedScript(FuzzedDataProvider& in, std::size_t maxSteps) {
+    std::vector<ScriptStep> steps;
+    while (in.remaining_bytes() > 0 && steps.size() < maxSteps) {
+        switch (in.ConsumeIntegralInRange<int>(0, 9)) {
+            case 0: steps.push_back(Key(keys::Char(static_cast<char>(in.ConsumeIntegralInRange<int>(32, 126))))); break;
+            case 1: steps.push_back(Key(keys::kEnter)); break;
+            case 2: steps.push_back(Key(keys::kEscape)); break;
+            case 3: {
+                static constexpr Keystroke kExtended[] = {keys::kUp, keys::kDown, keys::kLeft, keys::kRight,
+                                                          keys::kHome, keys::kEnd, keys::F(1), keys::F(2),
+                                                          keys::F(3), keys::F(4), keys::F(5), keys::kBackspace};
+                steps.push_back(Key(kExtended[in.ConsumeIntegralInRange<std::size_t>(0, 11)]));
+                break;
+            }
+            case 4: steps.push_back(Key(static_cast<char>(in.ConsumeIntegralInRange<int>('0', '9')))); break;
+            case 5:
+                steps.push_back(MoveTo(in.ConsumeIntegralInRange<int>(0, 639), in.ConsumeIntegralInRange<int>(0, 479)));
+                break;
+            case 6: steps.push_back(Press(in.ConsumeBool() ? Button::Left : Button::Right)); break;
+            case 7: steps.push_back(Release(in.ConsumeBool() ? Button::Left : Button::Right)); break;
+            case 8: steps.push_back(AltPress()); break;
+            default: {
+                const auto click = Click(in.ConsumeIntegralInRange<int>(0, 639), in.ConsumeIntegralInRange<int>(0, 479),
+                                         in.ConsumeBool() ? Button::Left : Button::Right);
+                steps.insert(steps.end(), click.begin(), click.end());
+                break;
+            }
+        }
+    }
+    return steps;
+}
+
+}  // namespace vh::fuzz
