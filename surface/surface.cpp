@@ -1,29 +1,680 @@
 #include "surface/surface.h"
-// Placeholder until the surface lands.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "surface/glyphs.h"
+
 namespace vh {
-ImageBlock ImageBlockFromWords(std::span<const std::uint16_t>) { return {}; }
-int ImageBlockWidth(std::span<const std::uint8_t>) { return 0; }
-int ImageBlockHeight(std::span<const std::uint8_t>) { return 0; }
-Surface::Surface(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
-void Surface::EnterGraphicsScreen() {}
-void Surface::SetForegroundColour(int c) { foreground_ = c; }
-void Surface::SetTextPosition(int r, int c) { textRow_ = r; textColumn_ = c; }
-void Surface::WriteText(std::string_view) {}
-void Surface::WriteTextLine(std::string_view) {}
-void Surface::SetGlyphTable(const std::uint8_t* t) { glyphs_ = t; }
-int Surface::ReadTextCell(int, int) const { return 32; }
-void Surface::DrawLine(int, int, int, int) {}
-void Surface::DrawLine(int, int, int, int, int, std::uint16_t) {}
-void Surface::DrawBox(int, int, int, int) {}
-void Surface::DrawBox(int, int, int, int, int) {}
-void Surface::FillBox(int, int, int, int, int) {}
-void Surface::FloodFill(int, int, int) {}
-void Surface::FloodFill(int, int, int, int) {}
-void Surface::TileFill(int, int, std::span<const std::uint8_t>) {}
-void Surface::RunTurtle(std::string_view) {}
-ImageBlock Surface::CaptureImage(int, int, int, int) const { return {}; }
-void Surface::PutImage(int, int, std::span<const std::uint8_t>, PutMode) {}
-void Surface::SetClipWindow(int, int, int, int) {}
-void Surface::ClearClipWindow() {}
-void Surface::SetPixel(int, int, int) {}
+
+namespace {
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+// Turtle numbers and the pen stay well inside int arithmetic.
+constexpr int kTurtleLimit = 1 << 20;
+
+std::uint8_t colourIndex(int colour) { return static_cast<std::uint8_t>(colour & 15); }
+
+int readWord(std::span<const std::uint8_t> block, std::size_t at) {
+    if (block.size() < at + 2) {
+        return 0;
+    }
+    return block[at] | (block[at + 1] << 8);
+}
+
+// Index of the last `value` in [begin, end), or -1.
+int lastIndexOf(const std::uint8_t* row, int begin, int end, std::uint8_t value) {
+    if (end <= begin) {
+        return -1;
+    }
+    const void* hit = memrchr(row + begin, value, static_cast<std::size_t>(end - begin));
+    return hit == nullptr ? -1 : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
+}
+
+// Index of the first `value` in [begin, end), or -1.
+int firstIndexOf(const std::uint8_t* row, int begin, int end, std::uint8_t value) {
+    if (end <= begin) {
+        return -1;
+    }
+    const void* hit = std::memchr(row + begin, value, static_cast<std::size_t>(end - begin));
+    return hit == nullptr ? -1 : static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
+}
+
+}  // namespace
+
+ImageBlock ImageBlockFromWords(std::span<const std::uint16_t> words) {
+    ImageBlock block;
+    block.reserve(words.size() * 2);
+    for (std::uint16_t w : words) {
+        block.push_back(static_cast<std::uint8_t>(w & 0xFF));
+        block.push_back(static_cast<std::uint8_t>(w >> 8));
+    }
+    return block;
+}
+
+int ImageBlockWidth(std::span<const std::uint8_t> block) { return readWord(block, 0); }
+int ImageBlockHeight(std::span<const std::uint8_t> block) { return readWord(block, 2); }
+
+Surface::Surface(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * height_),
+      textRows_(height_ / kCellHeight),
+      textColumns_(width_ / kCellWidth),
+      glyphs_(BuiltInGlyphs()),
+      clipX2_(width_ - 1),
+      clipY2_(height_ - 1) {}
+
+const std::uint8_t* Surface::glyphTable() const { return glyphs_ != nullptr ? glyphs_ : BuiltInGlyphs(); }
+
+void Surface::EnterGraphicsScreen() {
+    clipX1_ = 0;
+    clipY1_ = 0;
+    clipX2_ = width_ - 1;
+    clipY2_ = height_ - 1;
+    fillRect(0, 0, width_ - 1, height_ - 1, 0);
+    textRow_ = 1;
+    textColumn_ = 1;
+    finishOperation();
+}
+
+void Surface::SetForegroundColour(int colour) { foreground_ = colourIndex(colour); }
+
+// ---------------------------------------------------------------- text
+
+void Surface::SetTextPosition(int row, int column) {
+    textRow_ = std::clamp(row, 1, std::max(textRows_, 1));
+    textColumn_ = std::clamp(column, 1, std::max(textColumns_, 1));
+}
+
+void Surface::SetGlyphTable(const std::uint8_t* table) { glyphs_ = table != nullptr ? table : BuiltInGlyphs(); }
+
+void Surface::DrawCell(int row, int column, std::uint8_t code) {
+    if (row < 1 || row > textRows_ || column < 1 || column > textColumns_) {
+        return;
+    }
+    const int x0 = kCellWidth * (column - 1);
+    const int y0 = kCellHeight * (row - 1);
+    const std::uint8_t* glyph = glyphTable() + code * kGlyphBytes;
+    const std::uint8_t ink = static_cast<std::uint8_t>(foreground_);
+    const bool wholeCellInClip = InClip(x0, y0) && InClip(x0 + kCellWidth - 1, y0 + kCellHeight - 1);
+    for (int r = 0; r < kCellHeight; ++r) {
+        const std::uint8_t bits = glyph[r];
+        if (wholeCellInClip) {
+            std::uint8_t* p = &pixels_[static_cast<std::size_t>(y0 + r) * width_ + x0];
+            std::uint8_t diff = 0;
+            for (int c = 0; c < kCellWidth; ++c) {
+                const std::uint8_t colour = (bits & (0x80 >> c)) != 0 ? ink : 0;
+                diff |= p[c] ^ colour;
+                p[c] = colour;
+            }
+            changed_ |= diff != 0;
+        } else {
+            for (int c = 0; c < kCellWidth; ++c) {
+                Plot(x0 + c, y0 + r, (bits & (0x80 >> c)) != 0 ? ink : 0);
+            }
+        }
+    }
+}
+
+void Surface::scrollTextUp() {
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * kCellHeight;
+    if (pixels_.size() <= rowBytes) {
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+    } else {
+        std::memmove(pixels_.data(), pixels_.data() + rowBytes, pixels_.size() - rowBytes);
+        std::fill(pixels_.end() - static_cast<std::ptrdiff_t>(rowBytes), pixels_.end(), 0);
+    }
+    changed_ = true;
+}
+
+void Surface::WriteText(std::string_view text) {
+    if (textRows_ == 0 || textColumns_ == 0) {
+        return;
+    }
+    for (char ch : text) {
+        if (textColumn_ > textColumns_) {
+            textColumn_ = 1;
+            ++textRow_;
+        }
+        if (textRow_ > textRows_) {
+            scrollTextUp();
+            textRow_ = textRows_;
+        }
+        DrawCell(textRow_, textColumn_, static_cast<std::uint8_t>(ch));
+        ++textColumn_;
+    }
+    finishOperation();
+}
+
+void Surface::WriteTextLine(std::string_view text) {
+    WriteText(text);
+    textColumn_ = 1;
+    // The scroll, if any, waits for the next character.
+    textRow_ = std::min(textRow_ + 1, textRows_ + 1);
+}
+
+int Surface::ReadTextCell(int row, int column) const {
+    if (row < 1 || row > textRows_ || column < 1 || column > textColumns_) {
+        return 32;
+    }
+    const int x0 = kCellWidth * (column - 1);
+    const int y0 = kCellHeight * (row - 1);
+    std::uint8_t cell[kGlyphBytes];
+    for (int r = 0; r < kCellHeight; ++r) {
+        const std::uint8_t* p = &pixels_[static_cast<std::size_t>(y0 + r) * width_ + x0];
+        std::uint8_t bits = 0;
+        for (int c = 0; c < kCellWidth; ++c) {
+            bits = static_cast<std::uint8_t>((bits << 1) | (p[c] != 0 ? 1 : 0));
+        }
+        cell[r] = bits;
+    }
+    const std::uint8_t* table = glyphTable();
+    // The blank first, so that a blank cell reads as a blank rather than as
+    // the first of the other empty glyphs.
+    if (std::memcmp(table + 32 * kGlyphBytes, cell, kGlyphBytes) == 0) {
+        return 32;
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (std::memcmp(table + code * kGlyphBytes, cell, kGlyphBytes) == 0) {
+            return code;
+        }
+    }
+    return 32;
+}
+
+// ---------------------------------------------------------------- lines and boxes
+
+void Surface::drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t style) {
+    // Step from the end with the smaller x (the smaller y when vertical).
+    if (x2 < x1 || (x2 == x1 && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t dx = static_cast<std::int64_t>(x2) - x1;
+    const std::int64_t dyRaw = static_cast<std::int64_t>(y2) - y1;
+    const int sy = dyRaw < 0 ? -1 : 1;
+    const std::int64_t dy = dyRaw < 0 ? -dyRaw : dyRaw;
+    const bool xMajor = dx >= dy;
+    const std::int64_t major = xMajor ? dx : dy;
+    const std::int64_t minor = xMajor ? dy : dx;
+
+    // Only the steps whose major coordinate lies in the clip window matter.
+    std::int64_t first = 0;
+    std::int64_t last = major;
+    if (xMajor) {
+        first = std::max<std::int64_t>(first, static_cast<std::int64_t>(clipX1_) - x1);
+        last = std::min<std::int64_t>(last, static_cast<std::int64_t>(clipX2_) - x1);
+    } else if (sy > 0) {
+        first = std::max<std::int64_t>(first, static_cast<std::int64_t>(clipY1_) - y1);
+        last = std::min<std::int64_t>(last, static_cast<std::int64_t>(clipY2_) - y1);
+    } else {
+        first = std::max<std::int64_t>(first, static_cast<std::int64_t>(y1) - clipY2_);
+        last = std::min<std::int64_t>(last, static_cast<std::int64_t>(y1) - clipY1_);
+    }
+    if (first > last) {
+        return;
+    }
+    // m = ceil(i * minor / major); acc = i * minor - m * major stays in (-major, 0].
+    std::int64_t m = major == 0 ? 0 : (first * minor + major - 1) / major;
+    std::int64_t acc = first * minor - m * major;
+    for (std::int64_t i = first; i <= last; ++i) {
+        if (i > first) {
+            acc += minor;
+            if (acc > 0) {
+                ++m;
+                acc -= major;
+            }
+        }
+        if ((style & (0x8000u >> (i & 15))) == 0) {
+            continue;
+        }
+        const std::int64_t x = xMajor ? x1 + i : x1 + m;
+        const std::int64_t y = xMajor ? y1 + sy * m : y1 + sy * i;
+        if (x >= clipX1_ && x <= clipX2_ && y >= clipY1_ && y <= clipY2_) {
+            Plot(static_cast<int>(x), static_cast<int>(y), colour);
+        }
+    }
+}
+
+void Surface::DrawLine(int x1, int y1, int x2, int y2) { DrawLine(x1, y1, x2, y2, foreground_); }
+
+void Surface::DrawLine(int x1, int y1, int x2, int y2, int colour, std::uint16_t style) {
+    drawing_ = colourIndex(colour);
+    drawLine(x1, y1, x2, y2, static_cast<std::uint8_t>(drawing_), style);
+    finishOperation();
+}
+
+void Surface::DrawBox(int x1, int y1, int x2, int y2) { DrawBox(x1, y1, x2, y2, foreground_); }
+
+void Surface::DrawBox(int x1, int y1, int x2, int y2, int colour) {
+    drawing_ = colourIndex(colour);
+    const auto c = static_cast<std::uint8_t>(drawing_);
+    drawLine(x1, y1, x2, y1, c, kSolidLine);
+    drawLine(x1, y2, x2, y2, c, kSolidLine);
+    drawLine(x1, y1, x1, y2, c, kSolidLine);
+    drawLine(x2, y1, x2, y2, c, kSolidLine);
+    finishOperation();
+}
+
+void Surface::fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    if (x2 < x1) {
+        std::swap(x1, x2);
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+    }
+    x1 = std::max(x1, clipX1_);
+    y1 = std::max(y1, clipY1_);
+    x2 = std::min(x2, clipX2_);
+    y2 = std::min(y2, clipY2_);
+    for (int y = y1; y <= y2; ++y) {
+        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], y, x1, x2, colour);
+    }
+}
+
+void Surface::FillBox(int x1, int y1, int x2, int y2, int colour) {
+    drawing_ = colourIndex(colour);
+    fillRect(x1, y1, x2, y2, static_cast<std::uint8_t>(drawing_));
+    finishOperation();
+}
+
+// ---------------------------------------------------------------- region fills
+
+// Sets row[xl..xr] to `colour`, or, while a tile is in use, to the tile's
+// colours for row y.
+void Surface::fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour) {
+    if (xr < xl) {
+        return;
+    }
+    std::uint8_t diff = 0;
+    if (tileRows_ == 0) {
+        for (int x = xl; x <= xr; ++x) {
+            diff |= row[x] ^ colour;
+            row[x] = colour;
+        }
+    } else {
+        const std::uint8_t* tile = &tileColours_[static_cast<std::size_t>(y % tileRows_) * 64];
+        const int phase = xl & 7;
+        int x = xl;
+        int left = xr - xl + 1;
+        // Chunks of 56 keep the phase, so each chunk is one straight copy.
+        while (left > 0) {
+            const int n = std::min(left, 56);
+            std::uint8_t* dst = row + x;
+            const std::uint8_t* src = tile + phase;
+            for (int i = 0; i < n; ++i) {
+                diff |= dst[i] ^ src[i];
+                dst[i] = src[i];
+            }
+            x += n;
+            left -= n;
+        }
+    }
+    changed_ |= diff != 0;
+}
+
+// Pushes one seed for each run of non-border pixels in row y, within
+// [xl, xr], that the fill has not reached yet.
+//
+// A filled run is always a whole maximal run of non-border pixels, and
+// unfilled pixels keep their colours, so a run is either wholly filled or
+// wholly not, and its first pixel tells which.
+void Surface::pushNeighbourRuns(int y, int xl, int xr, std::uint8_t border) {
+    const std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+    const std::uint8_t* seen = &visited_[static_cast<std::size_t>(y) * width_];
+    int x = xl;
+    while (x <= xr) {
+        while (x <= xr && row[x] == border) {
+            ++x;
+        }
+        if (x > xr) {
+            break;
+        }
+        if (seen[x] != visitStamp_) {
+            fillStack_.push_back(x);
+            fillStack_.push_back(y);
+        }
+        const int next = firstIndexOf(row, x, xr + 1, border);
+        if (next < 0) {
+            break;
+        }
+        x = next + 1;
+    }
+}
+
+void Surface::RegionFill(int x, int y, int borderColour, int fillColour, std::span<const std::uint8_t> pattern) {
+    const auto border = colourIndex(borderColour);
+    if (!InClip(x, y) || pixels_[static_cast<std::size_t>(y) * width_ + x] == border) {
+        return;
+    }
+    // A new stamp marks this fill's runs; the marks are cleared only when the
+    // stamp wraps.
+    if (visited_.size() != pixels_.size()) {
+        visited_.assign(pixels_.size(), 0);
+        visitStamp_ = 0;
+    }
+    if (++visitStamp_ == 0) {
+        std::fill(visited_.begin(), visited_.end(), 0);
+        visitStamp_ = 1;
+    }
+
+    tileRows_ = 0;
+    if (!pattern.empty()) {
+        const std::size_t bytes = std::min<std::size_t>(pattern.size(), 256);
+        tileRows_ = static_cast<int>((bytes + 3) / 4);
+        tileColours_.resize(static_cast<std::size_t>(tileRows_) * 64);
+        for (int r = 0; r < tileRows_; ++r) {
+            std::uint8_t planes[4] = {};
+            for (int p = 0; p < 4; ++p) {
+                const std::size_t at = static_cast<std::size_t>(r) * 4 + p;
+                planes[p] = at < bytes ? pattern[at] : 0;
+            }
+            for (int c = 0; c < 64; ++c) {
+                const int bit = 7 - (c & 7);
+                tileColours_[static_cast<std::size_t>(r) * 64 + c] = static_cast<std::uint8_t>(
+                    ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) | (((planes[2] >> bit) & 1) << 2) |
+                    (((planes[3] >> bit) & 1) << 3));
+            }
+        }
+    }
+    const auto fill = colourIndex(fillColour);
+
+    fillStack_.clear();
+    fillStack_.push_back(x);
+    fillStack_.push_back(y);
+    while (!fillStack_.empty()) {
+        const int sy = fillStack_.back();
+        fillStack_.pop_back();
+        const int sx = fillStack_.back();
+        fillStack_.pop_back();
+        const std::size_t rowStart = static_cast<std::size_t>(sy) * width_;
+        std::uint8_t* row = &pixels_[rowStart];
+        std::uint8_t* seen = &visited_[rowStart];
+        if (seen[sx] == visitStamp_) {
+            continue;
+        }
+        const int leftBorder = lastIndexOf(row, clipX1_, sx, border);
+        const int xl = leftBorder < 0 ? clipX1_ : leftBorder + 1;
+        const int rightBorder = firstIndexOf(row, sx, clipX2_ + 1, border);
+        const int xr = rightBorder < 0 ? clipX2_ : rightBorder - 1;
+        std::memset(seen + xl, visitStamp_, static_cast<std::size_t>(xr - xl + 1));
+        fillRun(row, sy, xl, xr, fill);
+        if (sy > clipY1_) {
+            pushNeighbourRuns(sy - 1, xl, xr, border);
+        }
+        if (sy < clipY2_) {
+            pushNeighbourRuns(sy + 1, xl, xr, border);
+        }
+    }
+    tileRows_ = 0;
+}
+
+void Surface::FloodFill(int x, int y, int fillColour) { FloodFill(x, y, fillColour, fillColour); }
+
+void Surface::FloodFill(int x, int y, int fillColour, int borderColour) {
+    drawing_ = colourIndex(fillColour);
+    RegionFill(x, y, borderColour, fillColour, {});
+    finishOperation();
+}
+
+void Surface::TileFill(int x, int y, std::span<const std::uint8_t> pattern) {
+    if (pattern.empty()) {
+        return;
+    }
+    RegionFill(x, y, foreground_, 0, pattern);
+    finishOperation();
+}
+
+// ---------------------------------------------------------------- turtle strings
+
+namespace {
+
+// Reads a turtle string; blanks and tabs count for nothing anywhere.
+class TurtleReader {
+public:
+    explicit TurtleReader(std::string_view text) : text_(text) {}
+
+    bool AtEnd() {
+        skipBlanks();
+        return at_ >= text_.size();
+    }
+    char NextLetter() {
+        skipBlanks();
+        const char c = text_[at_++];
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    bool Accept(char c) {
+        skipBlanks();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    // An optional signed decimal number. `present` says whether a sign or a
+    // digit was there, `signedForm` whether it carried an explicit sign.
+    int Number(bool& present, bool& signedForm) {
+        int sign = 1;
+        signedForm = false;
+        if (Accept('+')) {
+            signedForm = true;
+        } else if (Accept('-')) {
+            signedForm = true;
+            sign = -1;
+        }
+        present = signedForm;
+        int value = 0;
+        for (;;) {
+            skipBlanks();
+            if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') {
+                break;
+            }
+            value = std::min(value * 10 + (text_[at_] - '0'), kTurtleLimit);
+            present = true;
+            ++at_;
+        }
+        return sign * value;
+    }
+
+private:
+    void skipBlanks() {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) {
+            ++at_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+struct Step {
+    char letter;
+    int dx, dy;
+};
+constexpr Step kSteps[] = {
+    {'U', 0, -1}, {'D', 0, 1}, {'L', -1, 0}, {'R', 1, 0},
+    {'E', 1, -1}, {'F', 1, 1}, {'G', -1, 1}, {'H', -1, -1},
+};
+
+}  // namespace
+
+void Surface::RunTurtle(std::string_view commands) {
+    TurtleReader in(commands);
+    bool moveOnly = false;   // B
+    bool returnPen = false;  // N
+    while (!in.AtEnd()) {
+        const char letter = in.NextLetter();
+        bool present = false;
+        bool signedForm = false;
+        int targetX = penX_;
+        int targetY = penY_;
+        bool movement = false;
+        if (letter == 'B') {
+            moveOnly = true;
+            continue;
+        }
+        if (letter == 'N') {
+            returnPen = true;
+            continue;
+        }
+        if (letter == 'C') {
+            const int n = in.Number(present, signedForm);
+            drawing_ = std::clamp(n, 0, 15);
+            continue;
+        }
+        if (letter == 'M') {
+            const int first = in.Number(present, signedForm);
+            const bool relative = signedForm;
+            int second = 0;
+            if (in.Accept(',')) {
+                bool secondSigned = false;
+                second = in.Number(present, secondSigned);
+            } else {
+                second = relative ? 0 : penY_;
+            }
+            targetX = relative ? penX_ + first : first;
+            targetY = relative ? penY_ + second : second;
+            movement = true;
+        } else {
+            for (const Step& s : kSteps) {
+                if (s.letter == letter) {
+                    int n = in.Number(present, signedForm);
+                    if (!present) {
+                        n = 1;
+                    }
+                    targetX = penX_ + s.dx * n;
+                    targetY = penY_ + s.dy * n;
+                    movement = true;
+                    break;
+                }
+            }
+        }
+        if (!movement) {
+            continue;  // anything else is not a command of ours
+        }
+        targetX = std::clamp(targetX, -kTurtleLimit, kTurtleLimit);
+        targetY = std::clamp(targetY, -kTurtleLimit, kTurtleLimit);
+        if (!moveOnly) {
+            drawLine(penX_, penY_, targetX, targetY, static_cast<std::uint8_t>(drawing_), kSolidLine);
+        }
+        if (!returnPen) {
+            penX_ = targetX;
+            penY_ = targetY;
+        }
+        moveOnly = false;
+        returnPen = false;
+    }
+    finishOperation();
+}
+
+// ---------------------------------------------------------------- image blocks
+
+ImageBlock Surface::CaptureImage(int x1, int y1, int x2, int y2) const {
+    if (x2 < x1) {
+        std::swap(x1, x2);
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+    }
+    const int w = std::min(x2 - x1 + 1, 0xFFFF);
+    const int h = std::min(y2 - y1 + 1, 0xFFFF);
+    const int strip = (w + 7) / 8;
+    ImageBlock block(4 + static_cast<std::size_t>(h) * 4 * strip, 0);
+    block[0] = static_cast<std::uint8_t>(w & 0xFF);
+    block[1] = static_cast<std::uint8_t>(w >> 8);
+    block[2] = static_cast<std::uint8_t>(h & 0xFF);
+    block[3] = static_cast<std::uint8_t>(h >> 8);
+    for (int r = 0; r < h; ++r) {
+        const int y = y1 + r;
+        if (y < 0 || y >= height_) {
+            continue;
+        }
+        std::uint8_t* planes = &block[4 + static_cast<std::size_t>(r) * 4 * strip];
+        const std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+        for (int c = 0; c < w; ++c) {
+            const int x = x1 + c;
+            if (x < 0 || x >= width_) {
+                continue;
+            }
+            const std::uint8_t colour = row[x];
+            const auto bit = static_cast<std::uint8_t>(0x80 >> (c & 7));
+            const int byte = c >> 3;
+            for (int p = 0; p < 4; ++p) {
+                if ((colour & (1 << p)) != 0) {
+                    planes[p * strip + byte] |= bit;
+                }
+            }
+        }
+    }
+    return block;
+}
+
+void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode) {
+    const int w = ImageBlockWidth(block);
+    const int h = ImageBlockHeight(block);
+    const int strip = (w + 7) / 8;
+    if (w == 0 || h == 0 || block.size() < 4) {
+        return;
+    }
+    const int rows = static_cast<int>(std::min<std::size_t>(h, (block.size() - 4) / (4 * static_cast<std::size_t>(strip))));
+    for (int r = 0; r < rows; ++r) {
+        const int sy = y + r;
+        if (sy < clipY1_ || sy > clipY2_) {
+            continue;
+        }
+        const std::uint8_t* planes = &block[4 + static_cast<std::size_t>(r) * 4 * strip];
+        std::uint8_t* row = &pixels_[static_cast<std::size_t>(sy) * width_];
+        const int cFirst = std::max(0, clipX1_ - x);
+        const int cLast = std::min(w - 1, clipX2_ - x);
+        std::uint8_t diff = 0;
+        for (int c = cFirst; c <= cLast; ++c) {
+            const int bit = 7 - (c & 7);
+            const int byte = c >> 3;
+            const auto image = static_cast<std::uint8_t>(
+                ((planes[byte] >> bit) & 1) | (((planes[strip + byte] >> bit) & 1) << 1) |
+                (((planes[2 * strip + byte] >> bit) & 1) << 2) | (((planes[3 * strip + byte] >> bit) & 1) << 3));
+            std::uint8_t& s = row[x + c];
+            std::uint8_t result = image;
+            if (mode == PutMode::Or) {
+                result = s | image;
+            } else if (mode == PutMode::Xor) {
+                result = s ^ image;
+            }
+            diff |= s ^ result;
+            s = result;
+        }
+        changed_ |= diff != 0;
+    }
+    finishOperation();
+}
+
+// ---------------------------------------------------------------- clip window
+
+void Surface::SetClipWindow(int x1, int y1, int x2, int y2) {
+    if (x2 < x1) {
+        std::swap(x1, x2);
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+    }
+    clipX1_ = std::max(x1, 0);
+    clipY1_ = std::max(y1, 0);
+    clipX2_ = std::min(x2, width_ - 1);
+    clipY2_ = std::min(y2, height_ - 1);
+}
+
+void Surface::ClearClipWindow() {
+    fillRect(clipX1_, clipY1_, clipX2_, clipY2_, 0);
+    finishOperation();
+}
+
+void Surface::SetPixel(int x, int y, int colour) {
+    Plot(x, y, colourIndex(colour));
+    finishOperation();
+}
+
 }  // namespace vh

@@ -44,8 +44,12 @@ public:
     int Height() const { return height_; }
     std::uint8_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
     std::span<const std::uint8_t> Pixels() const { return pixels_; }
-    // Grows by one on every change of a pixel, so a host can tell whether to present.
+    // Grows on every change of a pixel (once per drawing operation that
+    // changed any), so a host can tell whether to present.
     std::uint64_t Generation() const { return generation_; }
+    // The text-cell grid that fits the screen: 30 x 80 on 640 x 480.
+    int TextRows() const { return textRows_; }
+    int TextColumns() const { return textColumns_; }
 
     // Screen colour 0, clip window the whole screen, text position (1, 1).
     void EnterGraphicsScreen();
@@ -55,21 +59,35 @@ public:
     int DrawingColour() const { return drawing_; }
 
     // Text. Rows and columns are 1-based cells of 8 x 16 pixels.
+    // Positions outside the grid are pulled to its nearest cell.
     void SetTextPosition(int row, int column);
     int TextRow() const { return textRow_; }
     int TextColumn() const { return textColumn_; }
+    // Text running past the last column continues on the next row; a
+    // character due below the last row first scrolls the screen up one row
+    // of cells, as a text terminal does.
     void WriteText(std::string_view text);
     void WriteTextLine(std::string_view text);
     // The table must stay alive as long as it is selected; it is not copied.
+    // nullptr selects the built-in glyphs.
     void SetGlyphTable(const std::uint8_t* table);
     const std::uint8_t* GlyphTable() const { return glyphs_; }
     // The code whose glyph in the selected table matches the cell (a pixel
-    // counts as set when it is not colour 0); 32 when none matches.
+    // counts as set when it is not colour 0); 32 when none matches. A blank
+    // cell reads as 32 when code 32 of the table is blank.
     int ReadTextCell(int row, int column) const;
 
     // Sets the pixels of the integer line from (x1, y1) to (x2, y2), both ends
     // included, that lie inside the clip window. Bit 15 of `style` decides the
-    // pixel at the end with the smaller x; the mask repeats every 16 pixels.
+    // pixel at the end with the smaller x (of a vertical line, the end with
+    // the smaller y); the mask repeats every 16 pixels.
+    //
+    // The line is stepped from that end along its longer axis, and the other
+    // coordinate moves on as soon as the exact line has crossed a pixel
+    // boundary (the ceiling of the exact progress, not the nearest pixel).
+    // The hex outlines, the hex mask and the fills agree only with this choice.
+    // The colourless forms draw in the foreground colour; every form leaves
+    // the drawing colour at the colour it drew with.
     void DrawLine(int x1, int y1, int x2, int y2);
     void DrawLine(int x1, int y1, int x2, int y2, int colour, std::uint16_t style = kSolidLine);
     void DrawBox(int x1, int y1, int x2, int y2);
@@ -90,8 +108,12 @@ public:
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 
-    // Corners inclusive; callers keep blocks on the screen.
+    // Corners inclusive; callers keep blocks on the screen (pixels off the
+    // screen read as 0).
     ImageBlock CaptureImage(int x1, int y1, int x2, int y2) const;
+    // Combines the block with the screen, its top-left pixel at (x, y); only
+    // pixels inside the clip window change. A block shorter than its header
+    // says is drawn as far as its rows go.
     void PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode);
 
     void SetClipWindow(int x1, int y1, int x2, int y2);
@@ -105,16 +127,34 @@ private:
     bool InClip(int x, int y) const { return x >= clipX1_ && x <= clipX2_ && y >= clipY1_ && y <= clipY2_; }
     void Plot(int x, int y, std::uint8_t colour) {
         if (InClip(x, y)) {
-            pixels_[static_cast<std::size_t>(y) * width_ + x] = colour;
+            std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * width_ + x];
+            changed_ |= p != colour;
+            p = colour;
         }
     }
+    // Ends a drawing operation: one generation step if it changed a pixel.
+    void finishOperation() {
+        if (changed_) {
+            ++generation_;
+            changed_ = false;
+        }
+    }
+    const std::uint8_t* glyphTable() const;
     void DrawCell(int row, int column, std::uint8_t code);
+    void scrollTextUp();
+    void drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t style);
+    void fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);
     void RegionFill(int x, int y, int borderColour, int fillColour, std::span<const std::uint8_t> pattern);
+    void fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour);
+    void pushNeighbourRuns(int y, int xl, int xr, std::uint8_t border);
 
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;
     std::uint64_t generation_ = 0;
+    bool changed_ = false;
+    int textRows_;
+    int textColumns_;
     int foreground_ = 15;
     int drawing_ = 15;
     int textRow_ = 1;
@@ -124,6 +164,13 @@ private:
     int penY_ = 0;
     int clipX1_ = 0, clipY1_ = 0, clipX2_ = 0, clipY2_ = 0;
     std::vector<int> fillStack_;  // reused by the span fill, never shrinks
+    // The span fill marks the runs it has filled with the current stamp; a
+    // tile may repaint a pixel with its old colour, so colour cannot tell.
+    std::vector<std::uint8_t> visited_;
+    std::uint8_t visitStamp_ = 0;
+    // Per tile row its 8 colours, repeated to 64 bytes; rows in use.
+    std::vector<std::uint8_t> tileColours_;
+    int tileRows_ = 0;
 };
 
 }  // namespace vh
