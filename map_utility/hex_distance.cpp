@@ -1,5 +1,72 @@
 #include "map_utility/hex_distance.h"
-// Placeholder until the distance calculator lands.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "map_utility/entry_fields.h"
+#include "map_utility/panels.h"
+#include "records/hex_grid.h"
+
 namespace vh {
-void HexDistanceCalculator(MapState&) {}
+
+namespace {
+
+struct TextAt {
+    int row, column;
+    std::string_view text;
+};
+
+constexpr std::array<TextAt, 4> kCalculatorTexts = {{
+    {6, 35, "Hex Distance"},
+    {8, 33, "Origin Hex:"},
+    {9, 33, "Target Hex:"},
+    {11, 35, "Distance:"},
+}};
+
+constexpr int kValueColumn = 45;
+constexpr int kOriginRow = 8;
+constexpr int kTargetRow = 9;
+constexpr int kDistanceRow = 11;
+
+void writeAt(MapState& s, int row, int column, std::string_view text) {
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    s.screen.SetTextPosition(row, column);
+    s.screen.WriteText(text);
+}
+
+}  // namespace
+
+void HexDistanceCalculator(MapState& s) {
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    Panel panel(s, 248, 392, 79, 176);
+    // The divider under the heading, inside the panel's frame.
+    s.screen.DrawLine(251, 97, 389, 97, 0);
+    s.screen.DrawLine(250, 98, 390, 98, 3);
+    s.screen.DrawLine(250, 99, 390, 99, 3);
+    s.screen.DrawLine(251, 100, 389, 100, 0);
+    for (const TextAt& t : kCalculatorTexts) writeAt(s, t.row, t.column, t.text);
+
+    const std::array<std::string, 3> items = {"Enter Origin Hex", "Enter Target Hex", "Exit Calculator"};
+    int originColumn = 0, originRow = 0;
+    int targetColumn = 0, targetRow = 0;
+    for (;;) {
+        const int choice = PopupMenu(s, 32, 49, 14, items, "");
+        if (choice == 3) break;
+        if (choice != 1 && choice != 2) continue;  // Escape or a click outside: the menu opens again
+
+        int& column = choice == 1 ? originColumn : targetColumn;
+        int& row = choice == 1 ? originRow : targetRow;
+        HexNumberEntry(s, 32, 15, column, row);
+        if (column != 0) writeAt(s, choice == 1 ? kOriginRow : kTargetRow, kValueColumn, HexNumberText(column, row));
+
+        if (originColumn > 0 && targetColumn > 0) {
+            const int distance = HexDistance(originColumn, originRow, targetColumn, targetRow);
+            writeAt(s, kDistanceRow, kValueColumn, "  ");
+            writeAt(s, kDistanceRow, kValueColumn, std::to_string(distance));
+        }
+    }
+    panel.Close();
+}
+
 }  // namespace vh

@@ -1,6 +1,240 @@
 #include "map_utility/movement_model.h"
-// Placeholder until the movement model lands.
+
+#include <array>
+#include <string>
+
+#include "map_utility/map_window.h"
+#include "map_utility/movement_dialogs.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+
 namespace vh {
-void RunMovementModel(MapState&, int, int) {}
-void ShowModelResult(MapState&) {}
+
+namespace {
+
+// Cost of stepping into a hex by its Terrain code, 0 where the unit cannot go.
+constexpr int kTerrainCodes = 8;
+constexpr std::array<std::array<int, kTerrainCodes>, 3> kTerrainCost = {{
+    //  Open Sea, Coastal, Plains, Hills, Mountains, Swamp, Desert, Forest
+    {0, 0, 2, 3, 12, 5, 2, 5},  // Cavalry
+    {0, 0, 3, 5, 12, 6, 4, 5},  // Infantry
+    {1, 1, 1, 1, 1, 1, 1, 1},   // Ships
+}};
+
+int terrainCost(int unitType, int terrain) {
+    // Codes outside the table do not occur in the map; nobody enters such a hex.
+    if (terrain < 0 || terrain >= kTerrainCodes) return 0;
+    return kTerrainCost[unitType][terrain];
+}
+
+bool has(int mask, int direction) { return (mask & (1 << direction)) != 0; }
+
+const HexRecord kNoHexRecord{};
+
+const HexRecord& hexRecordAt(const MovementWorld& world, int recordIndex) {
+    if (world.ShowIcons == 0 || recordIndex >= static_cast<int>(world.hexes.size())) return kNoHexRecord;
+    return world.hexes[recordIndex];
+}
+
+// The whole of a record file decoded into 1,716 records; bytes missing at the
+// end of a short (or missing) file read as 0, as a record read past the end does.
+template <typename Record, std::size_t Size, typename Decode>
+std::vector<Record> readAllRecords(const std::filesystem::path& dir, std::string_view name, Decode decode) {
+    std::vector<std::uint8_t> bytes = ReadWholeFile(dir, name).value_or(std::vector<std::uint8_t>{});
+    bytes.resize(static_cast<std::size_t>(kHexCount) * Size, 0);
+    std::vector<Record> records;
+    records.reserve(kHexCount);
+    for (int k = 0; k < kHexCount; ++k) {
+        records.push_back(decode(std::span<const std::uint8_t, Size>(bytes.data() + static_cast<std::size_t>(k) * Size, Size)));
+    }
+    return records;
+}
+
+}  // namespace
+
+int MovementAllowance(const MovementOptions& options) {
+    int points = options.UnitType == kShips ? 14 : 12;
+    if (options.ForceMarch != 0) points += 2;
+    if (options.Evasive == 1) points /= 2;
+    return points;
+}
+
+int DepletedCost(int cost, int depleted) {
+    if (depleted == 0) return cost;
+    const int a = (4 * cost) / 3;
+    return (4 * cost) % 3 != 0 ? a + 1 : a;
+}
+
+int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, int direction,
+             const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons) {
+    if (unitType < kCavalry || unitType > kShips) return 0;
+    const int o = OppositeDirection(direction);
+    const bool road = has(origin.Roads, direction) && has(destination.Roads, o);
+    const int bridges = showIcons != 0 ? destinationHex.Bridges : 0;
+    const bool crossing = has(bridges, o) || has(origin.Crossings, direction);
+
+    int riverExtra = 0;
+    if (unitType != kShips) {
+        if (has(origin.MinorRivers, direction)) {
+            riverExtra = crossing ? 1 : 2;
+        } else if (has(origin.MajorRivers, direction)) {
+            if (!crossing) return 0;
+            riverExtra = 1;
+        }
+    }
+
+    const bool bothMountains = origin.Terrain == kMountains && destination.Terrain == kMountains;
+    int cost = 0;
+    if (unitType == kCavalry) {
+        if (bothMountains) {
+            // Raised here and again below: a depleted unit pays 6 along the road.
+            cost = road ? DepletedCost(3, depleted) : 0;
+        } else {
+            cost = terrainCost(kCavalry, destination.Terrain);
+            if (road && cost != 0) cost = cost / 4 + (cost % 4 != 0 ? 1 : 0);
+        }
+    } else if (unitType == kInfantry) {
+        if (bothMountains) {
+            cost = road ? 6 : 0;
+        } else {
+            cost = terrainCost(kInfantry, destination.Terrain);
+            if (road && cost != 0) cost = cost / 2 + cost % 2;
+        }
+    } else {
+        const bool originWater = IsWaterTerrain(origin.Terrain);
+        const int docks = showIcons != 0 ? destinationHex.Docks : 0;
+        if (terrainCost(kShips, destination.Terrain) == 0) return 0;
+        if (originWater && destination.Terrain == kPlains && destination.MajorRivers == 0) {
+            // Landing on a plains or shore hex ends the move.
+            cost = remaining;
+        } else {
+            cost = terrainCost(kShips, destination.Terrain);
+            if (destination.Terrain >= kPlains) {
+                if (destination.MajorRivers == 0) {
+                    cost = docks != 0 ? remaining : 0;
+                } else {
+                    // Up a river only across the entry side or the two sides next to it.
+                    const int entrySides = (1 << ((o + 5) % 6)) | (1 << o) | (1 << ((o + 1) % 6));
+                    if ((destination.MajorRivers & entrySides) == 0) cost = 0;
+                }
+            }
+        }
+        if (originWater && docks > 0 && destination.MajorRivers == 0) cost = remaining;
+    }
+
+    if (unitType != kShips && cost > 0) cost += riverExtra;
+    // Ships' "all remaining points" are raised above what is left too, so a
+    // depleted fleet never lands on a shore or enters a port from the sea.
+    cost = DepletedCost(cost, depleted);
+
+    if (cost > 0 && (stopAtForts != 0 || stopAtArmies != 0) && cost < remaining) {
+        const bool army = (has(stopAtArmies, 0) && destinationHex.FreeArmy != 0) ||
+                          (has(stopAtArmies, 1) && destinationHex.DarkArmy != 0) ||
+                          (has(stopAtArmies, 2) && destinationHex.NeutralArmy != 0);
+        const bool fort = destinationHex.Defenses != 0 &&
+                          ((destinationHex.Alliance == kFreePeople && has(stopAtForts, 0)) ||
+                           (destinationHex.Alliance == kDarkServants && has(stopAtForts, 1)) ||
+                           (destinationHex.Alliance == kNeutrals && has(stopAtForts, 2)));
+        if (army || fort) cost = remaining;
+    }
+    return cost > remaining ? 0 : cost;
+}
+
+bool UnitMayStart(const MovementWorld& world, const MovementOptions& options, int column, int row) {
+    if (!OnMap(column, row) || world.map.size() < static_cast<std::size_t>(kHexCount)) return false;
+    const int index = RecordNumber(column, row) - 1;
+    const MapRecord& m = world.map[index];
+    const HexRecord& h = hexRecordAt(world, index);
+    if (options.UnitType == kCavalry || options.UnitType == kInfantry) return !IsWaterTerrain(m.Terrain);
+    if (options.UnitType != kShips) return false;
+    if (m.Terrain < kPlains) return true;
+    return (world.ShowIcons != 0 && h.Docks != 0) || m.MajorRivers != 0 || (m.Terrain == kPlains && m.Coast > 0);
+}
+
+std::optional<MovementResult> ComputeMovement(const MovementWorld& world, const MovementOptions& options, int column,
+                                              int row) {
+    if (!UnitMayStart(world, options, column, row)) return std::nullopt;
+    const int stopAtForts = world.ShowIcons != 0 ? options.StopAtForts : 0;
+    const int stopAtArmies = world.ShowIcons != 0 ? options.StopAtArmies : 0;
+
+    MovementResult result;
+    result.Hexes.reserve(kHexCount);
+    result.RemainingPoints.reserve(kHexCount);
+    result.Hexes.push_back(HexNumber(column, row));
+    result.RemainingPoints.push_back(MovementAllowance(options));
+
+    // The index of the live entry of each hex, by record number; -1 while the
+    // hex is not in the list. There is never more than one live entry per hex,
+    // so this finds what a scan of the list for the first equal entry finds.
+    std::array<int, kHexCount + 1> liveEntry;
+    liveEntry.fill(-1);
+    liveEntry[RecordNumber(column, row)] = 0;
+
+    for (std::size_t i = 0; i < result.Hexes.size(); ++i) {
+        const int hex = result.Hexes[i];
+        if (hex == 0) continue;
+        const int c = HexNumberColumn(hex);
+        const int r = HexNumberRow(hex);
+        const int remaining = result.RemainingPoints[i];
+        const MapRecord& origin = world.map[RecordNumber(c, r) - 1];
+        for (int d = 0; d < kDirectionCount; ++d) {
+            const int n = NeighbourHex(d, c, r);
+            if (n == 0) continue;
+            const int k = RecordNumber(HexNumberColumn(n), HexNumberRow(n));
+            const int cost = StepCost(origin, world.map[k - 1], options.UnitType, remaining, d,
+                                      hexRecordAt(world, k - 1), stopAtForts, stopAtArmies, options.Depleted,
+                                      world.ShowIcons);
+            if (cost == 0) continue;
+            const int left = remaining - cost;
+            const int existing = liveEntry[k];
+            if (existing >= 0) {
+                if (result.RemainingPoints[existing] >= left) continue;  // equal keeps the older entry
+                result.Hexes[existing] = 0;
+            }
+            liveEntry[k] = static_cast<int>(result.Hexes.size());
+            result.Hexes.push_back(n);
+            result.RemainingPoints.push_back(left);
+        }
+    }
+    return result;
+}
+
+void RunMovementModel(MapState& s, int column, int row) {
+    if (column == 0 || !OnMap(column, row)) return;
+    std::string startText = HexNumberText(column, row);
+
+    MovementOptions options;
+    ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted);
+    if (startText.empty()) return;
+    if (s.ShowIcons != 0) {
+        StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies);
+        if (startText.empty()) return;
+    }
+
+    const std::vector<MapRecord> map =
+        readAllRecords<MapRecord, kMapRecordSize>(s.dir, "Map.Dat", [](auto b) { return DecodeMapRecord(b); });
+    std::vector<HexRecord> hexes;
+    if (s.ShowIcons != 0) {
+        hexes = readAllRecords<HexRecord, kHexRecordSize>(s.dir, s.GameFileName,
+                                                          [](auto b) { return DecodeHexRecord(b); });
+    }
+    const MovementWorld world{map, hexes, s.ShowIcons};
+    std::optional<MovementResult> result = ComputeMovement(world, options, column, row);
+    if (!result) return;
+
+    s.ModelHexCount = result->LastIndex();
+    s.ModelHexes = std::move(result->Hexes);
+    ShowModelResult(s);
+}
+
+void ShowModelResult(MapState& s) {
+    // A list shorter than its count (nothing was ever run) shows what it holds.
+    if (s.ModelHexes.empty()) return;
+    const int last = std::min(s.ModelHexCount, static_cast<int>(s.ModelHexes.size()) - 1);
+    ToggleHexHighlights(s, s.ModelHexes, last);
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    ToggleHexHighlights(s, s.ModelHexes, last);
+}
+
 }  // namespace vh
