@@ -1,6 +1,7 @@
 #include "surface/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,47 @@ constexpr int kCellHeight = 16;
 constexpr int kTurtleLimit = 1 << 20;
 
 std::uint8_t colourIndex(int colour) { return static_cast<std::uint8_t>(colour & 15); }
+
+// Eight pixels in one word: byte k of the word (in memory order) is pixel k.
+static_assert(std::endian::native == std::endian::little, "pixel words assume little-endian");
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+constexpr std::uint64_t spreadBits(unsigned bits) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+        if ((bits & (0x80u >> k)) != 0) {
+            word |= std::uint64_t{1} << (8 * k);
+        }
+    }
+    return word;
+}
+
+// For each byte of a plane strip or glyph row, its 8 pixels as 0 or 1 bytes,
+// bit 7 the first pixel.
+struct SpreadTable {
+    std::uint64_t words[256];
+    constexpr SpreadTable() : words{} {
+        for (unsigned b = 0; b < 256; ++b) {
+            words[b] = spreadBits(b);
+        }
+    }
+};
+constexpr SpreadTable kSpread;
+
+// The inverse: bit p of each of 8 pixels gathered into one strip byte, the
+// first pixel into bit 7.
+std::uint8_t gatherPlane(std::uint64_t pixels, int plane) {
+    const std::uint64_t bits = (pixels >> plane) & kOnes;
+    return static_cast<std::uint8_t>((bits * 0x8040201008040201ull) >> 56);
+}
+
+std::uint64_t loadEight(const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+void storeEight(std::uint8_t* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 
 int readWord(std::span<const std::uint8_t> block, std::size_t at) {
     if (block.size() < at + 2) {
@@ -105,13 +147,9 @@ void Surface::DrawCell(int row, int column, std::uint8_t code) {
         const std::uint8_t bits = glyph[r];
         if (wholeCellInClip) {
             std::uint8_t* p = &pixels_[static_cast<std::size_t>(y0 + r) * width_ + x0];
-            std::uint8_t diff = 0;
-            for (int c = 0; c < kCellWidth; ++c) {
-                const std::uint8_t colour = (bits & (0x80 >> c)) != 0 ? ink : 0;
-                diff |= p[c] ^ colour;
-                p[c] = colour;
-            }
-            changed_ |= diff != 0;
+            const std::uint64_t word = kSpread.words[bits] * ink;
+            changed_ |= loadEight(p) != word;
+            storeEight(p, word);
         } else {
             for (int c = 0; c < kCellWidth; ++c) {
                 Plot(x0 + c, y0 + r, (bits & (0x80 >> c)) != 0 ? ink : 0);
@@ -285,34 +323,32 @@ void Surface::FillBox(int x1, int y1, int x2, int y2, int colour) {
 // ---------------------------------------------------------------- region fills
 
 // Sets row[xl..xr] to `colour`, or, while a tile is in use, to the tile's
-// colours for row y.
+// colours for row y. Eight pixels at a time: both repeat every 8 pixels.
 void Surface::fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour) {
     if (xr < xl) {
         return;
     }
-    std::uint8_t diff = 0;
-    if (tileRows_ == 0) {
-        for (int x = xl; x <= xr; ++x) {
-            diff |= row[x] ^ colour;
-            row[x] = colour;
-        }
-    } else {
-        const std::uint8_t* tile = &tileColours_[static_cast<std::size_t>(y % tileRows_) * 64];
-        const int phase = xl & 7;
-        int x = xl;
-        int left = xr - xl + 1;
-        // Chunks of 56 keep the phase, so each chunk is one straight copy.
-        while (left > 0) {
-            const int n = std::min(left, 56);
-            std::uint8_t* dst = row + x;
-            const std::uint8_t* src = tile + phase;
-            for (int i = 0; i < n; ++i) {
-                diff |= dst[i] ^ src[i];
-                dst[i] = src[i];
-            }
-            x += n;
-            left -= n;
-        }
+    std::uint64_t word = kOnes * colour;
+    if (tileRows_ != 0) {
+        std::memcpy(&word, &tileColours_[static_cast<std::size_t>(y % tileRows_) * 8], 8);
+    }
+    std::uint8_t eight[8];
+    std::memcpy(eight, &word, 8);
+    std::uint64_t diff = 0;
+    int x = xl;
+    for (; x <= xr && (x & 7) != 0; ++x) {
+        diff |= row[x] ^ eight[x & 7];
+        row[x] = eight[x & 7];
+    }
+    for (; x + 7 <= xr; x += 8) {
+        std::uint64_t old = 0;
+        std::memcpy(&old, row + x, 8);
+        diff |= old ^ word;
+        std::memcpy(row + x, &word, 8);
+    }
+    for (; x <= xr; ++x) {
+        diff |= row[x] ^ eight[x & 7];
+        row[x] = eight[x & 7];
     }
     changed_ |= diff != 0;
 }
@@ -366,16 +402,16 @@ void Surface::RegionFill(int x, int y, int borderColour, int fillColour, std::sp
     if (!pattern.empty()) {
         const std::size_t bytes = std::min<std::size_t>(pattern.size(), 256);
         tileRows_ = static_cast<int>((bytes + 3) / 4);
-        tileColours_.resize(static_cast<std::size_t>(tileRows_) * 64);
+        tileColours_.resize(static_cast<std::size_t>(tileRows_) * 8);
         for (int r = 0; r < tileRows_; ++r) {
             std::uint8_t planes[4] = {};
             for (int p = 0; p < 4; ++p) {
                 const std::size_t at = static_cast<std::size_t>(r) * 4 + p;
                 planes[p] = at < bytes ? pattern[at] : 0;
             }
-            for (int c = 0; c < 64; ++c) {
-                const int bit = 7 - (c & 7);
-                tileColours_[static_cast<std::size_t>(r) * 64 + c] = static_cast<std::uint8_t>(
+            for (int c = 0; c < 8; ++c) {
+                const int bit = 7 - c;
+                tileColours_[static_cast<std::size_t>(r) * 8 + c] = static_cast<std::uint8_t>(
                     ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) | (((planes[2] >> bit) & 1) << 2) |
                     (((planes[3] >> bit) & 1) << 3));
             }
@@ -595,23 +631,48 @@ ImageBlock Surface::CaptureImage(int x1, int y1, int x2, int y2) const {
         }
         std::uint8_t* planes = &block[4 + static_cast<std::size_t>(r) * 4 * strip];
         const std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
-        for (int c = 0; c < w; ++c) {
-            const int x = x1 + c;
-            if (x < 0 || x >= width_) {
+        for (int byte = 0; byte < strip; ++byte) {
+            const int c0 = byte * 8;
+            const int x = x1 + c0;
+            if (c0 + 7 < w && x >= 0 && x + 7 < width_) {
+                const std::uint64_t eight = loadEight(row + x);
+                for (int p = 0; p < 4; ++p) {
+                    planes[p * strip + byte] = gatherPlane(eight, p);
+                }
                 continue;
             }
-            const std::uint8_t colour = row[x];
-            const auto bit = static_cast<std::uint8_t>(0x80 >> (c & 7));
-            const int byte = c >> 3;
-            for (int p = 0; p < 4; ++p) {
-                if ((colour & (1 << p)) != 0) {
-                    planes[p * strip + byte] |= bit;
+            // The right-hand end of the block, or a part off the screen.
+            for (int c = c0; c < std::min(c0 + 8, w); ++c) {
+                if (x1 + c < 0 || x1 + c >= width_) {
+                    continue;
+                }
+                const std::uint8_t colour = row[x1 + c];
+                for (int p = 0; p < 4; ++p) {
+                    if ((colour & (1 << p)) != 0) {
+                        planes[p * strip + byte] |= static_cast<std::uint8_t>(0x80 >> (c & 7));
+                    }
                 }
             }
         }
     }
     return block;
 }
+
+namespace {
+
+std::uint64_t combine(std::uint64_t screen, std::uint64_t image, PutMode mode) {
+    switch (mode) {
+        case PutMode::Or:
+            return screen | image;
+        case PutMode::Xor:
+            return screen ^ image;
+        case PutMode::Copy:
+            break;
+    }
+    return image;
+}
+
+}  // namespace
 
 void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode) {
     const int w = ImageBlockWidth(block);
@@ -621,6 +682,9 @@ void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMod
         return;
     }
     const int rows = static_cast<int>(std::min<std::size_t>(h, (block.size() - 4) / (4 * static_cast<std::size_t>(strip))));
+    // Block columns that land inside the clip window.
+    const int cFirst = std::max(0, clipX1_ - x);
+    const int cLast = std::min(w - 1, clipX2_ - x);
     for (int r = 0; r < rows; ++r) {
         const int sy = y + r;
         if (sy < clipY1_ || sy > clipY2_) {
@@ -628,24 +692,28 @@ void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMod
         }
         const std::uint8_t* planes = &block[4 + static_cast<std::size_t>(r) * 4 * strip];
         std::uint8_t* row = &pixels_[static_cast<std::size_t>(sy) * width_];
-        const int cFirst = std::max(0, clipX1_ - x);
-        const int cLast = std::min(w - 1, clipX2_ - x);
-        std::uint8_t diff = 0;
-        for (int c = cFirst; c <= cLast; ++c) {
-            const int bit = 7 - (c & 7);
-            const int byte = c >> 3;
-            const auto image = static_cast<std::uint8_t>(
-                ((planes[byte] >> bit) & 1) | (((planes[strip + byte] >> bit) & 1) << 1) |
-                (((planes[2 * strip + byte] >> bit) & 1) << 2) | (((planes[3 * strip + byte] >> bit) & 1) << 3));
-            std::uint8_t& s = row[x + c];
-            std::uint8_t result = image;
-            if (mode == PutMode::Or) {
-                result = s | image;
-            } else if (mode == PutMode::Xor) {
-                result = s ^ image;
+        std::uint64_t diff = 0;
+        for (int byte = cFirst / 8; byte <= cLast / 8 && cFirst <= cLast; ++byte) {
+            const std::uint64_t image = kSpread.words[planes[byte]] | (kSpread.words[planes[strip + byte]] << 1) |
+                                        (kSpread.words[planes[2 * strip + byte]] << 2) |
+                                        (kSpread.words[planes[3 * strip + byte]] << 3);
+            const int c0 = byte * 8;
+            if (c0 >= cFirst && c0 + 7 <= cLast) {
+                std::uint8_t* dst = row + x + c0;
+                const std::uint64_t old = loadEight(dst);
+                const std::uint64_t result = combine(old, image, mode);
+                diff |= old ^ result;
+                storeEight(dst, result);
+                continue;
             }
-            diff |= s ^ result;
-            s = result;
+            std::uint8_t eight[8];
+            std::memcpy(eight, &image, 8);
+            for (int c = std::max(c0, cFirst); c <= std::min(c0 + 7, cLast); ++c) {
+                std::uint8_t& s = row[x + c];
+                const auto result = static_cast<std::uint8_t>(combine(s, eight[c - c0], mode));
+                diff |= s ^ result;
+                s = result;
+            }
         }
         changed_ |= diff != 0;
     }

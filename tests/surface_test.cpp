@@ -516,6 +516,18 @@ TEST(SurfaceImage, BlockLayoutIsPlanarByRow) {
     EXPECT_EQ(ImageBlockHeight(block), 2);
 }
 
+TEST(SurfaceImage, CaptureOffTheScreenReadsZeroAndPadsTheLastByte) {
+    Surface s(16, 2);
+    s.FillBox(0, 0, 15, 1, 15);
+    // Columns 13..20: 3 white on the screen, 5 off it; width 8 fills one byte.
+    const ImageBlock edge = s.CaptureImage(13, 0, 20, 0);
+    EXPECT_EQ(edge, (ImageBlock{8, 0, 1, 0, 0xE0, 0xE0, 0xE0, 0xE0}));
+    // Width 11 from x = -2: two off-screen columns, then 9 white; the five
+    // bits past the width stay 0.
+    const ImageBlock left = s.CaptureImage(-2, 1, 8, 1);
+    EXPECT_EQ(left, (ImageBlock{11, 0, 1, 0, 0x3F, 0xE0, 0x3F, 0xE0, 0x3F, 0xE0, 0x3F, 0xE0}));
+}
+
 TEST(SurfaceImage, WordsStoreTheLowByteFirst) {
     const std::uint16_t words[] = {0x0010, 0x0002, 0x3800, 0x3838};
     EXPECT_EQ(ImageBlockFromWords(words), (ImageBlock{0x10, 0x00, 0x02, 0x00, 0x00, 0x38, 0x38, 0x38}));
