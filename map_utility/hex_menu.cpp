@@ -1,7 +1,109 @@
 #include "map_utility/hex_menu.h"
-// Placeholder until the Hex menu lands.
+
+#include <algorithm>
+#include <string>
+
+#include "map_utility/entry_fields.h"
+#include "map_utility/hex_editor.h"
+#include "map_utility/map_window.h"
+#include "map_utility/panels.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+
 namespace vh {
-void HexMenu(MapState&, int& l, int& t) { l = 0; t = 0; }
-void ShowHexInfo(MapState&, int, int, int& e) { e = 0; }
-std::string NationName(const MapState&, int) { return {}; }
+
+namespace {
+
+enum HexMenuChoice { kGoTo = 1, kInfoOn = 2, kEditHex = 3, kLocate = 4 };
+
+const std::string kHexMenuItems[] = {"Go To...", "Info On...", "Edit Hex...", "Locate..."};
+
+// Only A-Z change; every other code stays as it is.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool insideWindow(const MapState& s, int column, int row) {
+    return s.ViewLeftColumn <= column && column < s.ViewLeftColumn + 14 && s.ViewTopRow <= row &&
+           row < s.ViewTopRow + 11;
+}
+
+void showNoMatch(MapState& s) {
+    Panel panel(s, 256, 392, 223, 240);
+    s.screen.SetTextPosition(15, 34);
+    s.screen.WriteText("No match found.");
+    s.input.Beep();
+    s.input.WaitKeyOrClick();
+    panel.Close();
+}
+
+}  // namespace
+
+void OriginForHex(int column, int row, int& newLeft, int& newTop) {
+    newLeft = std::clamp(column - 7, 1, 31);
+    newTop = std::clamp(row - 5, 1, 29);
+}
+
+int LocateName(const MapState& s, std::string_view text) {
+    if (text.empty() || text.size() > kNameSize) return 0;
+    std::string wanted(text);
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowerAscii);
+
+    auto file = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadOnly);
+    if (!file) return 0;
+    // Whole records only; anything past the map's last hex is not a hex.
+    const std::int64_t records = std::min<std::int64_t>(file->Length() / kHexRecordSize, kHexCount);
+    HexRecordBytes bytes{};
+    for (int k = 1; k <= records; ++k) {
+        if (!file->Read(k, bytes)) return 0;
+        const HexRecord h = DecodeHexRecord(bytes);
+        if (static_cast<unsigned char>(h.Name[0]) <= 32) continue;
+        bool equal = true;
+        for (std::size_t i = 0; i < wanted.size() && equal; ++i) equal = lowerAscii(h.Name[i]) == wanted[i];
+        if (equal) return k;
+    }
+    return 0;
+}
+
+void HexMenu(MapState& s, int& newLeft, int& newTop) {
+    newLeft = 0;
+    newTop = 0;
+    const int choice = PopupMenu(s, 8, 20, 2, kHexMenuItems, "");
+    if (choice == 0) return;
+
+    if (choice == kLocate) {
+        const std::string text = NameEntryBox(s, 208, 432, 223, 240, "");
+        if (text.empty() || text.front() == ' ') return;
+        const int k = LocateName(s, text);
+        if (k == 0) {
+            showNoMatch(s);
+            return;
+        }
+        OriginForHex(RecordColumn(k), RecordRow(k), newLeft, newTop);
+        return;
+    }
+
+    int column = 0;
+    int row = 0;
+    HexNumberEntry(s, 8, 2, column, row);
+    if (!OnMap(column, row)) return;
+
+    switch (choice) {
+        case kGoTo: OriginForHex(column, row, newLeft, newTop); break;
+        case kInfoOn: {
+            int editMode = 0;
+            ShowHexInfo(s, column, row, editMode);
+            break;
+        }
+        case kEditHex: {
+            int changed = -1;
+            EditHex(s, column, row, changed);
+            // Only the edited hex is redrawn; the outputs stay 0.
+            if (changed != 0 && insideWindow(s, column, row)) {
+                RedrawHex(s, column, row, s.ViewLeftColumn, s.ViewTopRow);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
 }  // namespace vh

@@ -1,18 +1,21 @@
-// The Hex menu and the hex information panel.
+// The Hex menu: go to a hex, show or edit one, find a place by name.
 #pragma once
 
-#include <string>
-
+#include "map_utility/hex_info.h"
 #include "map_utility/map_state.h"
 
 namespace vh {
 
 // The window origin to show next, or 0 and 0 to keep the window.
 void HexMenu(MapState& s, int& newLeft, int& newTop);
-// editMode 0 shows the panel until a key or click; nonzero runs the editor
-// inside it and returns its save answer there.
-void ShowHexInfo(MapState& s, int column, int row, int& editMode);
-// The name of nation 1..25 of the current scenario; empty otherwise.
-std::string NationName(const MapState& s, int nation);
+
+// The window origin that puts the hex in the eighth column and sixth row of
+// the window, limited to the map: left 1..31, top 1..29.
+void OriginForHex(int column, int row, int& newLeft, int& newTop);
+
+// The record number of the first hex of the current game whose name begins
+// with `text`, ignoring the case of A-Z, or 0. A stored name that begins with
+// a blank never matches.
+int LocateName(const MapState& s, std::string_view text);
 
 }  // namespace vh

@@ -1,5 +1,69 @@
 #include "map_utility/options_menu.h"
-// Placeholder until the Options menu lands.
+
+#include <string>
+#include <vector>
+
+#include "map_utility/hex_info.h"
+#include "map_utility/map_icons.h"
+#include "map_utility/panels.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+
 namespace vh {
-void OptionsMenu(MapState&) {}
+
+namespace {
+
+enum OptionsChoice { kIcons = 1, kMouse = 2, kAlliance = 3 };
+
+const std::string kNewAllianceItems[] = {"Free People", "Dark Servants", "Neutrals"};
+
+void chooseRightButtonAction(MapState& s) {
+    std::vector<std::string> items = {"( ) Hex Information", "( ) Movement Model", "( ) Edit Hex"};
+    if (s.RightButtonAction >= 0 && s.RightButtonAction <= 2) {
+        items[static_cast<std::size_t>(s.RightButtonAction)][1] = '+';
+    }
+    const int choice = PopupMenu(s, 30, 50, 15, items, "Right Mouse");
+    if (choice >= 1 && choice <= 3) s.RightButtonAction = choice - 1;
+}
+
+// Moves one neutral nation of the current scenario into an alliance: every
+// hex record of that nation in the current game file gets the new code.
+void changeAlliance(MapState& s) {
+    std::vector<std::string> names;
+    for (int n = 21; n <= 25; ++n) names.push_back(NationName(s, n));
+    const int pick = PopupMenu(s, 31, 49, 14, names, "Change Alliance");
+    if (pick == 0) return;
+    const int nation = pick + 20;
+    const int alliance = PopupMenu(s, 33, 47, 15, kNewAllianceItems, "Change To:");
+    if (alliance == 0) return;
+
+    {
+        auto game = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadWrite);
+        if (!game) return;
+        HexRecordBytes bytes{};
+        for (int k = 1; k <= kHexCount; ++k) {
+            if (!game->Read(k, bytes)) break;
+            s.HexRec = DecodeHexRecord(bytes);
+            if (s.HexRec.Nation != nation) continue;
+            s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
+            if (!game->Write(k, EncodeHexRecord(s.HexRec))) break;
+        }
+    }
+    // The new colours show at once, whatever the icon setting.
+    DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);
+}
+
+}  // namespace
+
+void OptionsMenu(MapState& s) {
+    std::vector<std::string> items = {"( ) Icons", "Mouse", "Alliance"};
+    if (s.ShowIcons != 0) items[0][1] = '+';
+    switch (PopupMenu(s, 14, 24, 2, items, "")) {
+        case kIcons: s.ShowIcons = s.ShowIcons == 0 ? 1 : 0; break;
+        case kMouse: chooseRightButtonAction(s); break;
+        case kAlliance: changeAlliance(s); break;
+        default: break;
+    }
+}
+
 }  // namespace vh

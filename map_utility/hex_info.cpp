@@ -1,0 +1,163 @@
+#include "map_utility/hex_info.h"
+
+#include "map_utility/hex_editor.h"
+#include "map_utility/panels.h"
+#include "records/file_names.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+
+#if __has_include("world/nation_names.h")
+#include "world/nation_names.h"
+#define VH_HAVE_NATION_NAMES 1
+#endif
+
+namespace vh {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kTerrainTexts = {
+    "Open Sea", "Coastal Water", "Plains", "Hills/Rough", "Mountains", "Swamp", "Desert", "Forest",
+};
+
+// Labels of the big panel, at rows below its top text row.
+struct LabelAt {
+    ValueCell value;
+    int column;
+    std::string_view label;
+};
+constexpr LabelAt kValueLabels[] = {
+    {kNameValue, 17, "Name: "},         {kSizeValue, 49, "Size: "},
+    {kDefensesValue, 13, "Defenses: "}, {kDocksValue, 48, "Docks: "},
+    {kNationValue, 15, "Nation: "},     {kAllianceValue, 45, "Alliance: "},
+    {kCapitalValue, 14, "Capital: "},   {kHiddenValue, 46, "Hidden?: "},
+};
+// Every label ends where its value begins.
+constexpr bool labelsMeetValues() {
+    for (const auto& l : kValueLabels) {
+        if (l.column + static_cast<int>(l.label.size()) != l.value.column) return false;
+    }
+    return true;
+}
+static_assert(labelsMeetValues());
+
+void writeAt(MapState& s, int row, int column, std::string_view text) {
+    s.screen.SetTextPosition(row, column);
+    s.screen.WriteText(text);
+}
+
+// The hex's map record into MapRec and its hex record into HexRec, each file
+// opened and closed again. A file that cannot be read leaves an empty record,
+// so the panel shows nothing rather than another hex's data.
+void readHexRecords(MapState& s, int column, int row) {
+    const int k = RecordNumber(column, row);
+    MapRecordBytes mapBytes{};
+    if (auto map = RecordFile::Open(s.dir, kMapFileName, kMapRecordSize, RecordFile::Access::ReadOnly)) {
+        if (!map->Read(k, mapBytes)) mapBytes = {};
+    }
+    s.MapRec = DecodeMapRecord(mapBytes);
+
+    HexRecordBytes hexBytes = EncodeHexRecord(HexRecord{});
+    if (auto game = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadOnly)) {
+        if (!game->Read(k, hexBytes)) hexBytes = EncodeHexRecord(HexRecord{});
+    }
+    s.HexRec = DecodeHexRecord(hexBytes);
+}
+
+}  // namespace
+
+std::string_view TerrainText(int terrain, int coast, int majorRivers) {
+    if (terrain == kPlains && coast + majorRivers != 0) return "Shore";
+    if (terrain < 0 || terrain >= static_cast<int>(kTerrainTexts.size())) return {};
+    return kTerrainTexts[static_cast<std::size_t>(terrain)];
+}
+
+std::string_view SizeText(int size) {
+    return size >= 1 && size <= 5 ? kPlaceTexts[static_cast<std::size_t>(size - 1)] : std::string_view{};
+}
+
+std::string_view DefensesText(int defenses) {
+    if (defenses == 0) return "None";
+    return defenses >= 1 && defenses <= 5 ? kPlaceTexts[static_cast<std::size_t>(defenses + 4)] : std::string_view{};
+}
+
+std::string_view DocksText(int docks) {
+    if (docks == 0) return "None";
+    return docks >= 1 && docks <= 2 ? kDocksTexts[static_cast<std::size_t>(docks - 1)] : std::string_view{};
+}
+
+std::string_view AllianceText(int alliance) {
+    return alliance >= 1 && alliance <= 3 ? kAllianceTexts[static_cast<std::size_t>(alliance - 1)]
+                                          : std::string_view{};
+}
+
+std::string_view YesNoText(int flag) { return flag != 0 ? "Yes" : "No"; }
+
+std::string NationName(const MapState& s, int nation) {
+    if (nation < 1 || nation > 25 || s.GameFileName.empty()) return {};
+    const char first = s.GameFileName.front();
+    const int scenario = first == '1' ? 1 : first == '2' ? 2 : 0;
+    if (scenario == 0) return {};
+#ifdef VH_HAVE_NATION_NAMES
+    return std::string(NationNameOf(scenario, nation));
+#else
+    return {};
+#endif
+}
+
+void ShowHexInfo(MapState& s, int column, int row, int& editMode) {
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    if (!OnMap(column, row)) {
+        editMode = 0;
+        return;
+    }
+    readHexRecords(s, column, row);
+    const HexRecord& h = s.HexRec;
+
+    const bool edit = editMode != 0;
+    const bool big = edit || h.Size + h.Defenses != 0;
+    const int top = edit ? kEditPanelTopRow : big ? 12 : 15;
+    const int y1 = 16 * top - 17;
+    const int y2 = y1 + (big ? 129 : 33);
+    const int x1 = big ? 88 : 216;
+    const int x2 = big ? 552 : 416;
+    Panel panel(s, x1, x2, y1, y2);
+
+    const std::string hexText = "Hex: " + HexNumberText(column, row);
+    const std::string terrainText =
+        "Terrain: " + std::string(TerrainText(s.MapRec.Terrain, s.MapRec.Coast, s.MapRec.MajorRivers));
+    if (big) {
+        writeAt(s, top, 18, hexText);
+        writeAt(s, top, 46, terrainText);
+        const std::string name(h.Name.begin(), h.Name.end());
+        const std::string nation = NationName(s, h.Nation);
+        const std::string_view values[] = {
+            name,
+            SizeText(h.Size),
+            DefensesText(h.Defenses),
+            DocksText(h.Docks),
+            nation,
+            AllianceText(h.Alliance),
+            YesNoText(h.Capital),
+            YesNoText(h.Hidden),
+        };
+        for (std::size_t i = 0; i < std::size(kValueLabels); ++i) {
+            const LabelAt& l = kValueLabels[i];
+            writeAt(s, top + l.value.rowOffset, l.column, std::string(l.label) + std::string(values[i]));
+        }
+    } else {
+        const int v = (23 - static_cast<int>(terrainText.size())) / 2;
+        writeAt(s, top, v + 33, hexText);
+        writeAt(s, top + 1, v + 29, terrainText);
+    }
+
+    if (edit) {
+        int save = 0;
+        EditPopulationCenter(s, hexText, save);
+        editMode = save;
+    } else {
+        s.input.WaitKeyOrClick();
+    }
+    panel.Close();
+}
+
+}  // namespace vh

@@ -1,0 +1,52 @@
+// The hex information panel: what the current game knows about one hex, and
+// the texts of the coded fields that the panel and the hex editor share.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "map_utility/map_state.h"
+
+namespace vh {
+
+// editMode 0 shows the panel until a key or click; nonzero runs the editor
+// inside it and returns its save answer there.
+void ShowHexInfo(MapState& s, int column, int row, int& editMode);
+// The name of nation 1..25 of the current scenario; empty otherwise.
+std::string NationName(const MapState& s, int nation);
+
+// "Camp" .. "City" (size 1..5), then "Tower" .. "Citadel" (defences 1..5).
+inline constexpr std::array<std::string_view, 10> kPlaceTexts = {
+    "Camp", "Village", "Town", "Major Town", "City", "Tower", "Fort", "Castle", "Keep", "Citadel",
+};
+inline constexpr std::array<std::string_view, 3> kAllianceTexts = {"Free People", "Dark Servants", "Neutrals"};
+inline constexpr std::array<std::string_view, 2> kDocksTexts = {"Harbor", "Port"};
+
+// Texts of the coded fields as the panel shows them; empty for a code the
+// table does not hold.
+std::string_view TerrainText(int terrain, int coast, int majorRivers);
+std::string_view SizeText(int size);
+std::string_view DefensesText(int defenses);
+std::string_view DocksText(int docks);
+std::string_view AllianceText(int alliance);
+std::string_view YesNoText(int flag);
+
+// The top text row of the panel in edit mode, and where each value of the big
+// panel starts, as rows below the top text row and text columns. The hex
+// editor rewrites single values at these cells.
+inline constexpr int kEditPanelTopRow = 3;
+struct ValueCell {
+    int rowOffset;
+    int column;
+};
+inline constexpr ValueCell kNameValue{2, 23};
+inline constexpr ValueCell kSizeValue{2, 55};
+inline constexpr ValueCell kDefensesValue{3, 23};
+inline constexpr ValueCell kDocksValue{3, 55};
+inline constexpr ValueCell kNationValue{5, 23};
+inline constexpr ValueCell kAllianceValue{5, 55};
+inline constexpr ValueCell kCapitalValue{7, 23};
+inline constexpr ValueCell kHiddenValue{7, 55};
+
+}  // namespace vh
