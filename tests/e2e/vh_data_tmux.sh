@@ -19,10 +19,16 @@ fi
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/vh-data-e2e.XXXXXX")
-SOCKET="vh-data-e2e-$$"
-tmx() { tmux -L "$SOCKET" -f /dev/null -u "$@"; }
+# Each run gets its own private server, so that a server still shutting
+# down never meets the next run.
+RUN=0
+SOCKETS=()
+tmx() { tmux -L "vh-data-e2e-$$-$RUN" -f /dev/null -u "$@"; }
 cleanup() {
-    tmx kill-server >/dev/null 2>&1
+    for socket in "${SOCKETS[@]}"; do
+        tmux -L "$socket" kill-server >/dev/null 2>&1
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -51,6 +57,8 @@ make_inputs() {
 start() {
     local dir=$1 width=${2:-80} height=${3:-25}
     tmx kill-server >/dev/null 2>&1
+    RUN=$((RUN + 1))
+    SOCKETS+=("vh-data-e2e-$$-$RUN")
     tmx new-session -d -x "$width" -y "$height" -c "$dir" \
         "'$BIN'; echo \"[vh-data exited \$?]\"; sleep 600"
 }
@@ -62,6 +70,7 @@ wait_for() {
     local text=$1
     for _ in $(seq 1 100); do
         if screen_text | grep -qF -- "$text"; then return 0; fi
+        if ! tmx has-session 2>/dev/null; then break; fi
         sleep 0.1
     done
     fail "\"$text\" did not appear; the pane shows:"
