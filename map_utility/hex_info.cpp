@@ -5,11 +5,7 @@
 #include "records/file_names.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
-
-#if __has_include("world/nation_names.h")
 #include "world/nation_names.h"
-#define VH_HAVE_NATION_NAMES 1
-#endif
 
 namespace vh {
 
@@ -97,11 +93,7 @@ std::string NationName(const MapState& s, int nation) {
     const char first = s.GameFileName.front();
     const int scenario = first == '1' ? 1 : first == '2' ? 2 : 0;
     if (scenario == 0) return {};
-#ifdef VH_HAVE_NATION_NAMES
     return std::string(NationNameOf(scenario, nation));
-#else
-    return {};
-#endif
 }
 
 void ShowHexInfo(MapState& s, int column, int row, int& editMode) {

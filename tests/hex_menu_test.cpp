@@ -8,10 +8,7 @@
 #include "hex_fixture.h"
 #include "map_utility/hex_menu.h"
 
-#if __has_include("world/nation_names.h")
 #include "world/nation_names.h"
-#define VH_TEST_NATION_NAMES 1
-#endif
 
 namespace vh {
 namespace {
@@ -382,7 +379,6 @@ TEST(NationName, EmptyOutsideOneToTwentyFive) {
     EXPECT_EQ(NationName(session.s, 1), "");
 }
 
-#ifdef VH_TEST_NATION_NAMES
 TEST(NationName, TheScenarioComesFromTheGameFileName) {
     GameDir dir;
     Session session(dir, "1650.007", {});
@@ -394,7 +390,6 @@ TEST(NationName, TheScenarioComesFromTheGameFileName) {
         EXPECT_EQ(NationName(session.s, n), NationNameOf(2, n)) << n;
     }
 }
-#endif
 
 }  // namespace
 }  // namespace vh
