@@ -1,7 +1,133 @@
 #include "map_utility/key_screens.h"
-// Placeholder until the key screens land.
+
+#include <string_view>
+
+#include "map_utility/map_icons.h"
+#include "map_utility/map_window.h"
+#include "map_utility/panels.h"
+
 namespace vh {
-void ShowIconKey(MapState&) {}
-void ShowPopCentreKey(MapState&) {}
-void ShowTerrainKey(MapState&) {}
+
+namespace {
+
+struct PanelRect {
+    int x1, x2, y1, y2;
+};
+struct TextAt {
+    int row, column;
+    std::string_view text;
+};
+struct IconAt {
+    int x, y, icon;
+};
+
+constexpr PanelRect kIconKeyPanel = {184, 472, 127, 336};
+constexpr TextAt kIconKeyTexts[] = {
+    {9, 39, "Icon Key"},
+    {11, 27, "Tower            Free Army"},
+    {13, 28, "Fort            Dark Army"},
+    {15, 26, "Castle         Neutral Army"},
+    {17, 28, "Keep               Harbor"},
+    {19, 25, "Citadel                 Port"},
+    {21, 26, "Hidden              Capital"},
+};
+constexpr IconAt kIconKeyPictures[] = {
+    {267, 160, 20}, {265, 192, 21}, {263, 224, 22}, {261, 256, 23}, {259, 288, 24}, {432, 162, 27},
+    {432, 194, 28}, {432, 226, 29}, {432, 258, 25}, {432, 290, 26}, {267, 322, 30}, {432, 322, 31},
+};
+
+constexpr PanelRect kPopCentrePanel = {104, 536, 127, 360};
+constexpr TextAt kPopCentreTexts[] = {
+    {9, 33, "Population Centers"},
+    {11, 29, "Free       Dark"},
+    {12, 28, "People    Servants   Neutrals   Unknown"},
+    {14, 21, "Camp"},
+    {16, 18, "Village"},
+    {18, 21, "Town"},
+    {20, 15, "Major Town"},
+    {22, 21, "City"},
+};
+// Row by row: Free People, Dark Servants, Neutrals, Unknown.
+constexpr IconAt kPopCentrePictures[] = {
+    {232, 208, 1},  {320, 208, 2},  {408, 208, 3},  {488, 208, 0},
+    {230, 240, 5},  {318, 240, 6},  {406, 240, 7},  {486, 240, 4},
+    {229, 272, 9},  {317, 272, 10}, {405, 272, 11}, {485, 272, 8},
+    {229, 304, 13}, {317, 304, 14}, {405, 304, 15}, {485, 304, 12},
+    {229, 336, 17}, {317, 336, 18}, {405, 336, 19}, {485, 336, 16},
+};
+
+constexpr PanelRect kTerrainPanel = {192, 448, 95, 400};
+constexpr TextAt kTerrainTitle = {7, 35, "Terrain Key"};
+constexpr TextAt kTerrainCaptions[] = {
+    {9, 27, "Seas       Coastal     Plains"},
+    {15, 27, "Hills     Mountains     Swamp"},
+    {21, 26, "Desert      Forest       Shore"},
+};
+struct Sample {
+    int x, y, tile;  // tile 0: the sea colour
+};
+constexpr Sample kTerrainSamples[] = {
+    {224, 145, 0}, {320, 145, 1}, {416, 145, 2},
+    {224, 241, 3}, {320, 241, 4}, {416, 241, 5},
+    {224, 337, 6}, {320, 337, 7}, {416, 337, 8},
+};
+
+void writeAt(MapState& s, const TextAt& t) {
+    s.screen.SetTextPosition(t.row, t.column);
+    s.screen.WriteText(t.text);
+}
+
+// The common frame: a panel over the saved rectangle, a double separator under
+// the title, the content, a wait for a fresh key or click, the pixels back.
+template <typename Content>
+void showKeyScreen(MapState& s, const PanelRect& p, Content content) {
+    Panel panel(s, p.x1, p.x2, p.y1, p.y2);
+    Surface& g = s.screen;
+    g.DrawLine(p.x1 + 3, p.y1 + 18, p.x2 - 3, p.y1 + 18, 0);
+    g.DrawLine(p.x1 + 2, p.y1 + 19, p.x2 - 2, p.y1 + 19, 3);
+    g.DrawLine(p.x1 + 2, p.y1 + 20, p.x2 - 2, p.y1 + 20, 3);
+    g.DrawLine(p.x1 + 3, p.y1 + 21, p.x2 - 3, p.y1 + 21, 0);
+    content();
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+}
+
+}  // namespace
+
+void ShowIconKey(MapState& s) {
+    showKeyScreen(s, kIconKeyPanel, [&s] {
+        for (const TextAt& t : kIconKeyTexts) writeAt(s, t);
+        for (const IconAt& i : kIconKeyPictures) DrawIcon(s, i.x, i.y, i.icon);
+    });
+}
+
+void ShowPopCentreKey(MapState& s) {
+    showKeyScreen(s, kPopCentrePanel, [&s] {
+        for (const TextAt& t : kPopCentreTexts) writeAt(s, t);
+        for (const IconAt& i : kPopCentrePictures) DrawIcon(s, i.x, i.y, i.icon);
+    });
+}
+
+void ShowTerrainKey(MapState& s) {
+    showKeyScreen(s, kTerrainPanel, [&s] {
+        writeAt(s, kTerrainTitle);
+        for (const Sample& j : kTerrainSamples) {
+            // The inside turns black on the panel, the outline takes the
+            // panel's own colour, so the sample shows without a border.
+            s.screen.PutImage(j.x - 21, j.y, HexMask(), PutMode::Or);
+            s.screen.PutImage(j.x - 21, j.y, HexMask(), PutMode::Xor);
+            DrawHexOutline(s, j.x, j.y);
+            if (j.tile == 0) {
+                s.screen.FloodFill(j.x, j.y + 14, 9, 11);
+            } else if (!s.TerrainTiles[static_cast<std::size_t>(j.tile)].empty()) {
+                s.screen.TileFill(j.x, j.y + 14, s.TerrainTiles[static_cast<std::size_t>(j.tile)]);
+            }
+        }
+        writeAt(s, kTerrainCaptions[0]);
+        writeAt(s, kTerrainCaptions[1]);
+        s.screen.SetTextPosition(kTerrainCaptions[2].row, kTerrainCaptions[2].column);
+        s.screen.WriteTextLine(kTerrainCaptions[2].text);
+    });
+}
+
 }  // namespace vh

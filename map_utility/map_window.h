@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "map_utility/map_state.h"
+#include "surface/surface.h"
 
 namespace vh {
 
@@ -20,5 +21,13 @@ void ToggleHexHighlights(MapState& s, std::span<const int> hexList, int lastInde
 void DrawHexOutline(MapState& s, int x, int y);
 void FillHexTerrain(MapState& s, int terrain, int coast, int majorRivers, int x, int y);
 void DrawDigits(MapState& s, std::string_view text, int x, int y);
+
+// The inside of a hex outline, white, 43 x 54, put at (x - 21, y) for the
+// hex whose top corner is (x, y).
+const ImageBlock& HexMask();
+// The digits "0".."9" of the display's glyphs in colour 11, 8 x 16 each.
+const ImageBlock& DigitGlyph(int digit);
+
+inline constexpr std::string_view kHexOutline = "m+21,+14 d25 m-21,+14 m-21,-14 u25 m+21,-14";
 
 }  // namespace vh

@@ -1,0 +1,184 @@
+#include "map_utility/hexside_features.h"
+
+#include <array>
+#include <string_view>
+
+namespace vh {
+
+namespace {
+
+struct Offset {
+    int dx, dy;
+};
+
+// The corners V0..V5 of a hex relative to its top corner.
+constexpr std::array<Offset, 6> kCorners = {{{0, 0}, {21, 14}, {21, 39}, {0, 53}, {-21, 39}, {-21, 14}}};
+
+struct RiverTail {
+    std::string_view minor;
+    std::string_view majorExtension;
+};
+constexpr std::array<RiverTail, 6> kRiverTails = {{
+    {"R1 M-21,-14 L2 M+21,+14", "R3 M-21,-14 L4 M+21,+14 R5 M-21,-14 L6 M+21,+14"},  // 0 NE
+    {"R1 U25 L2 D25", "R3 U25 L4 D25"},                                              // 1 E
+    {"R1 M+21,-14 L2 M-21,+14", "R3 M+21,-14 L4 M-21,+14 R5 M+21,-14 L6 M-21,+14"},  // 2 SE
+    {"L1 M+21,+14 R2 M-21,-14", "L3 M+21,+14 R4 M-21,-14 L5 M+21,+14 R6 M-21,-14"},  // 3 SW
+    {"L1 D25 R2 U25", "L3 D25 R4 U25"},                                              // 4 W
+    {"L1 M-21,+14 R2 M+21,-14", "L3 M-21,+14 R4 M+21,-14 L5 M-21,+14 R6 M+21,-14"},  // 5 NW
+}};
+
+struct RoadSide {
+    Offset start;
+    std::string_view spoke;
+    std::string_view step;  // followed by the digit on the slanted sides
+    bool slanted;
+};
+constexpr std::array<RoadSide, 6> kRoads = {{
+    {{-3, 25}, "nm+10,-20", "bm+1,+", true},   // 0 NE
+    {{0, 24}, "nm+21,+0", "bm+0,+1", false},   // 1 E
+    {{3, 25}, "nm+10,+19", "bm-1,+", true},    // 2 SE
+    {{-3, 25}, "nm-10,+19", "bm+1,+", true},   // 3 SW
+    {{0, 24}, "nm-21,+0", "bm+0,+1", false},   // 4 W
+    {{3, 25}, "nm-10,-20", "bm-1,+", true},    // 5 NW
+}};
+
+struct BridgeMark {
+    Offset start;
+    std::array<std::string_view, 5> strings;
+};
+constexpr std::array<BridgeMark, 6> kBridges = {{
+    {{11, -3}, {"d2 m-8,+12 l2", "u1 r2 m+7,-11 u2", "bm+10,+6", "l2 m-8,+12 d2", "r1 u2 m+7,-11 r2"}},  // 0 NE
+    {{12, 21}, {"f2 r14 e2", "l1 g1 l14 h1", "bm-1,+12", "e2 r14 f2", "l1 h1 l14 g1"}},                // 1 E
+    {{10, 36}, {"d2 m+8,+12 r2", "u1 l2 m-7,-11 u2", "bm-10,+6", "r2 m+8,+12 d2", "l1 u2 m-7,-11 l2"}},  // 2 SE
+    {{-10, 36}, {"d2 m-8,+12 l2", "u1 r2 m+7,-11 u2", "bm+10,+6", "l2 m-8,+12 d2", "r1 u2 m+7,-11 r2"}}, // 3 SW
+    {{-12, 21}, {"g2 l14 h2", "r1 f1 r14 e1", "bm+1,+12", "h2 l14 g2", "r1 e1 r14 f1"}},               // 4 W
+    {{-11, -3}, {"d2 m+8,+12 r2", "u1 l2 m-7,-11 u2", "bm-10,+6", "r2 m+8,+12 d2", "l1 u2 m-7,-11 l2"}}, // 5 NW
+}};
+
+constexpr int kRiverColour = 1;
+constexpr int kRoadColour = 6;
+constexpr int kCrossingColour = 15;
+constexpr int kBridgeColour = 0;
+
+bool hasSide(int mask, int d) { return (mask & (1 << d)) != 0; }
+
+// Sides 3..5 are drawn by the hex itself only where the window has no
+// neighbour to draw them.
+int lastSide(int column, int row, SideRule rule) {
+    const bool all = rule == SideRule::AllSides || column == 1 || row == 1 || row == 11;
+    return all ? 5 : 2;
+}
+
+std::string penAt(int x, int y) { return "bm" + TurtleNumber(x) + "," + TurtleNumber(y); }
+
+void drawRiver(MapState& s, int x, int y, int d, bool major) {
+    const Offset a = kCorners[d];
+    const Offset b = kCorners[(d + 1) % 6];
+    std::string t = "C1 BM" + TurtleNumber(x + a.dx) + "," + TurtleNumber(y + a.dy) + "M" + TurtleNumber(x + b.dx) +
+                    "," + TurtleNumber(y + b.dy) + std::string(kRiverTails[d].minor);
+    if (major) t += kRiverTails[d].majorExtension;
+    s.screen.RunTurtle(t);
+}
+
+// The dotted hatching across side d: horizontal lines on the vertical sides,
+// two passes of diagonal lines on the slanted ones.
+void drawCrossing(MapState& s, int x, int y, int d) {
+    Surface& g = s.screen;
+    const auto line = [&g](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, kCrossingColour, kDottedLine); };
+    if (d == 1 || d == 4) {
+        for (int i = 24; i <= 30; ++i) {
+            if (d == 1) line(x + 14, y + i, x + 28, y + i);
+            else line(x - 28, y + i, x - 14, y + i);
+        }
+        return;
+    }
+    const int u0 = (d == 0 || d == 5) ? y - 1 : y + 38;
+    for (int pass = 0; pass < 2; ++pass) {
+        int u = u0;
+        // Pass 0 steps down before odd i, pass 1 before even i.
+        const auto advance = [&u, pass](int i) {
+            if ((i % 2 != 0) == (pass == 0)) ++u;
+        };
+        switch (d) {
+            case 0:
+                for (int i = 12; i <= 17; ++i) { advance(i); line(x + i, u, x + i - 8, u + 12); }
+                break;
+            case 2:
+                for (int i = 9; i >= 4; --i) { advance(i); line(x + i, u, x + i + 8, u + 12); }
+                break;
+            case 3:
+                for (int i = 11; i >= 6; --i) { advance(i); line(x - i, u, x - i - 8, u + 12); }
+                break;
+            default:  // 5
+                for (int i = 12; i <= 17; ++i) { advance(i); line(x - i, u, x - i + 8, u + 12); }
+                break;
+        }
+    }
+}
+
+void drawBridge(MapState& s, int x, int y, int d) {
+    const BridgeMark& b = kBridges[d];
+    s.screen.RunTurtle(penAt(x + b.start.dx, y + b.start.dy));
+    for (std::string_view t : b.strings) s.screen.RunTurtle(t);
+}
+
+}  // namespace
+
+std::string TurtleNumber(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+
+void DrawRivers(MapState& s, int x, int y, int column, int row, SideRule rule) {
+    const int minor = s.MapRec.MinorRivers;
+    const int major = s.MapRec.MajorRivers;
+    const int last = lastSide(column, row, rule);
+    for (int d = 0; d <= last; ++d) {
+        if (hasSide(minor, d)) drawRiver(s, x, y, d, false);
+        if (hasSide(major, d)) drawRiver(s, x, y, d, true);
+    }
+}
+
+void DrawRoads(MapState& s, int x, int y) {
+    const int roads = s.MapRec.Roads;
+    s.screen.RunTurtle("c" + TurtleNumber(kRoadColour));
+    for (int d = 0; d < 6; ++d) {
+        if (!hasSide(roads, d)) continue;
+        const RoadSide& r = kRoads[d];
+        const std::string start = penAt(x + r.start.dx, y + r.start.dy);
+        if (!r.slanted) {
+            s.screen.RunTurtle(start);
+            s.screen.RunTurtle(r.spoke);
+            for (int i = 1; i <= 5; ++i) {
+                s.screen.RunTurtle(r.step);
+                s.screen.RunTurtle(r.spoke);
+            }
+            continue;
+        }
+        // Two passes whose minor steps alternate, twelve spokes in all.
+        for (int pass = 0; pass < 2; ++pass) {
+            s.screen.RunTurtle(start);
+            s.screen.RunTurtle(r.spoke);
+            for (int i = 1; i <= 5; ++i) {
+                const bool one = (i % 2 != 0) == (pass == 0);
+                s.screen.RunTurtle(std::string(r.step) + TurtleNumber(one ? 1 : 0));
+                s.screen.RunTurtle(r.spoke);
+            }
+        }
+    }
+}
+
+void DrawSideMarks(MapState& s, int x, int y, int column, int row, SideRule rule) {
+    const int crossings = s.MapRec.Crossings;
+    const int bridges = s.HexRec.Bridges;
+    const int last = lastSide(column, row, rule);
+    for (int d = 0; d <= last; ++d) {
+        if (hasSide(crossings, d)) {
+            s.screen.RunTurtle("c" + TurtleNumber(kCrossingColour));
+            drawCrossing(s, x, y, d);
+        }
+        if (hasSide(bridges, d)) {
+            s.screen.RunTurtle("c" + TurtleNumber(kBridgeColour));
+            drawBridge(s, x, y, d);
+        }
+    }
+}
+
+}  // namespace vh

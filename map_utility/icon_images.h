@@ -1,0 +1,23 @@
+// The 32 map icon images and the conversion of pixel art to image blocks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "surface/surface.h"
+
+namespace vh {
+
+inline constexpr int kIconCount = 32;
+
+// An image block of width x height from colour indices, row by row.
+ImageBlock ImageFromPixels(int width, int height, std::span<const std::uint8_t> colours);
+
+// The image of icon 0..31; icons 1-3, 5-7, ... 17-19 are derived from the
+// Unknown image of their size by the alliance swap.
+const ImageBlock& IconImage(int iconNumber);
+
+// The colour of each alliance's population centres: green, red, cyan.
+inline constexpr int kAllianceColours[4] = {0, 2, 4, 3};
+
+}  // namespace vh

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "map_test_fixture.h"
+#include "map_utility/hexside_features.h"
+#include "map_utility/map_window.h"
+#include "records/hex_grid.h"
+
+namespace vh {
+namespace {
+
+using testing::MapFixture;
+
+struct Point {
+    int x, y;
+};
+
+// A point exactly on side d, relative to the top corner.
+constexpr std::array<Point, 6> kOnSide = {{{12, 8}, {21, 26}, {12, 45}, {-12, 45}, {-21, 26}, {-12, 8}}};
+// The middle of side d, relative to the top corner, rounded.
+constexpr std::array<Point, 6> kSideMiddle = {{{10, 7}, {21, 26}, {10, 46}, {-10, 46}, {-21, 26}, {-10, 7}}};
+
+int CountNear(const MapState& s, Point top, int d, int colour) {
+    const Point m = kSideMiddle[static_cast<std::size_t>(d)];
+    int n = 0;
+    for (int y = top.y + m.y - 6; y <= top.y + m.y + 6; ++y) {
+        for (int x = top.x + m.x - 6; x <= top.x + m.x + 6; ++x) n += s.screen.At(x, y) == colour;
+    }
+    return n;
+}
+
+Point TopOf(const MapState& s, int column, int row) {
+    const int wc = column - s.DrawnLeftColumn + 1;
+    const int wr = row - s.DrawnTopRow + 1;
+    return {HexTopX(wc, wr, s.DrawnTopRow), HexTopY(wr)};
+}
+
+TEST(TurtleNumber, LeadingBlankForZeroAndAbove) {
+    EXPECT_EQ(TurtleNumber(0), " 0");
+    EXPECT_EQ(TurtleNumber(609), " 609");
+    EXPECT_EQ(TurtleNumber(-3), "-3");
+}
+
+TEST(DrawRoads, EastOnlyIsSixSpokesFromTheCentreLine) {
+    MapFixture f;
+    f.Map(5, 6).Roads = 2;
+    f.WriteFiles();
+    DrawMapWindow(f.s, 1, 1);
+    const Point k = TopOf(f.s, 5, 6);
+    for (int y = k.y - 5; y <= k.y + 60; ++y) {
+        for (int x = k.x - 25; x <= k.x + 25; ++x) {
+            const bool spoke = y >= k.y + 24 && y <= k.y + 29 && x >= k.x && x <= k.x + 21;
+            ASSERT_EQ(f.s.screen.At(x, y) == 6, spoke) << x - k.x << "," << y - k.y;
+        }
+    }
+}
+
+TEST(DrawRoads, SlantedSidesLayABandOfSpokes) {
+    MapFixture f;
+    f.Map(5, 6).Roads = 1 | 4 | 8 | 32;
+    f.WriteFiles();
+    DrawMapWindow(f.s, 1, 1);
+    const Point k = TopOf(f.s, 5, 6);
+    for (int d : {0, 2, 3, 5}) {
+        SCOPED_TRACE(d);
+        EXPECT_GT(CountNear(f.s, k, d, 6), 20);
+    }
+    for (int d : {1, 4}) EXPECT_EQ(CountNear(f.s, k, d, 6), 0);
+    // A band about six pixels wide across the NE spoke's middle row.
+    int width = 0;
+    for (int x = k.x; x <= k.x + 20; ++x) width += f.s.screen.At(x, k.y + 15) == 6;
+    EXPECT_GE(width, 5);
+    EXPECT_LE(width, 8);
+}
+
+// A river stored on one hex of a side only: the western hex always draws its
+// E side; the eastern hex draws its W side only in window column 1 or row 1
+// or 11.
+TEST(DrawRivers, OneSidedRiverByWhichHexHoldsIt) {
+    struct OneSided {
+        int left, top;      // window origin
+        int column, row;    // the hex holding the bit
+        int mask;           // MinorRivers
+        Point side;         // where the band lies, on the side of the eastern hex
+        bool drawn;
+    };
+    // The side between (6, 6) and (7, 6).
+    const OneSided kCases[] = {
+        {1, 1, 6, 6, 2, {7, 6}, true},     // western hex, bit E
+        {1, 1, 7, 6, 16, {7, 6}, false},   // eastern hex, bit W, column 3 of the window
+        {7, 1, 7, 6, 16, {7, 6}, true},    // eastern hex in window column 1
+        {2, 6, 7, 6, 16, {7, 6}, true},    // eastern hex in window row 1
+        {2, 1, 7, 11, 16, {7, 11}, true},  // window row 11
+        {2, 1, 7, 10, 16, {7, 10}, false}, // window row 10
+    };
+    for (const OneSided& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "origin " << c.left << "," << c.top << " hex " << c.column << "," << c.row);
+        MapFixture f;
+        f.Map(c.column, c.row).MinorRivers = static_cast<std::int16_t>(c.mask);
+        f.WriteFiles();
+        DrawMapWindow(f.s, c.left, c.top);
+        const Point k = TopOf(f.s, c.side.x, c.side.y);
+        EXPECT_EQ(f.s.screen.At(k.x - 21, k.y + 26) == 1, c.drawn);
+        EXPECT_EQ(f.s.screen.At(k.x - 22, k.y + 26) == 1, c.drawn);
+        EXPECT_EQ(f.s.screen.At(k.x - 20, k.y + 26) == 1, c.drawn);
+    }
+}
+
+TEST(DrawRivers, BandWidthsAndMajorOverMinor) {
+    struct Band {
+        int minor, major;
+        int halfWidthVertical, halfWidthSlanted;
+    };
+    constexpr Band kBands[] = {{63, 0, 1, 1}, {0, 63, 2, 3}, {63, 63, 2, 3}};
+    std::vector<std::uint8_t> majorOnly;
+    for (const Band& b : kBands) {
+        SCOPED_TRACE(::testing::Message() << "minor " << b.minor << " major " << b.major);
+        MapFixture f;
+        f.Map(5, 6).MinorRivers = static_cast<std::int16_t>(b.minor);
+        f.Map(5, 6).MajorRivers = static_cast<std::int16_t>(b.major);
+        f.WriteFiles();
+        DrawMapWindow(f.s, 1, 1);
+        RedrawHex(f.s, 5, 6, 1, 1);
+        const Point k = TopOf(f.s, 5, 6);
+        for (int d = 0; d < 6; ++d) {
+            SCOPED_TRACE(d);
+            const bool vertical = d == 1 || d == 4;
+            const int w = vertical ? b.halfWidthVertical : b.halfWidthSlanted;
+            const Point p = {k.x + kOnSide[d].x, k.y + kOnSide[d].y};
+            for (int dx = -w; dx <= w; ++dx) EXPECT_EQ(f.s.screen.At(p.x + dx, p.y), 1) << dx;
+            if (vertical) {
+                EXPECT_NE(f.s.screen.At(p.x - w - 1, p.y), 1);
+                EXPECT_NE(f.s.screen.At(p.x + w + 1, p.y), 1);
+            }
+        }
+        if (b.minor == 0) {
+            majorOnly = f.Screen();
+        } else if (b.major != 0) {
+            EXPECT_EQ(f.Screen(), majorOnly);
+        }
+    }
+}
+
+TEST(DrawSideMarks, BridgeGoesOverTheCrossing) {
+    for (int d = 0; d < 6; ++d) {
+        SCOPED_TRACE(d);
+        const auto draw = [d](int crossings, int bridges) {
+            MapFixture f;
+            f.Map(5, 6).Crossings = static_cast<std::int16_t>(crossings << d);
+            f.Hex(5, 6).Bridges = static_cast<std::int16_t>(bridges << d);
+            f.WriteFiles();
+            DrawMapWindow(f.s, 1, 1);
+            RedrawHex(f.s, 5, 6, 1, 1);
+            return f.Screen();
+        };
+        const auto crossing = draw(1, 0);
+        const auto bridge = draw(0, 1);
+        const auto both = draw(1, 1);
+        int white = 0, black = 0;
+        for (std::size_t i = 0; i < both.size(); ++i) {
+            if (bridge[i] == 0 && crossing[i] == 15) {
+                ASSERT_EQ(both[i], 0) << "pixel " << i % 640 << "," << i / 640;
+            } else if (crossing[i] == 15) {
+                ASSERT_EQ(both[i], 15);
+            }
+            white += crossing[i] == 15;
+            black += bridge[i] == 0 && crossing[i] != 0;
+        }
+        EXPECT_GT(white, 30);
+        EXPECT_GT(black, 30);
+    }
+}
+
+// In the window pass a hex in the window's middle draws the rivers and marks
+// of its NE, E and SE sides only, and its roads on all six; redrawn alone it
+// draws all six of everything.
+TEST(HexsideFeatures, ThreeSidesInTheWindowAllSixAlone) {
+    struct Feature {
+        const char* name;
+        int colour;
+        void (*set)(MapFixture&);
+        bool allSixInWindow;
+    };
+    const Feature kFeatures[] = {
+        {"minor rivers", 1, [](MapFixture& f) { f.Map(5, 6).MinorRivers = 63; }, false},
+        {"major rivers", 1, [](MapFixture& f) { f.Map(5, 6).MajorRivers = 63; }, false},
+        {"crossings", 15, [](MapFixture& f) { f.Map(5, 6).Crossings = 63; }, false},
+        {"bridges", 0, [](MapFixture& f) { f.Hex(5, 6).Bridges = 63; }, false},
+        {"roads", 6, [](MapFixture& f) { f.Map(5, 6).Roads = 63; }, true},
+    };
+    for (const Feature& feature : kFeatures) {
+        SCOPED_TRACE(feature.name);
+        MapFixture f;
+        feature.set(f);
+        f.WriteFiles();
+        DrawMapWindow(f.s, 1, 1);
+        const Point k = TopOf(f.s, 5, 6);
+        for (int d = 0; d < 6; ++d) {
+            SCOPED_TRACE(::testing::Message() << "window pass, side " << d);
+            const bool drawn = d <= 2 || feature.allSixInWindow;
+            EXPECT_EQ(CountNear(f.s, k, d, feature.colour) > 0, drawn);
+        }
+        RedrawHex(f.s, 5, 6, 1, 1);
+        for (int d = 0; d < 6; ++d) {
+            SCOPED_TRACE(::testing::Message() << "alone, side " << d);
+            EXPECT_GT(CountNear(f.s, k, d, feature.colour), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vh
