@@ -335,6 +335,91 @@ TEST(SurfaceTileFill, PatternHoldingTheBorderColourStillFillsTheOriginalRegion) 
     }
 }
 
+// A plain breadth-first fill to compare the span fill with.
+Surface ReferenceFill(const Surface& start, int sx, int sy, int border, int clipX1, int clipY1, int clipX2,
+                      int clipY2, const std::function<int(int, int)>& colourAt) {
+    Surface out = start;
+    out.SetClipWindow(0, 0, start.Width() - 1, start.Height() - 1);
+    auto inside = [&](int x, int y) { return x >= clipX1 && x <= clipX2 && y >= clipY1 && y <= clipY2; };
+    if (!inside(sx, sy) || start.At(sx, sy) == border) {
+        return out;
+    }
+    std::vector<char> seen(static_cast<std::size_t>(start.Width()) * start.Height(), 0);
+    std::vector<std::array<int, 2>> queue{{sx, sy}};
+    seen[static_cast<std::size_t>(sy) * start.Width() + sx] = 1;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto [x, y] = queue[i];
+        out.SetPixel(x, y, colourAt(x, y));
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : steps) {
+            const int nx = x + d[0];
+            const int ny = y + d[1];
+            if (!inside(nx, ny) || start.At(nx, ny) == border) {
+                continue;
+            }
+            char& mark = seen[static_cast<std::size_t>(ny) * start.Width() + nx];
+            if (mark == 0) {
+                mark = 1;
+                queue.push_back({nx, ny});
+            }
+        }
+    }
+    return out;
+}
+
+TEST(SurfaceFill, AgreesWithABreadthFirstFillOnScatteredPictures) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    // The tile holds the border colour 11 on purpose: painted pixels must not
+    // change which pixels belong to the region.
+    const std::uint8_t tile[] = {0xF0, 0xF0, 0x0F, 0xF0, 0x3C, 0xC3, 0x00, 0x3C, 0x81};
+    auto tileColour = [&tile](int x, int y) {
+        const int row = y % 3;
+        int colour = 0;
+        for (int p = 0; p < 4; ++p) {
+            const std::size_t at = static_cast<std::size_t>(row) * 4 + p;
+            const int byte = at < sizeof tile ? tile[at] : 0;
+            colour |= ((byte >> (7 - x % 8)) & 1) << p;
+        }
+        return colour;
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int w = 20 + next(60);
+        const int h = 10 + next(40);
+        Surface start(w, h);
+        const int density = 20 + next(45);  // per cent of border pixels
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                start.SetPixel(x, y, next(100) < density ? 11 : next(16) == 11 ? 0 : next(16) % 11);
+            }
+        }
+        const int cx1 = next(w / 3);
+        const int cy1 = next(h / 3);
+        const int cx2 = w - 1 - next(w / 3);
+        const int cy2 = h - 1 - next(h / 3);
+        const int sx = next(w);
+        const int sy = next(h);
+        const bool tiled = round % 2 == 1;
+
+        Surface filled = start;
+        filled.SetForegroundColour(11);
+        filled.SetClipWindow(cx1, cy1, cx2, cy2);
+        if (tiled) {
+            filled.TileFill(sx, sy, tile);
+        } else {
+            filled.FloodFill(sx, sy, 13, 11);
+        }
+        const Surface expected = ReferenceFill(start, sx, sy, 11, cx1, cy1, cx2, cy2, [&](int x, int y) {
+            return tiled ? tileColour(x, y) : 13;
+        });
+        EXPECT_EQ(DifferentPixels(filled, expected), 0);
+    }
+}
+
 // The hex outline drawn by the map's turtle string, flood-filled from inside,
 // covers exactly the rows of the hex mask: offsets from the centre line.
 struct MaskRow {
