@@ -1,5 +1,7 @@
 // The world compiler on the small island of tests/fixtures/world/good: its
 // output byte for byte, and each refusal with the file, line and reason.
+#include "tools/world_compiler/world_compiler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/game_dir.h"
-#include "tools/world_compiler/world_compiler.h"
 
 namespace vh {
 namespace {
@@ -35,6 +36,7 @@ struct MapHex {
     int hex;
     MapRecord record;
 };
+// clang-format off
 const MapHex kIslandMap[] = {
     //       Terrain    Coast Major Minor Old  Cross Roads
     {1010, {kPlains,    49,   0,    2,    2,   0,    0}},
@@ -50,6 +52,7 @@ const MapHex kIslandMap[] = {
     {1212, {kSwamp,     14,   24,   0,    0,   0,    0}},
     {1213, {kOpenSea,   0,    1,    0,    0,   0,    0}},
 };
+// clang-format on
 
 HexRecord centre(const char* name, int nation, int alliance, int size, int capital, int defenses, int docks,
                  int hidden) {
@@ -132,8 +135,8 @@ TEST(WorldCompiler, BuildsTheIslandByteForByte) {
         o.Name = PaddedName("");
         if (auto it = late.find(k); it != late.end()) {
             const HexRecord& h = it->second;
-            o = {h.Name, h.Nation, h.Alliance, h.Size, h.Defenses, h.Docks, h.Hidden, h.FreeArmy, h.DarkArmy,
-                 h.NeutralArmy};
+            o = {h.Name,  h.Nation, h.Alliance, h.Size,     h.Defenses,
+                 h.Docks, h.Hidden, h.FreeArmy, h.DarkArmy, h.NeutralArmy};
         }
         const auto b = EncodeOldHexRecord(o);
         old.insert(old.end(), b.begin(), b.end());
@@ -168,10 +171,14 @@ enum class Source { Terrain, Features, Early, Late };
 
 world::SourceText& sourceOf(WorldSources& s, Source which) {
     switch (which) {
-        case Source::Terrain: return s.terrain;
-        case Source::Features: return s.features;
-        case Source::Early: return s.scenarios[0];
-        case Source::Late: return s.scenarios[1];
+        case Source::Terrain:
+            return s.terrain;
+        case Source::Features:
+            return s.features;
+        case Source::Early:
+            return s.scenarios[0];
+        case Source::Late:
+            return s.scenarios[1];
     }
     return s.terrain;
 }
@@ -181,8 +188,8 @@ int lineCount(const std::string& text) { return static_cast<int>(std::count(text
 struct Refusal {
     const char* what;
     Source source;
-    const char* added;   // lines added at the end of the source
-    int lineOffset;      // of the refused line among the added ones (1 = first)
+    const char* added;  // lines added at the end of the source
+    int lineOffset;     // of the refused line among the added ones (1 = first)
     const char* message;
 };
 
@@ -241,8 +248,8 @@ const Refusal kRefusals[] = {
      "name \"tidewick\" is already used on line"},
     {"second capital", Source::Early, "centre 1210 | Newseat | 11 | dark | town | capital | none | none | -\n", 1,
      "nation 11 already has its capital on line"},
-    {"second centre on one hex", Source::Early, "centre 1311 | Otherwick | 4 | free | town | - | none | none | -\n",
-     1, "hex 1311 already has a centre on line"},
+    {"second centre on one hex", Source::Early, "centre 1311 | Otherwick | 4 | free | town | - | none | none | -\n", 1,
+     "hex 1311 already has a centre on line"},
     {"centre with too few fields", Source::Early, "centre 1210 | Short | 4 | free\n", 1, "has 9 fields"},
     {"unknown size word", Source::Early, "centre 1210 | Bigton | 4 | free | huge | - | none | none | -\n", 1,
      "size \"huge\" is not"},
@@ -324,8 +331,7 @@ TEST(WorldCompiler, TerrainMustBeThirtyNineRowsOfFortyFour) {
         EXPECT_FALSE(result.files.has_value());
         ASSERT_FALSE(result.diagnostics.empty());
         EXPECT_EQ(result.diagnostics[0].file, s.terrain.name);
-        EXPECT_NE(result.diagnostics[0].message.find(c.message), std::string::npos)
-            << result.diagnostics[0].message;
+        EXPECT_NE(result.diagnostics[0].message.find(c.message), std::string::npos) << result.diagnostics[0].message;
     }
 }
 
@@ -368,7 +374,8 @@ TEST(WorldCompiler, CommandFailsTheBuildOnARefusal) {
     }
     const auto out = dir / "out";
     const auto log = dir / "log.txt";
-    const std::string cmd = "'" + compiler + "' '" + src.string() + "' '" + out.string() + "' 2> '" + log.string() + "'";
+    const std::string cmd =
+        "'" + compiler + "' '" + src.string() + "' '" + out.string() + "' 2> '" + log.string() + "'";
     const int status = std::system(cmd.c_str());
     EXPECT_NE(status, 0);
     std::ifstream in(log);

@@ -133,7 +133,8 @@ std::vector<Directive> readDirectives(const SourceText& source, Reporter& report
             std::size_t start = 0;
             while (true) {
                 const auto bar = rest.find('|', start);
-                d.fields.push_back(trim(rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+                d.fields.push_back(
+                    trim(rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
                 if (bar == std::string::npos) break;
                 start = bar + 1;
             }
@@ -319,8 +320,8 @@ void readRoad(const Directive& d, const Terrain& terrain, Features& f, Reporter&
             for (int k = 0; k < kDirectionCount; ++k)
                 if (neighbour(*previous, k) == h) dir = k;
             if (dir < 0) {
-                report(t.line, "road step from " + hexText(*previous) + " to " + hexText(*h) +
-                                   " is not to an adjacent hex");
+                report(t.line,
+                       "road step from " + hexText(*previous) + " to " + hexText(*h) + " is not to an adjacent hex");
                 return;
             }
             setSide(f.roads, Side{*previous, dir});
@@ -346,8 +347,8 @@ void readRiver(const Directive& d, const Terrain& terrain, Features& f, Reporter
                 return;
             }
             if (!sidesTouch(*previous, *s)) {
-                report(t.line, what + " " + sideText(*s) + " does not join the side before it, " +
-                                   sideText(*previous) + ": the step is not to an adjacent side");
+                report(t.line, what + " " + sideText(*s) + " does not join the side before it, " + sideText(*previous) +
+                                   ": the step is not to an adjacent side");
                 return;
             }
         }
@@ -462,9 +463,9 @@ void readNation(const Directive& d, Scenario& sc, std::array<int, kNationCount>&
 }
 
 struct CentreBook {
-    std::map<std::string, int> nameLines;          // lower-case name -> line
-    std::map<int, int> capitalLines;               // nation -> line
-    std::map<int, int> hexLines;                   // record number -> line
+    std::map<std::string, int> nameLines;  // lower-case name -> line
+    std::map<int, int> capitalLines;       // nation -> line
+    std::map<int, int> hexLines;           // record number -> line
 };
 
 void readCentre(const Directive& d, const Terrain& terrain, const Features& f, Scenario& sc, CentreBook& book,
@@ -648,7 +649,8 @@ CompileResult CompileWorld(const WorldSources& sources) {
     readFeatures(sources.features, terrain, features, out);
     if (!out.empty()) return result;
     std::array<Scenario, 2> scenarios;
-    for (std::size_t i = 0; i < scenarios.size(); ++i) readScenario(sources.scenarios[i], terrain, features, scenarios[i], out);
+    for (std::size_t i = 0; i < scenarios.size(); ++i)
+        readScenario(sources.scenarios[i], terrain, features, scenarios[i], out);
     if (!out.empty()) return result;
 
     WorldFiles files;
