@@ -1,0 +1,579 @@
+// The Movement menu, the model's two option dialogs, and a whole run of the
+// model from the dialogs through the files to the result list.
+#include "map_utility/movement_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "map_utility/map_state.h"
+#include "map_utility/movement_model.h"
+#include "records/hex_grid.h"
+#include "records/record_layouts.h"
+#include "support/game_dir.h"
+#include "surface/glyphs.h"
+#include "surface/scripted_host.h"
+
+namespace vh {
+namespace {
+
+using keys::kDown;
+using keys::kEnter;
+using keys::kEscape;
+using keys::kLeft;
+using keys::kRight;
+using keys::kUp;
+
+struct Session {
+    Session() : s(host, dir.Path(), std::cout) {
+        s.screen.EnterGraphicsScreen();
+        s.screen.SetForegroundColour(11);
+        FindRomGlyphs(s.glyphs);
+        MakeInvertedGlyphs(s.glyphs);
+        s.GameFileName = "2950.000";
+    }
+    ScriptedHost host;
+    testing::GameDir dir;
+    MapState s;
+};
+
+// Keys with a quiet poll after each, so that none is dropped by the release
+// wait that follows every keystroke in a dialog.
+std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
+    std::vector<ScriptStep> steps;
+    for (const Keystroke& k : list) {
+        steps.push_back(Key(k));
+        steps.push_back(Idle());
+    }
+    return steps;
+}
+
+// Quiet polls at the end of a script, so that the last frame shows what the
+// dialog did with the last key before the script ran out.
+std::vector<ScriptStep> Settle() { return {Idle(), Idle(), Idle()}; }
+
+// A left click at a pixel that a poll of keyboard then mouse always sees.
+std::vector<ScriptStep> Tap(int x, int y) { return {MoveTo(x, y), Press(), Idle(), Release(), Idle()}; }
+std::vector<ScriptStep> TapCell(int row, int column) { return Tap(8 * (column - 1) + 4, 16 * (row - 1) + 8); }
+
+// Pixels of the cell's rows 1 to 13 that are black in the frame.
+int BlackPixels(const ScriptedHost& host, int row, int column) {
+    int black = 0;
+    for (int y = 16 * (row - 1) + 1; y <= 16 * (row - 1) + 13; ++y) {
+        for (int x = 8 * (column - 1); x < 8 * column; ++x) black += host.LastFrameAt(x, y) == 0 ? 1 : 0;
+    }
+    return black;
+}
+
+// The character shown in a text cell of the last frame, read against the
+// panels' inverted glyphs (the dialog has put the screen back by then).
+int CellInFrame(const Session& t, int row, int column) {
+    Surface frame;
+    frame.EnterGraphicsScreen();
+    for (int y = 16 * (row - 1); y < 16 * row; ++y) {
+        for (int x = 8 * (column - 1); x < 8 * column; ++x) frame.SetPixel(x, y, t.host.LastFrameAt(x, y));
+    }
+    SelectGlyphs(frame, t.s.glyphs.InvertedGlyphTable);
+    return frame.ReadTextCell(row, column);
+}
+
+struct Cell {
+    int row, column;
+    bool operator==(const Cell&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cell& c) { return out << "(" << c.row << ", " << c.column << ")"; }
+
+// The one focus cell shown in the last frame: a mark cell under the field
+// cursor or the first cell of a highlighted button shows black where the
+// panel is light cyan.
+Cell ShownFocus(const ScriptedHost& host, const std::vector<Cell>& candidates) {
+    Cell found{0, 0};
+    for (const Cell& c : candidates) {
+        if (BlackPixels(host, c.row, c.column) > 70) {
+            if (found.row != 0) return Cell{-1, -1};  // two marks at once
+            found = c;
+        }
+    }
+    return found;
+}
+
+const std::vector<Cell> kOptionFocusCells = {{12, 26}, {13, 26}, {14, 26}, {17, 26}, {18, 26}, {12, 44},
+                                             {13, 44}, {17, 44}, {18, 44}, {21, 27}, {21, 43}};
+const std::vector<Cell> kStopFocusCells = {{15, 23}, {16, 23}, {17, 23}, {15, 45},
+                                           {16, 45}, {17, 45}, {20, 23}, {20, 46}};
+
+struct FocusCase {
+    Cell from;
+    std::vector<Keystroke> path;  // from the first option to `from`
+    Cell up, down, side;
+};
+
+const FocusCase kOptionMoves[] = {
+    {{12, 26}, {}, {12, 26}, {13, 26}, {12, 44}},
+    {{13, 26}, {kDown}, {12, 26}, {14, 26}, {13, 44}},
+    {{14, 26}, {kDown, kDown}, {13, 26}, {17, 26}, {13, 44}},
+    {{17, 26}, {kDown, kDown, kDown}, {14, 26}, {18, 26}, {17, 44}},
+    {{18, 26}, {kDown, kDown, kDown, kDown}, {17, 26}, {21, 27}, {18, 44}},
+    {{21, 27}, {kDown, kDown, kDown, kDown, kDown}, {18, 26}, {21, 27}, {21, 43}},
+    {{12, 44}, {kRight}, {12, 44}, {13, 44}, {12, 26}},
+    {{13, 44}, {kRight, kDown}, {12, 44}, {17, 44}, {13, 26}},
+    {{17, 44}, {kRight, kDown, kDown}, {13, 44}, {18, 44}, {17, 26}},
+    {{18, 44}, {kRight, kDown, kDown, kDown}, {17, 44}, {21, 43}, {18, 26}},
+    {{21, 43}, {kRight, kDown, kDown, kDown, kDown}, {18, 44}, {21, 43}, {21, 27}},
+};
+
+const FocusCase kStopMoves[] = {
+    {{15, 23}, {}, {15, 23}, {16, 23}, {15, 45}},
+    {{16, 23}, {kDown}, {15, 23}, {17, 23}, {16, 45}},
+    {{17, 23}, {kDown, kDown}, {16, 23}, {20, 23}, {17, 45}},
+    {{20, 23}, {kDown, kDown, kDown}, {17, 23}, {20, 23}, {20, 46}},
+    {{15, 45}, {kRight}, {15, 45}, {16, 45}, {15, 23}},
+    {{16, 45}, {kRight, kDown}, {15, 45}, {17, 45}, {16, 23}},
+    {{17, 45}, {kRight, kDown, kDown}, {16, 45}, {20, 46}, {17, 23}},
+    {{20, 46}, {kRight, kDown, kDown, kDown}, {17, 45}, {20, 46}, {20, 23}},
+};
+
+// Runs a dialog with the keys until the script ends and returns the focus it shows.
+template <typename Dialog>
+Cell FocusAfter(Dialog dialog, std::vector<Keystroke> keysPressed, const std::vector<Cell>& candidates) {
+    Session t;
+    for (const Keystroke& k : keysPressed) t.host.Then(Key(k)).Then(Idle());
+    t.host.Then(Settle());
+    EXPECT_THROW(dialog(t.s), HostInputEnded);
+    EXPECT_TRUE(t.host.Tones().empty());
+    return ShownFocus(t.host, candidates);
+}
+
+void RunOptions(MapState& s) {
+    std::string text = "0101";
+    int u, f, e, d;
+    ModelOptionsDialog(s, text, u, f, e, d);
+}
+
+void RunStops(MapState& s) {
+    std::string text = "0101";
+    int forts = 0, armies = 0;
+    StopRulesDialog(s, text, forts, armies);
+}
+
+TEST(MovementDialogs, FocusMovesOfBothDialogs) {
+    struct Dialog {
+        const char* name;
+        void (*run)(MapState&);
+        const FocusCase* cases;
+        std::size_t count;
+        const std::vector<Cell>* cells;
+    };
+    const Dialog dialogs[] = {
+        {"options", RunOptions, kOptionMoves, std::size(kOptionMoves), &kOptionFocusCells},
+        {"stop rules", RunStops, kStopMoves, std::size(kStopMoves), &kStopFocusCells},
+    };
+    for (const Dialog& dialog : dialogs) {
+        for (std::size_t i = 0; i < dialog.count; ++i) {
+            const FocusCase& c = dialog.cases[i];
+            SCOPED_TRACE(::testing::Message() << dialog.name << " from " << c.from);
+            const std::vector<Keystroke>& path = c.path;
+            EXPECT_EQ(FocusAfter(dialog.run, path, *dialog.cells), c.from);
+            const std::pair<Keystroke, Cell> moves[] = {{kUp, c.up}, {kDown, c.down}, {kLeft, c.side}, {kRight, c.side}};
+            for (const auto& [key, expected] : moves) {
+                std::vector<Keystroke> keysPressed = path;
+                keysPressed.push_back(key);
+                EXPECT_EQ(FocusAfter(dialog.run, keysPressed, *dialog.cells), expected) << "key scan " << int(key.scan);
+            }
+        }
+    }
+}
+
+struct OptionsRun {
+    std::string text = "1520";
+    int unitType = -1, forceMarch = -1, evasive = -1, depleted = -1;
+};
+
+OptionsRun RunOptionsWith(Session& t, const std::vector<ScriptStep>& steps) {
+    t.host.Then(steps);
+    OptionsRun r;
+    ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted);
+    return r;
+}
+
+// The pixel inside the "Continue" and "Cancel Model" buttons.
+constexpr int kContinueX = 250, kCancelX = 400, kOptionButtonY = 327;
+
+TEST(MovementDialogs, OptionsStartAtZeroAndContinueKeepsTheText) {
+    Session t;
+    const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
+    const OptionsRun r = RunOptionsWith(t, Tap(kContinueX, kOptionButtonY));
+    EXPECT_EQ(r.text, "1520");
+    EXPECT_EQ(r.unitType, 0);
+    EXPECT_EQ(r.forceMarch, 0);
+    EXPECT_EQ(r.evasive, 0);
+    EXPECT_EQ(r.depleted, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "screen restored";
+}
+
+TEST(MovementDialogs, OptionsSelectedByKeysAndClicks) {
+    Session t;
+    std::vector<ScriptStep> steps = Keys({kDown, kEnter, kDown, kDown, kDown, kEnter, kRight, kEnter});  // Infantry, Depleted, Evasive
+    for (const auto& s : TapCell(13, 44)) steps.push_back(s);  // Force March by its mark column
+    for (const auto& s : Keys({kLeft, kDown, kDown, kDown, kDown, kEnter})) steps.push_back(s);  // Continue by key
+    const OptionsRun r = RunOptionsWith(t, steps);
+    EXPECT_EQ(r.text, "1520");
+    EXPECT_EQ(r.unitType, 1);
+    EXPECT_EQ(r.depleted, 1);
+    EXPECT_EQ(r.evasive, 1);
+    EXPECT_EQ(r.forceMarch, 1);
+    EXPECT_TRUE(t.host.Tones().empty());
+}
+
+TEST(MovementDialogs, OptionClickTargets) {
+    struct Case { const char* what; int row, column; int unitType, depleted, forceMarch, evasive; };
+    const Case cases[] = {
+        {"ships by the left parenthesis", 14, 25, 2, 0, 0, 0},
+        {"ships by the right parenthesis", 14, 27, 2, 0, 0, 0},
+        {"infantry", 13, 26, 1, 0, 0, 0},
+        {"depleted", 18, 25, 0, 1, 0, 0},
+        {"force march", 13, 45, 0, 0, 1, 0},
+        {"evasive", 18, 43, 0, 0, 0, 1},
+        {"normal strategy", 17, 44, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        std::vector<ScriptStep> steps = TapCell(c.row, c.column);
+        for (const auto& s : Tap(kContinueX, kOptionButtonY)) steps.push_back(s);
+        const OptionsRun r = RunOptionsWith(t, steps);
+        EXPECT_EQ(r.text, "1520");
+        EXPECT_EQ(r.unitType, c.unitType);
+        EXPECT_EQ(r.depleted, c.depleted);
+        EXPECT_EQ(r.forceMarch, c.forceMarch);
+        EXPECT_EQ(r.evasive, c.evasive);
+        EXPECT_TRUE(t.host.Tones().empty());
+    }
+}
+
+TEST(MovementDialogs, OptionsCancelled) {
+    struct Case { const char* what; std::vector<ScriptStep> steps; };
+    const Case cases[] = {
+        {"Escape on an option", Keys({kDown, kDown, kEscape})},
+        {"Escape on Continue", Keys({kDown, kDown, kDown, kDown, kDown, kEscape})},
+        {"Cancel Model by key", Keys({kRight, kDown, kDown, kDown, kDown, kEnter})},
+        {"Cancel Model by click", Tap(kCancelX, kOptionButtonY)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        const OptionsRun r = RunOptionsWith(t, c.steps);
+        EXPECT_EQ(r.text, "");
+    }
+}
+
+TEST(MovementDialogs, OptionsRefuseOtherKeysAndStrayClicks) {
+    const std::vector<ToneEvent> twoTones = {{1000, 0.5}, {800, 0.5}};
+    struct Case { const char* what; std::vector<ScriptStep> steps; };
+    const Case cases[] = {
+        {"a letter", Keys({keys::Char('x')})},
+        {"a function key", Keys({keys::F(1)})},
+        {"the label of an option", TapCell(12, 30)},
+        {"the title", TapCell(7, 35)},
+        {"above the button's pixels", Tap(kContinueX, 317)},
+        {"between the buttons", Tap(320, kOptionButtonY)},
+        {"the right button", {MoveTo(kContinueX, kOptionButtonY), Press(Button::Right), Idle(), Release(Button::Right), Idle(), Key('x'), Idle()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        t.host.Then(c.steps);
+        EXPECT_THROW(RunOptions(t.s), HostInputEnded);
+        EXPECT_EQ(t.host.Tones(), twoTones);
+        EXPECT_EQ(ShownFocus(t.host, kOptionFocusCells), (Cell{12, 26})) << "the focus stays";
+    }
+}
+
+TEST(MovementDialogs, ShipsRefuseForceMarchBothWays) {
+    // Force March first, then Ships: the mark goes back to Normal.
+    {
+        Session t;
+        t.host.Then(Keys({kRight, kDown, kEnter, kLeft, kDown, kEnter})).Then(Settle());
+        OptionsRun r;
+        EXPECT_THROW(ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted),
+                     HostInputEnded);
+        EXPECT_EQ(r.unitType, 2);
+        EXPECT_EQ(r.forceMarch, 0);
+        EXPECT_EQ(CellInFrame(t, 12, 44), '+');
+        EXPECT_EQ(CellInFrame(t, 13, 44), ' ');
+        EXPECT_EQ(CellInFrame(t, 12, 26), ' ');
+    }
+    // Ships first, then Force March: Normal is marked and takes the focus.
+    {
+        Session t;
+        t.host.Then(Keys({kDown, kDown, kEnter, kRight, kEnter})).Then(Settle());
+        OptionsRun r;
+        EXPECT_THROW(ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted),
+                     HostInputEnded);
+        EXPECT_EQ(r.unitType, 2);
+        EXPECT_EQ(r.forceMarch, 0);
+        EXPECT_EQ(ShownFocus(t.host, kOptionFocusCells), (Cell{12, 44}));
+        EXPECT_EQ(CellInFrame(t, 13, 44), ' ');
+        EXPECT_EQ(CellInFrame(t, 14, 26), '+');
+        EXPECT_TRUE(t.host.Tones().empty());
+    }
+}
+
+struct StopsRun {
+    std::string text = "0707";
+    int forts = 77, armies = 88;
+};
+
+StopsRun RunStopsWith(Session& t, const std::vector<ScriptStep>& steps) {
+    t.host.Then(steps);
+    StopsRun r;
+    StopRulesDialog(t.s, r.text, r.forts, r.armies);
+    return r;
+}
+
+constexpr int kStopContinueX = 220, kStopCancelX = 400, kStopButtonY = 311;
+
+TEST(MovementDialogs, StopBoxesGiveTheAllianceBits) {
+    Session t;
+    const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
+    // Free People and Neutral forts, Dark Servant armies.
+    std::vector<ScriptStep> steps = Keys({kEnter, kDown, kDown, kEnter, kRight, kUp, kEnter});
+    for (const auto& s : Tap(kStopContinueX, kStopButtonY)) steps.push_back(s);
+    const StopsRun r = RunStopsWith(t, steps);
+    EXPECT_EQ(r.text, "0707");
+    EXPECT_EQ(r.forts, 5);
+    EXPECT_EQ(r.armies, 2);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "screen restored";
+}
+
+TEST(MovementDialogs, StopBoxesByClickAndFlippedBack) {
+    struct Case { const char* what; std::vector<std::vector<ScriptStep>> taps; int forts, armies; };
+    const Case cases[] = {
+        {"nothing set", {}, 0, 0},
+        {"neutral army", {TapCell(17, 46)}, 0, 4},
+        {"dark fort by its label-side column", {TapCell(16, 22)}, 2, 0},
+        {"free fort set and cleared", {TapCell(15, 24), TapCell(15, 23)}, 0, 0},
+        {"all armies", {TapCell(15, 44), TapCell(16, 45), TapCell(17, 46)}, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        std::vector<ScriptStep> steps;
+        for (const auto& tap : c.taps) steps.insert(steps.end(), tap.begin(), tap.end());
+        for (const auto& s : Tap(kStopContinueX, kStopButtonY)) steps.push_back(s);
+        const StopsRun r = RunStopsWith(t, steps);
+        EXPECT_EQ(r.text, "0707");
+        EXPECT_EQ(r.forts, c.forts);
+        EXPECT_EQ(r.armies, c.armies);
+        EXPECT_TRUE(t.host.Tones().empty());
+    }
+}
+
+TEST(MovementDialogs, StopMarksFollowTheFlags) {
+    Session t;
+    t.host.Then(Keys({kEnter, kRight, kEnter, kEnter, kDown})).Then(Settle());
+    EXPECT_THROW(RunStops(t.s), HostInputEnded);
+    EXPECT_EQ(CellInFrame(t, 15, 23), '+');
+    EXPECT_EQ(CellInFrame(t, 15, 45), ' ');
+    EXPECT_EQ(CellInFrame(t, 17, 23), ' ');
+}
+
+TEST(MovementDialogs, StopRulesCancelledLeaveTheSets) {
+    struct Case { const char* what; std::vector<ScriptStep> steps; };
+    const Case cases[] = {
+        {"Escape after setting a box", Keys({kEnter, kEscape})},
+        {"Cancel Model by key", Keys({kEnter, kRight, kDown, kDown, kDown, kEnter})},
+        {"Cancel Model by click", Tap(kStopCancelX, kStopButtonY)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        const StopsRun r = RunStopsWith(t, c.steps);
+        EXPECT_EQ(r.text, "");
+        EXPECT_EQ(r.forts, 77);
+        EXPECT_EQ(r.armies, 88);
+    }
+}
+
+TEST(MovementDialogs, StopRulesRefuseStrayClicks) {
+    const std::vector<ToneEvent> twoTones = {{1000, 0.5}, {800, 0.5}};
+    for (const auto& steps : {TapCell(15, 30), TapCell(14, 23), Tap(kStopContinueX, 300), Keys({keys::Char('+')})}) {
+        Session t;
+        t.host.Then(steps);
+        EXPECT_THROW(RunStops(t.s), HostInputEnded);
+        EXPECT_EQ(t.host.Tones(), twoTones);
+    }
+}
+
+TEST(MovementDialogs, MovementMenuOffersDisplayLastOnlyWithAResult) {
+    // Up from the first item wraps to the last one.
+    for (const auto& [count, last] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{60, 3}}) {
+        Session t;
+        t.host.Then(Keys({kUp, kEnter}));
+        EXPECT_EQ(MovementMenu(t.s, count), last) << count;
+    }
+    Session t;
+    t.host.Then(Keys({kEscape}));
+    EXPECT_EQ(MovementMenu(t.s, 5), 0);
+}
+
+// ---- A whole run of the model ----
+
+// A corridor of plains along row 20, columns 20 to 27, in an open sea; a Dark
+// Servants army in column 22 and a bridge into column 24 over a major river.
+void WriteCorridor(const testing::GameDir& dir) {
+    std::vector<std::uint8_t> map, game;
+    for (int k = 1; k <= kHexCount; ++k) {
+        const int c = RecordColumn(k), r = RecordRow(k);
+        MapRecord m;
+        HexRecord h;
+        if (r == 20 && c >= 20 && c <= 27) m.Terrain = kPlains;
+        if (r == 20 && c == 23) m.MajorRivers = 1 << kE;
+        if (r == 20 && c == 24) h.Bridges = 1 << kW;
+        if (r == 20 && c == 22) h.DarkArmy = 1;
+        const auto mb = EncodeMapRecord(m);
+        const auto hb = EncodeHexRecord(h);
+        map.insert(map.end(), mb.begin(), mb.end());
+        game.insert(game.end(), hb.begin(), hb.end());
+    }
+    dir.Write("Map.Dat", map);
+    dir.Write("2950.000", game);
+}
+
+std::vector<int> Columns(const MapState& s) {
+    std::vector<int> columns;
+    for (int i = 0; i <= s.ModelHexCount; ++i) {
+        if (s.ModelHexes[i] != 0) columns.push_back(HexNumberColumn(s.ModelHexes[i]));
+    }
+    return columns;
+}
+
+const std::vector<ScriptStep> kChooseInfantry = Keys({kDown, kEnter});
+
+TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
+    struct Case { const char* what; std::vector<ScriptStep> stopSteps; std::vector<int> columns; };
+    const Case cases[] = {
+        // 12 points: 3 + 3 + 3, then 3 + 1 across the bridge would need 13.
+        {"no stop rules", Tap(kStopContinueX, kStopButtonY), {20, 21, 22, 23}},
+        {"stop at Dark Servant armies", [] {
+             auto steps = Keys({kRight, kDown, kEnter});
+             for (const auto& s : Tap(kStopContinueX, kStopButtonY)) steps.push_back(s);
+             return steps;
+         }(), {20, 21, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        WriteCorridor(t.dir);
+        t.s.ShowIcons = 1;
+        t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Keys({kEnter}));
+        EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
+        EXPECT_EQ(t.host.StepsLeft(), 0u);
+        EXPECT_EQ(Columns(t.s), c.columns);
+        EXPECT_EQ(t.s.ModelHexes[0], 2020);
+    }
+}
+
+TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation) {
+    Session t;
+    WriteCorridor(t.dir);
+    t.s.ShowIcons = 1;
+    // Infantry, force march (14 points): 3 + 3 + 3 + 4 across the bridge.
+    t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY));
+    t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Keys({kEnter}));
+    EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
+    EXPECT_EQ(Columns(t.s), (std::vector<int>{20, 21, 22, 23, 24}));
+
+    // The same records in memory give the same list, entry for entry.
+    std::vector<MapRecord> map;
+    std::vector<HexRecord> hexes;
+    const auto mapBytes = t.dir.Bytes("Map.Dat");
+    const auto gameBytes = t.dir.Bytes("2950.000");
+    for (int k = 0; k < kHexCount; ++k) {
+        map.push_back(DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(mapBytes.data() + k * kMapRecordSize, kMapRecordSize)));
+        hexes.push_back(DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(gameBytes.data() + k * kHexRecordSize, kHexRecordSize)));
+    }
+    MovementOptions o;
+    o.UnitType = kInfantry;
+    o.ForceMarch = 1;
+    const auto expected = ComputeMovement(MovementWorld{map, hexes, 1}, o, 20, 20);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(t.s.ModelHexes, expected->Hexes);
+    EXPECT_EQ(t.s.ModelHexCount, expected->LastIndex());
+}
+
+TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
+    Session t;
+    WriteCorridor(t.dir);
+    t.s.ShowIcons = 0;
+    // Force march infantry: without the bridge the river ends the corridor.
+    t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter}));
+    EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
+    EXPECT_EQ(t.host.StepsLeft(), 0u);
+    EXPECT_EQ(Columns(t.s), (std::vector<int>{20, 21, 22, 23}));
+}
+
+TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
+    struct Case { const char* what; int icons, column, row; std::vector<ScriptStep> steps; };
+    const Case cases[] = {
+        {"no hex", 1, 0, 0, {}},
+        {"options cancelled", 1, 20, 20, Keys({kEscape})},
+        {"stop rules cancelled", 1, 20, 20, [] {
+             auto steps = Tap(kContinueX, kOptionButtonY);
+             for (const auto& s : Keys({kEscape})) steps.push_back(s);
+             return steps;
+         }()},
+        {"infantry on open sea", 0, 5, 5, [] {
+             auto steps = Keys({kDown, kEnter});
+             for (const auto& s : Tap(kContinueX, kOptionButtonY)) steps.push_back(s);
+             return steps;
+         }()},
+        {"ships on inland plains", 0, 21, 20, [] {
+             auto steps = Keys({kDown, kDown, kEnter});
+             for (const auto& s : Tap(kContinueX, kOptionButtonY)) steps.push_back(s);
+             return steps;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        WriteCorridor(t.dir);
+        t.s.ShowIcons = c.icons;
+        t.s.ModelHexes = {1010, 0, 1110};
+        t.s.ModelHexCount = 2;
+        t.host.Then(c.steps);
+        EXPECT_NO_THROW(RunMovementModel(t.s, c.column, c.row)) << "no result is shown";
+        EXPECT_EQ(t.s.ModelHexes, (std::vector<int>{1010, 0, 1110}));
+        EXPECT_EQ(t.s.ModelHexCount, 2);
+    }
+}
+
+TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
+    Session t;
+    WriteCorridor(t.dir);
+    t.s.ShowIcons = 0;
+    t.s.ModelHexes = {1010, 0, 1110};
+    t.s.ModelHexCount = 2;
+    // A hills hex alone in the sea: cavalry cannot leave it.
+    std::vector<std::uint8_t> map = t.dir.Bytes("Map.Dat");
+    MapRecord lone;
+    lone.Terrain = kHills;
+    const auto bytes = EncodeMapRecord(lone);
+    std::copy(bytes.begin(), bytes.end(), map.begin() + (RecordNumber(5, 5) - 1) * kMapRecordSize);
+    t.dir.Write("Map.Dat", map);
+    t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter}));
+    EXPECT_NO_THROW(RunMovementModel(t.s, 5, 5));
+    EXPECT_EQ(t.s.ModelHexCount, 0);
+    ASSERT_FALSE(t.s.ModelHexes.empty());
+    EXPECT_EQ(t.s.ModelHexes[0], 505);
+
+    t.host.Then(Keys({kUp, kEnter}));
+    EXPECT_EQ(MovementMenu(t.s, t.s.ModelHexCount), 2) << "two items only";
+}
+
+}  // namespace
+}  // namespace vh
