@@ -40,12 +40,14 @@ struct Session {
     MapState s;
 };
 
-// Keys with a quiet poll after each, so that none is dropped by the release
-// wait that follows every keystroke in a dialog.
+// Each key followed by two quiet polls: a menu or dialog reads the keyboard
+// and the mouse once more after a key and then drops what was typed ahead, so
+// the next key must not arrive before that.
 std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
     std::vector<ScriptStep> steps;
     for (const Keystroke& k : list) {
         steps.push_back(Key(k));
+        steps.push_back(Idle());
         steps.push_back(Idle());
     }
     return steps;
@@ -141,7 +143,7 @@ const FocusCase kStopMoves[] = {
 template <typename Dialog>
 Cell FocusAfter(Dialog dialog, std::vector<Keystroke> keysPressed, const std::vector<Cell>& candidates) {
     Session t;
-    for (const Keystroke& k : keysPressed) t.host.Then(Key(k)).Then(Idle());
+    for (const Keystroke& k : keysPressed) t.host.Then(Key(k)).Then(Idle()).Then(Idle());
     t.host.Then(Settle());
     EXPECT_THROW(dialog(t.s), HostInputEnded);
     EXPECT_TRUE(t.host.Tones().empty());
@@ -194,7 +196,7 @@ struct OptionsRun {
 };
 
 OptionsRun RunOptionsWith(Session& t, const std::vector<ScriptStep>& steps) {
-    t.host.Then(steps);
+    t.host.Then(steps).Then(Settle());
     OptionsRun r;
     ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted);
     return r;
@@ -286,7 +288,7 @@ TEST(MovementDialogs, OptionsRefuseOtherKeysAndStrayClicks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session t;
-        t.host.Then(c.steps);
+        t.host.Then(c.steps).Then(Settle());
         EXPECT_THROW(RunOptions(t.s), HostInputEnded);
         EXPECT_EQ(t.host.Tones(), twoTones);
         EXPECT_EQ(ShownFocus(t.host, kOptionFocusCells), (Cell{12, 26})) << "the focus stays";
@@ -329,7 +331,7 @@ struct StopsRun {
 };
 
 StopsRun RunStopsWith(Session& t, const std::vector<ScriptStep>& steps) {
-    t.host.Then(steps);
+    t.host.Then(steps).Then(Settle());
     StopsRun r;
     StopRulesDialog(t.s, r.text, r.forts, r.armies);
     return r;
@@ -403,7 +405,7 @@ TEST(MovementDialogs, StopRulesRefuseStrayClicks) {
     const std::vector<ToneEvent> twoTones = {{1000, 0.5}, {800, 0.5}};
     for (const auto& steps : {TapCell(15, 30), TapCell(14, 23), Tap(kStopContinueX, 300), Keys({keys::Char('+')})}) {
         Session t;
-        t.host.Then(steps);
+        t.host.Then(steps).Then(Settle());
         EXPECT_THROW(RunStops(t.s), HostInputEnded);
         EXPECT_EQ(t.host.Tones(), twoTones);
     }
@@ -413,11 +415,11 @@ TEST(MovementDialogs, MovementMenuOffersDisplayLastOnlyWithAResult) {
     // Up from the first item wraps to the last one.
     for (const auto& [count, last] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{60, 3}}) {
         Session t;
-        t.host.Then(Keys({kUp, kEnter}));
+        t.host.Then(Keys({kUp, kEnter})).Then(Settle());
         EXPECT_EQ(MovementMenu(t.s, count), last) << count;
     }
     Session t;
-    t.host.Then(Keys({kEscape}));
+    t.host.Then(Keys({kEscape})).Then(Settle());
     EXPECT_EQ(MovementMenu(t.s, 5), 0);
 }
 
@@ -470,9 +472,9 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
         Session t;
         WriteCorridor(t.dir);
         t.s.ShowIcons = 1;
-        t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Keys({kEnter}));
+        t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Keys({kEnter})).Then(Settle());
         EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
-        EXPECT_EQ(t.host.StepsLeft(), 0u);
+        EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
         EXPECT_EQ(Columns(t.s), c.columns);
         EXPECT_EQ(t.s.ModelHexes[0], 2020);
     }
@@ -484,7 +486,7 @@ TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation)
     t.s.ShowIcons = 1;
     // Infantry, force march (14 points): 3 + 3 + 3 + 4 across the bridge.
     t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY));
-    t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Keys({kEnter}));
+    t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Keys({kEnter})).Then(Settle());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
     EXPECT_EQ(Columns(t.s), (std::vector<int>{20, 21, 22, 23, 24}));
 
@@ -511,9 +513,9 @@ TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
     WriteCorridor(t.dir);
     t.s.ShowIcons = 0;
     // Force march infantry: without the bridge the river ends the corridor.
-    t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter}));
+    t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter})).Then(Settle());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
-    EXPECT_EQ(t.host.StepsLeft(), 0u);
+    EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
     EXPECT_EQ(Columns(t.s), (std::vector<int>{20, 21, 22, 23}));
 }
 
@@ -545,7 +547,7 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
         t.s.ShowIcons = c.icons;
         t.s.ModelHexes = {1010, 0, 1110};
         t.s.ModelHexCount = 2;
-        t.host.Then(c.steps);
+        t.host.Then(c.steps).Then(Settle());
         EXPECT_NO_THROW(RunMovementModel(t.s, c.column, c.row)) << "no result is shown";
         EXPECT_EQ(t.s.ModelHexes, (std::vector<int>{1010, 0, 1110}));
         EXPECT_EQ(t.s.ModelHexCount, 2);
@@ -565,13 +567,13 @@ TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     const auto bytes = EncodeMapRecord(lone);
     std::copy(bytes.begin(), bytes.end(), map.begin() + (RecordNumber(5, 5) - 1) * kMapRecordSize);
     t.dir.Write("Map.Dat", map);
-    t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter}));
+    t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter})).Then(Settle());
     EXPECT_NO_THROW(RunMovementModel(t.s, 5, 5));
     EXPECT_EQ(t.s.ModelHexCount, 0);
     ASSERT_FALSE(t.s.ModelHexes.empty());
     EXPECT_EQ(t.s.ModelHexes[0], 505);
 
-    t.host.Then(Keys({kUp, kEnter}));
+    t.host.Then(Keys({kUp, kEnter})).Then(Settle());
     EXPECT_EQ(MovementMenu(t.s, t.s.ModelHexCount), 2) << "two items only";
 }
 

@@ -1,0 +1,163 @@
+// The hex distance calculator: entering hexes from its menu, the distance
+// field, staying open until "Exit Calculator", and the screen put back.
+#include "map_utility/hex_distance.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "map_utility/map_state.h"
+#include "records/hex_grid.h"
+#include "support/game_dir.h"
+#include "surface/glyphs.h"
+#include "surface/scripted_host.h"
+
+namespace vh {
+namespace {
+
+struct Session {
+    Session() : s(host, dir.Path(), std::cout) {
+        s.screen.EnterGraphicsScreen();
+        s.screen.SetForegroundColour(11);
+        FindRomGlyphs(s.glyphs);
+        MakeInvertedGlyphs(s.glyphs);
+        s.GameFileName = "2950.000";
+    }
+    ScriptedHost host;
+    testing::GameDir dir;
+    MapState s;
+};
+
+// Each key followed by two quiet polls: a menu or dialog reads the keyboard
+// and the mouse once more after a key and then drops what was typed ahead, so
+// the next key must not arrive before that.
+std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
+    std::vector<ScriptStep> steps;
+    for (const Keystroke& k : list) {
+        steps.push_back(Key(k));
+        steps.push_back(Idle());
+        steps.push_back(Idle());
+    }
+    return steps;
+}
+
+std::vector<ScriptStep> Digits(const std::string& text) {
+    std::vector<ScriptStep> steps;
+    for (char c : text) {
+        steps.push_back(Key(c));
+        steps.push_back(Idle());
+    }
+    steps.push_back(Key(keys::kEnter));
+    steps.push_back(Idle());
+    return steps;
+}
+
+// Menu item 1 or 2 chosen by keys, then the hex typed into the box.
+std::vector<ScriptStep> EnterOrigin(const std::string& hex) {
+    auto steps = Keys({keys::kEnter});
+    for (const auto& s : Digits(hex)) steps.push_back(s);
+    return steps;
+}
+std::vector<ScriptStep> EnterTarget(const std::string& hex) {
+    auto steps = Keys({keys::kDown, keys::kEnter});
+    for (const auto& s : Digits(hex)) steps.push_back(s);
+    return steps;
+}
+const std::vector<ScriptStep> kExit = Keys({keys::kUp, keys::kEnter});
+const std::vector<ScriptStep> kSettle = {Idle(), Idle(), Idle()};
+
+// The text of `count` cells from (row, column) in the last frame, read against
+// the panels' glyphs (the screen itself has been put back by then).
+std::string TextInFrame(const Session& t, int row, int column, int count) {
+    Surface frame;
+    frame.EnterGraphicsScreen();
+    for (int y = 16 * (row - 1); y < 16 * row; ++y) {
+        for (int x = 8 * (column - 1); x < 8 * (column - 1 + count); ++x) frame.SetPixel(x, y, t.host.LastFrameAt(x, y));
+    }
+    SelectGlyphs(frame, t.s.glyphs.InvertedGlyphTable);
+    std::string text;
+    for (int c = column; c < column + count; ++c) text.push_back(static_cast<char>(frame.ReadTextCell(row, c)));
+    return text;
+}
+
+// Runs the calculator over the steps until the script ends with it still open.
+void RunOpen(Session& t, const std::vector<std::vector<ScriptStep>>& parts) {
+    for (const auto& p : parts) t.host.Then(p);
+    t.host.Then(kSettle);
+    EXPECT_THROW(HexDistanceCalculator(t.s), HostInputEnded);
+}
+
+TEST(HexDistanceCalculator, ShowsTheDistanceOnceBothHexesAreEntered) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<ScriptStep>> parts;
+        std::string origin, target, distance;
+    };
+    const Case cases[] = {
+        {"same hex", {EnterOrigin("0101"), EnterTarget("0101")}, "0101", "0101", "0  "},
+        {"target only", {EnterTarget("0305")}, "    ", "0305", "   "},
+        {"target first, then origin", {EnterTarget("0305"), EnterOrigin("0101")}, "0101", "0305",
+         std::to_string(HexDistance(1, 1, 3, 5)) + "  "},
+        {"two digits, then one", {EnterOrigin("0101"), EnterTarget("1020"), EnterTarget("0102")}, "0101", "0102", "1  "},
+        {"far corners", {EnterOrigin("0101"), EnterTarget("4439")}, "0101", "4439",
+         std::to_string(HexDistance(1, 1, 44, 39)) + " "},
+        {"a second origin against the same target", {EnterTarget("1020"), EnterOrigin("0101"), EnterOrigin("1019")},
+         "1019", "1020", "1  "},
+        {"a rejected hex number is asked again", {Keys({keys::kEnter}), Digits("4500"), Digits("0203"), EnterTarget("0204")},
+         "0203", "0204", "1  "},
+    };
+    ASSERT_GE(HexDistance(1, 1, 10, 20), 10) << "the two-digit case needs a two-digit distance";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        RunOpen(t, c.parts);
+        EXPECT_EQ(TextInFrame(t, 8, 45, 4), c.origin);
+        EXPECT_EQ(TextInFrame(t, 9, 45, 4), c.target);
+        EXPECT_EQ(TextInFrame(t, 11, 45, static_cast<int>(c.distance.size())), c.distance);
+        EXPECT_EQ(TextInFrame(t, 6, 35, 12), "Hex Distance");
+    }
+}
+
+TEST(HexDistanceCalculator, ACancelledEntryKeepsTheOldNumberAndDistance) {
+    Session t;
+    const int d = HexDistance(1, 1, 3, 5);
+    // The target is cancelled, then a new origin: no distance is computed, the old one stays.
+    RunOpen(t, {EnterOrigin("0101"), EnterTarget("0305"), Keys({keys::kDown, keys::kEnter, keys::kEscape}),
+                EnterOrigin("2020")});
+    EXPECT_EQ(TextInFrame(t, 8, 45, 4), "2020");
+    EXPECT_EQ(TextInFrame(t, 9, 45, 4), "0305");
+    EXPECT_EQ(TextInFrame(t, 11, 45, 2), std::to_string(d) + " ");
+}
+
+TEST(HexDistanceCalculator, EscapeInTheMenuDoesNotCloseIt) {
+    Session t;
+    RunOpen(t, {EnterOrigin("0101"), Keys({keys::kEscape}), Keys({keys::kEscape})});
+    EXPECT_EQ(TextInFrame(t, 6, 35, 12), "Hex Distance");
+    EXPECT_EQ(TextInFrame(t, 8, 45, 4), "0101");
+    EXPECT_EQ(TextInFrame(t, 15, 33, 15), "Enter Target He") << "the menu is open again";
+}
+
+TEST(HexDistanceCalculator, ExitRestoresTheScreenAndReopensEmpty) {
+    Session t;
+    // Something under the calculator to be put back.
+    for (int y = 60; y < 200; ++y) {
+        for (int x = 220; x < 420; ++x) t.s.screen.SetPixel(x, y, (x * 7 + y * 3) % 16);
+    }
+    const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
+    t.host.Then(EnterOrigin("0101")).Then(EnterTarget("0505")).Then(Keys({keys::kEscape})).Then(kExit).Then(kSettle);
+    EXPECT_NO_THROW(HexDistanceCalculator(t.s));
+    EXPECT_LE(t.host.StepsLeft(), kSettle.size()) << "every step but the quiet ones was used";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "screen restored";
+
+    t.host.Then(kSettle);
+    EXPECT_THROW(HexDistanceCalculator(t.s), HostInputEnded);
+    EXPECT_EQ(TextInFrame(t, 8, 45, 4), "    ");
+    EXPECT_EQ(TextInFrame(t, 9, 45, 4), "    ");
+    EXPECT_EQ(TextInFrame(t, 11, 45, 2), "  ");
+}
+
+}  // namespace
+}  // namespace vh
