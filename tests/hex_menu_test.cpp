@@ -7,6 +7,8 @@
 
 #include "hex_fixture.h"
 #include "map_utility/hex_menu.h"
+#include "map_utility/map_icons.h"
+#include "map_utility/map_window.h"
 
 #include "world/nation_names.h"
 
@@ -121,6 +123,53 @@ TEST(HexMenu, EditHexWritesTheHexAndKeepsTheOrigin) {
     EXPECT_EQ(run.top, 0);
     world.Hex(5, 3).FreeArmy = 1;
     EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
+}
+
+// The window as the main loop draws it.
+void drawWholeMap(MapState& s) {
+    LoadTerrainTiles(s);
+    DrawMapWindow(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawMapLabels(s, s.ViewLeftColumn, s.ViewTopRow);
+    if (s.ShowIcons != 0) DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);
+}
+
+std::vector<std::uint8_t> pixels(const Session& session) {
+    return {session.s.screen.Pixels().begin(), session.s.screen.Pixels().end()};
+}
+
+TEST(HexMenu, EditHexRedrawsOnlyTheEditedHexWhenItIsInTheWindow) {
+    const struct {
+        const char* hex;
+        int column, row;
+        bool inWindow;
+    } cases[] = {{"0503", 5, 3, true}, {"1411", 14, 11, true}, {"1511", 15, 11, false}, {"2020", 20, 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        GameDir dir;
+        HexWorld world;
+        world.WriteTo(dir, kGame);
+        // Army/Navy, Dark Servant on, Save & Exit.
+        Session session(dir, kGame, Script({Choose(3), Typed(c.hex), Enter(), Choose(1), Choose(2), Choose(4)}));
+        session.s.ShowIcons = 1;
+        drawWholeMap(session.s);
+        const auto before = pixels(session);
+        const MenuRun run = runHexMenu(session);
+        EXPECT_FALSE(run.ended);
+        EXPECT_EQ(run.left, 0);
+        EXPECT_EQ(run.top, 0);
+        world.Hex(c.column, c.row).DarkArmy = 1;
+        ASSERT_EQ(dir.Bytes(kGame), world.HexBytes());
+
+        Session fresh(dir, kGame, {});
+        fresh.s.ShowIcons = 1;
+        drawWholeMap(fresh.s);
+        if (c.inWindow) {
+            EXPECT_NE(pixels(session), before) << "the army icon appears";
+            EXPECT_EQ(pixels(session), pixels(fresh));
+        } else {
+            EXPECT_EQ(pixels(session), before);
+        }
+    }
 }
 
 // --- Locate -----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "hex_fixture.h"
 #include "map_utility/hex_info.h"
+#include "map_utility/map_icons.h"
+#include "map_utility/map_window.h"
 #include "map_utility/options_menu.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
@@ -166,6 +168,38 @@ TEST(OptionsMenu, AllianceChangeRewritesOnlyThatNationsHexes) {
         EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
         EXPECT_EQ(dir.Bytes("Map.Dat"), mapBefore);
         EXPECT_EQ(dir.Bytes("1650.000"), baseBefore);
+    }
+}
+
+TEST(OptionsMenu, AllianceChangeShowsTheNewColoursAtOnceEvenWithIconsOff) {
+    for (int icons : {1, 0}) {
+        SCOPED_TRACE(icons);
+        GameDir dir;
+        HexWorld world;
+        HexRecord& town = world.Hex(3, 3);
+        town = testing::Place("Greyford", 3, 0);
+        town.Nation = 23;
+        town.Alliance = 3;
+        world.WriteTo(dir, kGame);
+
+        Session session(dir, kGame, Script({Choose(3), Choose(3), Choose(2)}));
+        session.s.ShowIcons = icons;
+        LoadTerrainTiles(session.s);
+        DrawMapWindow(session.s, 1, 1);
+        DrawMapLabels(session.s, 1, 1);
+        if (icons != 0) DrawMapIcons(session.s, 1, 1);
+        const std::vector<std::uint8_t> before(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
+        EXPECT_FALSE(runOptions(session));
+
+        // The window as drawn before, with the icons of the changed file over it.
+        Session expected(dir, kGame, {});
+        LoadTerrainTiles(expected.s);
+        DrawMapWindow(expected.s, 1, 1);
+        DrawMapLabels(expected.s, 1, 1);
+        DrawMapIcons(expected.s, 1, 1);
+        const std::vector<std::uint8_t> after(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.s.screen.Pixels().begin()));
     }
 }
 
