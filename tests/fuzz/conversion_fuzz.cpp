@@ -1,0 +1,28 @@
+// The conversion program on fuzzed "hex.dat" and "map.dat" and fuzzed keys.
+#include "data_conversion/conversion.h"
+#include "data_conversion/scripted_console.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    const auto& dir = vh::fuzz::FreshDirectory();
+
+    bool present = false;
+    auto hex = vh::fuzz::MutatedFile(in, vh::fuzz::Bundled("hex.dat"), present);
+    if (present) vh::fuzz::WriteFile(dir / (in.ConsumeBool() ? "hex.dat" : "HEX.DAT"), hex);
+    auto map = vh::fuzz::MutatedFile(in, vh::fuzz::Bundled("Map.Dat"), present);
+    if (present) vh::fuzz::WriteFile(dir / (in.ConsumeBool() ? "map.dat" : "Map.Dat"), map);
+
+    std::vector<vh::data::DosKey> keys;
+    while (in.remaining_bytes() > 0 && keys.size() < 64) {
+        if (in.ConsumeBool()) {
+            keys.push_back(vh::data::DosKey::Char(in.ConsumeIntegralInRange<int>(1, 255)));
+        } else {
+            keys.push_back(vh::data::DosKey::Extended(in.ConsumeIntegralInRange<int>(0, 140)));
+        }
+    }
+    vh::data::ScriptedConsole console(std::move(keys));
+    vh::data::ConversionState state(console, dir);
+    vh::data::RunConversion(state);
+    return 0;
+}
