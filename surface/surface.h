@@ -95,15 +95,25 @@ public:
     void FillBox(int x1, int y1, int x2, int y2, int colour);
 
     // Fill the 4-connected region around (x, y) of pixels not of the border
-    // colour, inside the clip window. A start outside the clip window or on
-    // the border colour draws nothing.
+    // colour, inside the clip window; every region pixel is set, whatever its
+    // colour. A start outside the clip window or on the border colour draws
+    // nothing. The border defaults to the fill colour.
     void FloodFill(int x, int y, int fillColour);
     void FloodFill(int x, int y, int fillColour, int borderColour);
-    // As FloodFill with the foreground colour as border; each pixel takes the
-    // pattern's colour for its screen position (1..256 bytes, 4 per row).
+    // As FloodFill with the foreground colour as border; each pixel (x, y)
+    // takes the colour of bit 7 - x mod 8 in tile row y mod rows (1..256
+    // bytes, 4 plane bytes per row, a short last row padded with 0). The
+    // region is that of the picture before the fill, even where the tile
+    // holds the border colour. An empty pattern draws nothing; bytes past 256
+    // are ignored. The drawing colour is left as it was.
     void TileFill(int x, int y, std::span<const std::uint8_t> pattern);
 
-    // Interprets a turtle string (U D L R E F G H M, B and N prefixes, C).
+    // Interprets a turtle string (U D L R E F G H M, B and N prefixes, C n).
+    // Blanks and tabs count for nothing anywhere, letters in either case; a
+    // move is relative when its first number carries a sign; a move without
+    // a number goes 1. Segments are drawn, clipped, in the drawing colour
+    // while the pen follows the commands, also outside the clip window.
+    // Characters that are not commands are skipped.
     void RunTurtle(std::string_view commands);
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
@@ -120,7 +130,7 @@ public:
     // Sets every pixel of the clip window to 0.
     void ClearClipWindow();
 
-    // Direct pixel write inside the clip window (used by tests and fills).
+    // Direct pixel write inside the clip window; leaves the drawing colour.
     void SetPixel(int x, int y, int colour);
 
 private:
