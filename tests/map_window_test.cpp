@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map_test_fixture.h"
+#include "map_utility/hexside_features.h"
 #include "map_utility/icon_images.h"
 #include "map_utility/map_icons.h"
 #include "map_utility/map_window.h"
@@ -365,6 +366,45 @@ TEST(RedrawHex, OutsideTheWindowDrawsNothing) {
         RedrawHex(f.s, c, r, 5, 5);
     }
     EXPECT_EQ(f.Screen(), before);
+}
+
+// The drawing of one hex depends only on its top corner, so a whole-map
+// picture can be drawn on a surface larger than the screen.
+TEST(HexDrawing, WorksOnALargerSurface) {
+    const auto drawAt = [](MapState& s, int x, int y) {
+        DrawHexOutline(s, x, y);
+        FillHexTerrain(s, kOpenSea, 0, 0, x, y);
+        s.MapRec = MapRecord{};
+        s.MapRec.MajorRivers = 1 | 8;
+        s.MapRec.MinorRivers = 4;
+        s.MapRec.Roads = 2 | 32;
+        s.MapRec.Crossings = 16;
+        s.HexRec = HexRecord{};
+        s.HexRec.Bridges = 2;
+        s.HexRec.Size = 4;
+        s.HexRec.Alliance = kNeutrals;
+        s.HexRec.Docks = 1;
+        s.HexRec.DarkArmy = 1;
+        DrawRivers(s, x, y, 7, 7, SideRule::AllSides);
+        DrawRoads(s, x, y);
+        DrawSideMarks(s, x, y, 7, 7, SideRule::AllSides);
+        PlaceHexRecordIcons(s, s.HexRec, x, y);
+    };
+    MapFixture small;
+    drawAt(small.s, 300, 200);
+    MapFixture large;
+    large.s.screen = Surface(1800, 1400);
+    large.s.screen.EnterGraphicsScreen();
+    large.s.screen.SetForegroundColour(11);
+    drawAt(large.s, 1500, 1200);
+    int marked = 0;
+    for (int dy = -10; dy <= 64; ++dy) {
+        for (int dx = -32; dx <= 32; ++dx) {
+            ASSERT_EQ(large.s.screen.At(1500 + dx, 1200 + dy), small.s.screen.At(300 + dx, 200 + dy)) << dx << "," << dy;
+            marked += small.s.screen.At(300 + dx, 200 + dy) != 0;
+        }
+    }
+    EXPECT_GT(marked, 1600);
 }
 
 // Every window origin of the bundled world draws (the sanitizers watch).
