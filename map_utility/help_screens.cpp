@@ -1,8 +1,125 @@
 #include "map_utility/help_screens.h"
-// Placeholder until the help screens land.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "map_utility/key_screens.h"
+#include "map_utility/panels.h"
+
 namespace vh {
-void HelpMenu(MapState&) {}
-void ShowTitleBox(MapState&) {}
-void ShowProgramBanner(MapState&) {}
-void ShowShortcutKeys(MapState&) {}
+
+namespace {
+
+struct TextAt {
+    int row, column;
+    std::string_view text;
+};
+
+void writeTexts(MapState& s, std::span<const TextAt> texts) {
+    for (const auto& t : texts) {
+        s.screen.SetTextPosition(t.row, t.column);
+        s.screen.WriteText(t.text);
+    }
+}
+
+// Four lines under a panel's heading: black, cyan, cyan, black.
+void drawDivider(MapState& s, int x1, int x2, int y1) {
+    s.screen.DrawLine(x1 + 3, y1 + 18, x2 - 3, y1 + 18, 0, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y1 + 19, x2 - 2, y1 + 19, 3, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y1 + 20, x2 - 2, y1 + 20, 3, kSolidLine);
+    s.screen.DrawLine(x1 + 3, y1 + 21, x2 - 3, y1 + 21, 0, kSolidLine);
+}
+
+// Credits and disclaimer, rows 11..20 and 22 from column 18 (45 cells).
+constexpr TextAt kBannerTexts[] = {
+    {9, 23, "Varnholt Map Utility, ver. 2.2"},
+    {11, 18, "A players' aid for the hex-map game of"},
+    {12, 18, "Varnholt, played by post. It keeps your own"},
+    {13, 18, "record of each game: towns, forts, docks,"},
+    {14, 18, "bridges and the armies of all three"},
+    {15, 18, "alliances, and shows how far a force can"},
+    {16, 18, "march or sail in a single turn."},
+    {17, 18, "The map, its places and its nations are"},
+    {18, 18, "invented for this game. The utility shows"},
+    {19, 18, "only what you entered: check it against"},
+    {20, 18, "your turn results before you send orders."},
+    {22, 18, "Drawn up by the Varnholt players' workshop."},
+};
+
+constexpr char kArrows[] = "\x18   \x19   \x1a   \x1b";
+constexpr TextAt kShortcutTexts[] = {
+    {11, 34, "Shortcut Keys"},
+    {13, 33, "F1  Current Game"},
+    {14, 33, "F2  Terrain Key"},
+    {15, 33, "F3  Pop Centers"},
+    {16, 33, "F4  Icon Key"},
+    {17, 33, "F5  Last Model"},
+    {18, 32, "F10  Exit Program"},
+    {20, 34, "Screen Shifts"},
+    {21, 34, kArrows},
+};
+
+}  // namespace
+
+void HelpMenu(MapState& s) {
+    static const std::array<std::string, 6> items = {"Banner",   "Terrain Key", "Pop Centers",
+                                                     "Icon Key", "Shortcuts",   "Program"};
+    switch (PopupMenu(s, 35, 47, 2, items, "")) {
+        case 1: ShowTitleBox(s); break;
+        case 2: ShowTerrainKey(s); break;
+        case 3: ShowPopCentreKey(s); break;
+        case 4: ShowIconKey(s); break;
+        case 5: ShowShortcutKeys(s); break;
+        case 6: ShowProgramBanner(s); break;
+        default: break;
+    }
+}
+
+void ShowTitleBox(MapState& s) {
+    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    CellBoxPixels(28, 53, 14, 18, x1, x2, y1, y2);
+    Panel panel(s, x1, x2, y1, y2);
+
+    const std::string& name = s.GameFileName;
+    const std::string scenario = name.substr(0, 4);
+    // The game number is the value of the name's last three characters.
+    int gameNumber = 0;
+    for (char c : name.size() >= 3 ? name.substr(name.size() - 3) : name) {
+        if (c >= '0' && c <= '9') gameNumber = gameNumber * 10 + (c - '0');
+    }
+    const std::string caption = gameNumber == 0 ? "Set-up Data" : "Game " + std::to_string(gameNumber);
+    const std::string age = "Third Age, circa " + scenario;
+    const TextAt texts[] = {
+        {14, 29, "Varnholt Map Utility"},
+        {15, 37, "ver. 2.2"},
+        {17, 30, age},
+        {18, 40 - static_cast<int>(caption.size()) / 2, caption},
+    };
+    writeTexts(s, texts);
+
+    s.input.WaitKeyOrClick();
+    panel.Close();
+}
+
+void ShowProgramBanner(MapState& s) {
+    const int x1 = 128, x2 = 504, y1 = 127, y2 = 352;
+    Panel panel(s, x1, x2, y1, y2);
+    drawDivider(s, x1, x2, y1);
+    writeTexts(s, kBannerTexts);
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    panel.Close();
+}
+
+void ShowShortcutKeys(MapState& s) {
+    const int x1 = 240, x2 = 392, y1 = 159, y2 = 336;
+    Panel panel(s, x1, x2, y1, y2);
+    drawDivider(s, x1, x2, y1);
+    writeTexts(s, kShortcutTexts);
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    panel.Close();
+}
+
 }  // namespace vh

@@ -1,10 +1,381 @@
 #include "map_utility/main_loop.h"
-// Placeholder until the main loop lands.
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "map_utility/entry_fields.h"
+#include "map_utility/game_menu.h"
+#include "map_utility/help_screens.h"
+#include "map_utility/hex_distance.h"
+#include "map_utility/hex_editor.h"
+#include "map_utility/hex_menu.h"
+#include "map_utility/key_screens.h"
+#include "map_utility/map_icons.h"
+#include "map_utility/map_window.h"
+#include "map_utility/movement_dialogs.h"
+#include "map_utility/movement_model.h"
+#include "map_utility/options_menu.h"
+#include "map_utility/startup.h"
+#include "records/hex_grid.h"
+#include "surface/glyphs.h"
+
 namespace vh {
-void MainLoop(MapState& s) { for (;;) s.input.WaitKeystroke(); }
-void DrawMenuBar(MapState&) {}
-void HighlightMenuTitle(MapState&, int) {}
-int MenuHit(int, int) { return 0; }
-int MenuIdFromIndex(int) { return 0; }
-void RedrawMap(MapState&) {}
+
+namespace {
+
+// Menu ids: the text column where each entry's title starts.
+constexpr int kGameId = 1;
+constexpr int kHexId = 8;
+constexpr int kOptionsId = 14;
+constexpr int kMovementId = 24;
+constexpr int kHelpId = 35;
+constexpr int kUpId = 65;
+constexpr int kDownId = 70;
+constexpr int kRightId = 75;
+constexpr int kLeftId = 80;
+
+struct MenuEntry {
+    int id;
+    std::string_view title;
+    int firstX, lastX;  // the title's pixels on row 1
+};
+constexpr char kUpArrow[] = "\x18";
+constexpr char kDownArrow[] = "\x19";
+constexpr char kRightArrow[] = "\x1a";
+constexpr char kLeftArrow[] = "\x1b";
+constexpr MenuEntry kMenuEntries[] = {
+    {kGameId, "Game", 0, 31},
+    {kHexId, "Hex", 56, 79},
+    {kOptionsId, "Options", 104, 159},
+    {kMovementId, "Movement", 184, 247},
+    {kHelpId, "Help", 272, 303},
+    {kUpId, kUpArrow, 512, 519},
+    {kDownId, kDownArrow, 552, 559},
+    {kRightId, kRightArrow, 592, 599},
+    {kLeftId, kLeftArrow, 632, 639},
+};
+
+// "Game   Hex   Options   Movement   Help", 26 blanks, the up arrow, then
+// four blanks before each of the other three arrows: 80 characters.
+std::string menuBarText() {
+    std::string bar = "Game   Hex   Options   Movement   Help";
+    bar += std::string(26, ' ');
+    bar += kUpArrow;
+    for (const char* arrow : {kDownArrow, kRightArrow, kLeftArrow}) {
+        bar += "    ";
+        bar += arrow;
+    }
+    return bar;
+}
+
+// Function-key codes of ReadKeyCode and the cursor keys.
+constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF10 = 10;
+constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
+
+// The window as the map drawing shows it: a stored origin beyond the map's
+// last full window is drawn at column 31 / row 29, so clicks are read there too.
+int windowLeft(const MapState& s) { return std::clamp(s.ViewLeftColumn, 1, 31); }
+int windowTop(const MapState& s) { return std::clamp(s.ViewTopRow, 1, 29); }
+
+// The last movement result inverted in the window until a key or a click.
+void showLastModel(MapState& s) {
+    ToggleHexHighlights(s, s.ModelHexes, s.ModelHexCount);
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    ToggleHexHighlights(s, s.ModelHexes, s.ModelHexCount);
+}
+
+// The action of a menu-bar entry.
+void runMenu(MapState& s, int menuId) {
+    switch (menuId) {
+        case kGameId: {
+            int changed = 0;
+            GameMenu(s, changed);
+            if (changed != 0) {
+                RedrawMap(s);
+                ShowTitleBox(s);
+            }
+            break;
+        }
+        case kHexId: {
+            int column = 0, row = 0;
+            HexMenu(s, column, row);
+            if (column > 0 && row > 0) {
+                s.ViewLeftColumn = column;
+                s.ViewTopRow = row;
+                RedrawMap(s);
+            }
+            break;
+        }
+        case kOptionsId: {
+            const int iconsBefore = s.ShowIcons;
+            OptionsMenu(s);
+            if (s.ShowIcons != iconsBefore) {
+                // Icons go on over the window as it is; off needs a redraw.
+                if (s.ShowIcons != 0) {
+                    DrawMapIcons(s, s.DrawnLeftColumn, s.DrawnTopRow);
+                } else {
+                    RedrawMap(s);
+                }
+            }
+            break;
+        }
+        case kMovementId:
+            switch (MovementMenu(s, s.ModelHexCount)) {
+                case 1: {
+                    int column = 0, row = 0;
+                    HexNumberEntry(s, 24, 2, column, row);
+                    RunMovementModel(s, column, row);
+                    break;
+                }
+                case 2: HexDistanceCalculator(s); break;
+                case 3: showLastModel(s); break;
+                default: break;
+            }
+            break;
+        case kHelpId: HelpMenu(s); break;
+        case kUpId:
+            if (s.ViewTopRow > 1) {
+                s.ViewTopRow = s.ViewTopRow > 11 ? s.ViewTopRow - 10 : 1;
+                RedrawMap(s);
+            }
+            break;
+        case kDownId:
+            if (s.ViewTopRow < 29) {
+                s.ViewTopRow = s.ViewTopRow < 19 ? s.ViewTopRow + 10 : 29;
+                RedrawMap(s);
+            }
+            break;
+        case kRightId:
+            if (s.ViewLeftColumn < 31) {
+                s.ViewLeftColumn = s.ViewLeftColumn < 18 ? s.ViewLeftColumn + 13 : 31;
+                RedrawMap(s);
+            }
+            break;
+        case kLeftId:
+            if (s.ViewLeftColumn > 1) {
+                s.ViewLeftColumn = s.ViewLeftColumn > 14 ? s.ViewLeftColumn - 13 : 1;
+                RedrawMap(s);
+            }
+            break;
+        default: break;
+    }
+}
+
+// A click released at (x, y) inside the map area.
+void mapClick(MapState& s, int clickKind, int y, int x) {
+    DrawMenuBar(s);
+    int column = 0, row = 0;
+    MapClickToHex(s, y, x, column, row);
+    if (!OnMap(column, row)) return;
+    if (clickKind == 1) {
+        // Bring the hex near the middle of the window.
+        s.ViewTopRow = std::clamp(row - 5, 1, 29);
+        s.ViewLeftColumn = std::clamp(column - 7, 1, 31);
+        RedrawMap(s);
+        return;
+    }
+    if (clickKind != 2) return;
+    switch (s.RightButtonAction) {
+        case 0: {
+            HighlightMenuTitle(s, kHexId);
+            int editMode = 0;
+            ShowHexInfo(s, column, row, editMode);
+            DrawMenuBar(s);
+            break;
+        }
+        case 1:
+            HighlightMenuTitle(s, kMovementId);
+            RunMovementModel(s, column, row);
+            DrawMenuBar(s);
+            break;
+        case 2: {
+            HighlightMenuTitle(s, kHexId);
+            int changed = 0;
+            EditHex(s, column, row, changed);
+            const int left = windowLeft(s), top = windowTop(s);
+            if (changed != 0 && column >= left && column <= left + 13 && row >= top && row <= top + 10) {
+                RedrawHex(s, column, row, left, top);
+            }
+            DrawMenuBar(s);
+            break;
+        }
+        default: break;
+    }
+}
+
+// Keyboard menu mode after Alt: the cursor keys move along the bar, Enter
+// chooses, Escape or Alt again leaves. Returns the entry chosen or 0.
+int keyboardMenu(MapState& s) {
+    for (;;) {
+        DrawMenuBar(s);
+        const int menuId = MenuIdFromIndex(s.KeyMenuIndex);
+        HighlightMenuTitle(s, menuId);
+        std::optional<Keystroke> key;
+        int alt = 0;
+        do {
+            key = s.input.ReadKeystroke();
+            alt = s.input.AltPressed();
+        } while (!key && alt == 0);
+        if (alt != 0) key = keys::kEscape;
+
+        if (*key == keys::kRight) {
+            s.KeyMenuIndex = s.KeyMenuIndex == 9 ? 1 : s.KeyMenuIndex + 1;
+        } else if (*key == keys::kLeft) {
+            s.KeyMenuIndex = s.KeyMenuIndex == 1 ? 9 : s.KeyMenuIndex - 1;
+        } else if (!key->IsExtended() && key->ascii == keys::kEnter.ascii) {
+            return menuId;
+        } else if (!key->IsExtended() && key->ascii == keys::kEscape.ascii) {
+            DrawMenuBar(s);
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
+void DrawMenuBar(MapState& s) {
+    static const std::string bar = menuBarText();
+    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
+    s.screen.SetTextPosition(1, 1);
+    s.screen.WriteText(bar);
+}
+
+void HighlightMenuTitle(MapState& s, int menuId) {
+    SelectGlyphs(s.screen, s.glyphs.RomGlyphTable);
+    for (const auto& e : kMenuEntries) {
+        if (e.id != menuId) continue;
+        s.screen.SetTextPosition(1, e.id);
+        s.screen.WriteText(e.title);
+    }
+}
+
+int MenuHit(int y, int x) {
+    if (y < 0 || y >= 16) return 0;
+    for (const auto& e : kMenuEntries) {
+        if (x >= e.firstX && x <= e.lastX) return e.id;
+    }
+    return 0;
+}
+
+int MenuIdFromIndex(int index) {
+    if (index < 1 || index > 9) return 0;
+    return kMenuEntries[index - 1].id;
+}
+
+void RedrawMap(MapState& s) {
+    DrawMapWindow(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawMapLabels(s, s.DrawnLeftColumn, s.DrawnTopRow);
+    if (s.ShowIcons != 0) DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);
+}
+
+void MapClickToHex(const MapState& s, int y, int x, int& column, int& row) {
+    const int left = windowLeft(s), top = windowTop(s);
+    // Truncating division, remainders with the dividend's sign.
+    int vr = (y - 32) / 39;
+    const int ry = (y - 32) % 39;
+    int vc = x / 42;
+    const int rx = x % 42;
+    int odd = std::abs(top % 2 - vr % 2);
+    if (ry < 14) {
+        // The zigzag of the row's top edges: above it lies the row above.
+        int d = std::abs(rx - 21);
+        if (odd == 1) d = 21 - d;
+        if ((2 * d) / 3 < 14 - ry) vr -= 1;
+    }
+    odd = std::abs(top % 2 - vr % 2);
+    if (rx < 21 && odd == 0) vc -= 1;
+    column = vc + left;
+    row = vr + top;
+}
+
+void MainLoop(MapState& s) {
+    DrawMenuBar(s);
+    RedrawMap(s);
+    ShowTitleBox(s);
+    s.KeyMenuIndex = 1;
+    s.ModelHexes.assign(451, 0);
+    s.ModelHexCount = 0;
+
+    int menuId = 0;
+    for (;;) {
+        s.input.MouseCursor(1);
+        int clickKind = 0;
+
+        int y = 0, x = 0, left = 0, right = 0, alt = 0, key = 0;
+        do {
+            s.input.MouseStatus(y, x, left, right);
+            alt = s.input.AltPressed();
+            key = s.input.ReadKeyCode();
+        } while (left == 0 && right == 0 && alt == 0 && key == 0);
+        if (left != 0) clickKind = 1;
+        if (right != 0) clickKind = 2;  // both buttons count as right
+
+        // Follow the pointer until both buttons are up; with the left button
+        // the title under it is highlighted.
+        bool menuChosen = false;
+        bool first = true;
+        while (left != 0 || right != 0) {
+            s.input.MouseStatus(y, x, left, right);
+            const int previous = menuId;
+            menuId = MenuHit(y, x);
+            if (left != 0) {
+                if (menuId != 0) {
+                    if (first || menuId != previous) {
+                        s.input.MouseCursor(0);
+                        DrawMenuBar(s);
+                        HighlightMenuTitle(s, menuId);
+                        s.input.MouseCursor(1);
+                    }
+                    menuChosen = true;
+                } else {
+                    if (previous != 0) {
+                        s.input.MouseCursor(0);
+                        DrawMenuBar(s);
+                        s.input.MouseCursor(1);
+                    }
+                    menuChosen = false;
+                }
+                first = false;
+            }
+        }
+        s.input.WaitRelease();
+        s.input.MouseCursor(0);
+
+        switch (key) {
+            case kF1: ShowTitleBox(s); break;
+            case kF2: ShowTerrainKey(s); break;
+            case kF3: ShowPopCentreKey(s); break;
+            case kF4: ShowIconKey(s); break;
+            case kF5:
+                if (s.ModelHexCount != 0) showLastModel(s);
+                break;
+            case kF10: ExitProgram(s);
+            case kKeyUp: menuId = kUpId; menuChosen = true; break;
+            case kKeyLeft: menuId = kLeftId; menuChosen = true; break;
+            case kKeyRight: menuId = kRightId; menuChosen = true; break;
+            case kKeyDown: menuId = kDownId; menuChosen = true; break;
+            default: break;
+        }
+
+        if (alt != 0) {
+            y = 0;
+            x = 0;
+            menuId = keyboardMenu(s);
+            menuChosen = menuId != 0;
+        }
+
+        if (menuChosen) {
+            HighlightMenuTitle(s, menuId);
+            runMenu(s, menuId);
+            DrawMenuBar(s);
+        } else if (y > 32 && y < 476 && x > 0 && x < 609) {
+            mapClick(s, clickKind, y, x);
+        }
+    }
+}
+
 }  // namespace vh

@@ -46,15 +46,15 @@ inline std::vector<ScriptStep> HeldClickCell(int row, int column, Button b = But
     return HeldClick(8 * (column - 1) + 4, 16 * (row - 1) + 8, b, holdPolls);
 }
 
-// Keys for a menu, each followed by two quiet polls: after each key a menu
-// reads the pointer and then drops whatever was typed ahead while it waits
-// for the buttons to be up, as a person's next key comes later than that.
+// Keys for a menu or the main loop, each followed by three quiet polls:
+// after a key the program reads the pointer and drops whatever was typed
+// ahead while it waits for the buttons to be up, and a person's next key
+// comes later than that.
 inline std::vector<ScriptStep> MenuKeys(std::initializer_list<Keystroke> keys) {
     std::vector<ScriptStep> steps;
     for (const Keystroke& k : keys) {
         steps.push_back(Key(k));
-        steps.push_back(Idle());
-        steps.push_back(Idle());
+        for (int i = 0; i < 3; ++i) steps.push_back(Idle());
     }
     return steps;
 }
