@@ -134,9 +134,9 @@ void TerminalConsole::Close() {
 
 int TerminalConsole::pairFor(int fg, int bg, unsigned& attrs) {
     if (!colours_) {
-        // Light backgrounds as reverse video, bright text as bold.
+        // Light backgrounds as reverse video, bright text (not dark grey) as bold.
         if (bg != 0 && bg != 8) attrs |= A_REVERSE;
-        if (fg >= 8) attrs |= A_BOLD;
+        if (fg > 8) attrs |= A_BOLD;
         return 0;
     }
     int foreground = kCursesColour[fg & 7];
