@@ -1,0 +1,40 @@
+// Screen pictures as PNG files: 16-colour palette images in the exact VGA
+// colours, written and read through libpng.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vh {
+
+// Writes a width x height image of colour indices 0..15, row by row from the
+// top, as a palette PNG. False (and no file left behind) when it cannot be
+// written or the sizes do not match.
+bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices);
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    // Red, green, blue for each pixel, row by row from the top.
+    std::vector<std::uint8_t> rgb;
+    std::uint8_t R(int x, int y) const { return rgb[Offset(x, y)]; }
+    std::uint8_t G(int x, int y) const { return rgb[Offset(x, y) + 1]; }
+    std::uint8_t B(int x, int y) const { return rgb[Offset(x, y) + 2]; }
+    // The palette index of the pixel's colour, or -1 for a colour outside it.
+    int IndexAt(int x, int y) const;
+
+private:
+    std::size_t Offset(int x, int y) const { return (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+// Screen snapshots are snap0001.png, snap0002.png, ... : the first name in
+// `dir` not taken yet (numbers past 9999 grow a digit).
+std::filesystem::path NextSnapshotPath(const std::filesystem::path& dir);
+
+// Reads any PNG, converted to 8-bit RGB; nothing when it cannot be read.
+std::optional<PngImage> ReadPng(const std::filesystem::path& path);
+
+}  // namespace vh

@@ -1,0 +1,137 @@
+// Screen pictures written as palette PNGs and read back through libpng.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "support/game_dir.h"
+#include "surface/palette.h"
+#include "surface/png_writer.h"
+
+namespace {
+
+using vh::testing::GameDir;
+
+// The colours as a player's screen shows them, written out here on their
+// own so that a slip in the palette table shows up.
+constexpr unsigned kExpectedRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+std::vector<std::uint8_t> TestPicture(int width, int height) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) p[static_cast<std::size_t>(y) * width + x] = (x * 7 + y * 3 + x / 5) % 16;
+    }
+    return p;
+}
+
+TEST(Palette, IsTheVgaPalette) {
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned rgb = kExpectedRgb[i];
+        EXPECT_EQ(vh::kVgaPalette[i], (vh::Rgb{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)}));
+    }
+}
+
+TEST(WritePng, ReadsBackInExactlyThePaletteColours) {
+    GameDir dir;
+    struct Size {
+        int width, height;
+    };
+    // The screen, and sizes whose rows do not end on a byte of packed pixels.
+    for (const Size s : {Size{640, 480}, Size{1, 1}, Size{3, 5}, Size{17, 2}}) {
+        SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
+        const auto picture = TestPicture(s.width, s.height);
+        const auto path = dir / "picture.png";
+        ASSERT_TRUE(vh::WritePng(path, s.width, s.height, picture));
+        const auto image = vh::ReadPng(path);
+        ASSERT_TRUE(image.has_value());
+        ASSERT_EQ(image->width, s.width);
+        ASSERT_EQ(image->height, s.height);
+        int wrong = 0;
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                const unsigned want = kExpectedRgb[picture[static_cast<std::size_t>(y) * s.width + x]];
+                const unsigned got = unsigned(image->R(x, y)) << 16 | unsigned(image->G(x, y)) << 8 | image->B(x, y);
+                if (got != want && wrong++ < 3) ADD_FAILURE() << "(" << x << "," << y << ") " << std::hex << got;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(WritePng, EveryColourReadsBackAsItsIndex) {
+    GameDir dir;
+    std::vector<std::uint8_t> row(16);
+    for (int i = 0; i < 16; ++i) row[i] = static_cast<std::uint8_t>(i);
+    ASSERT_TRUE(vh::WritePng(dir / "row.png", 16, 1, row));
+    const auto image = vh::ReadPng(dir / "row.png");
+    ASSERT_TRUE(image.has_value());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(image->IndexAt(i, 0), i);
+}
+
+TEST(WritePng, RefusesWhatItCannotWriteAndLeavesNoFile) {
+    GameDir dir;
+    const std::vector<std::uint8_t> four(4, 1);
+    struct Refusal {
+        const char* name;
+        std::filesystem::path path;
+        int width, height;
+        std::vector<std::uint8_t> pixels;
+    };
+    const Refusal cases[] = {
+        {"too few pixels", dir / "a.png", 3, 2, four},
+        {"too many pixels", dir / "b.png", 1, 1, four},
+        {"no size", dir / "c.png", 0, 4, {}},
+        {"an index beyond the palette", dir / "d.png", 2, 2, {0, 15, 16, 3}},
+        {"a missing folder", dir / "no such folder" / "e.png", 2, 2, four},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(vh::WritePng(c.path, c.width, c.height, c.pixels));
+        EXPECT_FALSE(std::filesystem::exists(c.path));
+    }
+}
+
+TEST(ReadPng, NothingForAFileThatIsNoPng) {
+    GameDir dir;
+    dir.Write("fake.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    EXPECT_FALSE(vh::ReadPng(dir / "fake.png").has_value());
+    EXPECT_FALSE(vh::ReadPng(dir / "missing.png").has_value());
+}
+
+TEST(NextSnapshotPath, TakesTheFirstFreeNumber) {
+    struct Case {
+        std::vector<const char*> present;
+        const char* next;
+    };
+    const Case cases[] = {
+        {{}, "snap0001.png"},
+        {{"snap0001.png"}, "snap0002.png"},
+        {{"snap0001.png", "snap0002.png", "snap0003.png"}, "snap0004.png"},
+        {{"snap0002.png"}, "snap0001.png"},
+        {{"snap0001.png", "snap0003.png"}, "snap0002.png"},
+        {{"snap1.png", "snap0001.txt", "other.png"}, "snap0001.png"},
+    };
+    for (const auto& c : cases) {
+        GameDir dir;
+        for (const char* name : c.present) dir.Write(name, {1});
+        SCOPED_TRACE(c.next);
+        EXPECT_EQ(vh::NextSnapshotPath(dir.Path()), dir / c.next);
+    }
+}
+
+TEST(NextSnapshotPath, GrowsADigitPast9999) {
+    GameDir dir;
+    for (int n = 1; n <= 9999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "snap%04d.png", n);
+        std::ofstream(dir / name).put('x');
+    }
+    EXPECT_EQ(vh::NextSnapshotPath(dir.Path()), dir / "snap10000.png");
+}
+
+}  // namespace
