@@ -1,0 +1,215 @@
+// The arithmetic of the window host: where the screen sits in a window, how
+// the pointer finds its way back to screen pixels, the conversion of colour
+// indices to window pixels, and the speaker's square waves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "surface/square_wave.h"
+#include "surface/window_frame.h"
+
+namespace {
+
+using vh::Viewport;
+
+TEST(LargestScale, IsTheLargestWholeScaleThatFits) {
+    struct Case {
+        int w, h, scale;
+    };
+    const Case cases[] = {
+        {640, 480, 1},   {1279, 959, 1}, {1280, 960, 2},  {1280, 992, 2},  {1920, 1048, 2},
+        {2560, 1408, 2}, {2560, 1440, 3}, {3840, 2128, 4}, {5000, 960, 2}, {320, 200, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(vh::LargestScale(c.w, c.h), c.scale);
+    }
+}
+
+TEST(FitScreen, CentresTheLargestScaleWithBlackBarsAround) {
+    struct Case {
+        int w, h;
+        Viewport v;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 1}},       {1280, 960, {0, 0, 2}},     {1300, 1000, {10, 20, 2}},
+        {1920, 1080, {320, 60, 2}},  {700, 2000, {30, 760, 1}},  {1919, 1440, {319, 240, 2}},
+        {1921, 1441, {0, 0, 3}},     {600, 400, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(vh::FitScreen(c.w, c.h), c.v);
+    }
+}
+
+TEST(WindowToScreen, GivesScreenPixelsWhateverTheScaleAndLetterbox) {
+    struct Case {
+        Viewport v;
+        int wx, wy;
+        vh::ScreenPoint p;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, 0, 0, {0, 0}},          {{0, 0, 1}, 639, 479, {639, 479}},
+        {{0, 0, 2}, 201, 101, {100, 50}},   {{320, 60, 2}, 320, 60, {0, 0}},
+        {{320, 60, 2}, 321, 61, {0, 0}},    {{320, 60, 2}, 322, 62, {1, 1}},
+        {{320, 60, 2}, 1599, 1019, {639, 479}},
+        // In the bars: the nearest edge of the screen.
+        {{320, 60, 2}, 0, 0, {0, 0}},       {{320, 60, 2}, 319, 500, {0, 220}},
+        {{320, 60, 2}, 1919, 1079, {639, 479}}, {{320, 60, 2}, 1600, 59, {639, 0}},
+        {{10, 20, 3}, 13, 23, {1, 1}},      {{10, 20, 3}, 12, 22, {0, 0}},
+        {{0, 0, 1}, -5, -1, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.v.scale << " at " << c.wx << "," << c.wy);
+        EXPECT_EQ(vh::WindowToScreen(c.v, c.wx, c.wy), c.p);
+    }
+}
+
+// A window of w x h pixels of type P, pre-filled with a mark that a
+// conversion must not touch outside the screen's place.
+template <typename P>
+struct Window {
+    int w, h;
+    std::vector<P> pixels;
+    Window(int width, int height, P mark) : w(width), h(height), pixels(std::size_t(width) * height, mark) {}
+    std::uint8_t* At(int x, int y) { return reinterpret_cast<std::uint8_t*>(&pixels[std::size_t(y) * w + x]); }
+    int Pitch() const { return w * int(sizeof(P)); }
+    P Pixel(int x, int y) const { return pixels[std::size_t(y) * w + x]; }
+};
+
+template <typename Lut>
+Lut TestLut() {
+    Lut lut{};
+    for (std::size_t i = 0; i < lut.size(); ++i) lut[i] = static_cast<typename Lut::value_type>(0x1000 + 0x111 * i);
+    return lut;
+}
+
+template <typename P, typename Lut>
+void CheckConversion(int scale, int firstRow, int lastRow) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale << " rows " << firstRow << ".." << lastRow);
+    // 5 x 3, an odd width, with indices above 15 too.
+    const std::vector<std::uint8_t> frame = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 31};
+    constexpr int kW = 5, kH = 3, kX = 3, kY = 2;
+    const P mark = static_cast<P>(0xBEEF);
+    Window<P> win(kX + kW * scale + 4, kY + kH * scale + 3, mark);
+    const Lut lut = TestLut<Lut>();
+    vh::ConvertFrame(frame, kW, firstRow, lastRow, lut, scale, win.At(kX, kY), win.Pitch());
+    for (int y = 0; y < win.h; ++y) {
+        for (int x = 0; x < win.w; ++x) {
+            const int sx = (x - kX) / scale, sy = (y - kY) / scale;
+            const bool converted = x >= kX && y >= kY && sx < kW && sy < kH && sy >= firstRow && sy <= lastRow;
+            const P want = converted ? lut[frame[std::size_t(sy) * kW + sx] & 15] : mark;
+            ASSERT_EQ(win.Pixel(x, y), want) << "window pixel " << x << "," << y;
+        }
+    }
+}
+
+TEST(ConvertFrame, EveryScreenPixelBecomesASquareOfItsColour) {
+    for (int scale : {1, 2, 3, 4}) {
+        CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 0, 2);
+        CheckConversion<std::uint16_t, vh::PixelLut16>(scale, 0, 2);
+    }
+}
+
+TEST(ConvertFrame, ConvertsOnlyTheRowsAskedFor) {
+    for (int scale : {1, 2, 3}) {
+        CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 1, 1);
+        CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 2, 2);
+        CheckConversion<std::uint16_t, vh::PixelLut16>(scale, 0, 1);
+        // Rows past the frame are ignored.
+        CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 1, 40);
+    }
+}
+
+TEST(ChangedRows, FindsTheBandOfRowsThatDiffer) {
+    constexpr int kW = 4, kH = 8;
+    const std::vector<std::uint8_t> before(kW * kH, 1);
+    struct Case {
+        std::vector<int> changedPixels;
+        int first, last;
+    };
+    const Case cases[] = {
+        {{}, 0, -1},
+        {{5 * kW}, 5, 5},
+        {{0}, 0, 0},
+        {{kW * kH - 1}, 7, 7},
+        {{2 * kW + 3, 7 * kW}, 2, 7},
+        {{3 * kW + 1, 3 * kW + 2}, 3, 3},
+    };
+    for (const auto& c : cases) {
+        auto after = before;
+        for (int i : c.changedPixels) after[i] = 9;
+        const vh::RowRange r = vh::ChangedRows(before, after, kW);
+        SCOPED_TRACE(::testing::Message() << c.first << ".." << c.last);
+        if (c.last < c.first) {
+            EXPECT_TRUE(r.Empty());
+        } else {
+            EXPECT_EQ(r.first, c.first);
+            EXPECT_EQ(r.last, c.last);
+        }
+    }
+    // Frames of different sizes: all of the new one.
+    const std::vector<std::uint8_t> bigger(kW * (kH + 2), 1);
+    const vh::RowRange all = vh::ChangedRows(before, bigger, kW);
+    EXPECT_EQ(all.first, 0);
+    EXPECT_EQ(all.last, kH + 1);
+}
+
+int SignChanges(const std::vector<std::int16_t>& s) {
+    int n = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) n += (s[i] > 0) != (s[i - 1] > 0);
+    return n;
+}
+
+TEST(SquareWave, HasTheLengthAndPitchAsked) {
+    struct Case {
+        int hz;
+        double seconds;
+        int rate;
+        std::size_t samples;
+        int signChanges;
+    };
+    const Case cases[] = {
+        {1000, 1.0, 44100, 44100, 1999},
+        {800, 0.5, 44100, 22050, 799},
+        {1000, 0.5 / 18.2, 44100, 1212, 54},
+        {441, 0.01, 44100, 441, 8},
+        {1, 1.0, 8000, 8000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz for " << c.seconds << " s");
+        const auto s = vh::SquareWave(c.hz, c.seconds, c.rate, 1000);
+        EXPECT_EQ(s.size(), c.samples);
+        EXPECT_EQ(SignChanges(s), c.signChanges);
+        ASSERT_FALSE(s.empty());
+        EXPECT_EQ(s.front(), 1000);
+        for (auto v : s) ASSERT_TRUE(v == 1000 || v == -1000);
+    }
+}
+
+TEST(SquareWave, HalvesAreEvenAtAnExactDivisor) {
+    // 441 Hz at 44100: 50 samples high, 50 low.
+    const auto s = vh::SquareWave(441, 100.0 / 44100 * 2, 44100, 7);
+    ASSERT_EQ(s.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(s[i], (i / 50) % 2 == 0 ? 7 : -7) << i;
+}
+
+TEST(SquareWave, SilenceForAPitchTheRateCannotCarry) {
+    for (int hz : {0, -5, 22050, 30000}) {
+        SCOPED_TRACE(hz);
+        const auto s = vh::SquareWave(hz, 0.1, 44100, 1000);
+        EXPECT_EQ(s.size(), 4410u);
+        for (auto v : s) ASSERT_EQ(v, 0);
+    }
+    EXPECT_TRUE(vh::SquareWave(1000, 0.0, 44100, 1000).empty());
+    EXPECT_TRUE(vh::SquareWave(1000, -1.0, 44100, 1000).empty());
+}
+
+TEST(SquareWave, ClockTicksAreEighteenPointTwoASecond) {
+    EXPECT_DOUBLE_EQ(vh::TicksToSeconds(18.2), 1.0);
+    EXPECT_DOUBLE_EQ(vh::TicksToSeconds(9.1), 0.5);
+    EXPECT_DOUBLE_EQ(vh::TicksToSeconds(0), 0.0);
+}
+
+}  // namespace
