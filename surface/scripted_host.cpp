@@ -78,10 +78,12 @@ ScriptedHost& ScriptedHost::Then(const std::vector<ScriptStep>& steps) {
 
 void ScriptedHost::Present(const Surface& screen) {
     ++polls_;
-    if (screen.Generation() != lastGeneration_ || lastWidth_ != screen.Width()) {
+    if (screen.Generation() != lastGeneration_ || screen.Pixels().data() != lastSource_ ||
+        lastWidth_ != screen.Width()) {
         lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
         lastWidth_ = screen.Width();
         lastGeneration_ = screen.Generation();
+        lastSource_ = screen.Pixels().data();
     }
     if (next_ >= steps_.size()) {
         const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_;

@@ -5,7 +5,10 @@
 // Alt through Input starts with Present, and each Present applies the next
 // step. A key step puts its keystroke in the keyboard buffer, where it stays
 // until the program reads it; pointer steps change the position and buttons,
-// which stay as they are until a later step changes them.
+// which stay as they are until a later step changes them. A press and a
+// release in successive steps can both land between two reads of the pointer
+// (a click too quick to see); scripts put an Idle step between them where
+// the program reads the keyboard in between.
 //
 // When the script is used up, the next Present throws HostInputEnded once the
 // last step was observed (the buffer is empty and the pointer was read since
@@ -103,6 +106,7 @@ private:
     std::vector<std::uint8_t> lastFrame_;
     int lastWidth_ = 0;
     std::uint64_t lastGeneration_ = ~std::uint64_t{0};
+    const std::uint8_t* lastSource_ = nullptr;
 };
 
 }  // namespace vh

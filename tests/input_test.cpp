@@ -1,0 +1,346 @@
+// Mouse, keyboard and speaker as the program polls them, over the scripted
+// host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "surface/input.h"
+#include "surface/scripted_host.h"
+#include "surface/surface.h"
+
+namespace {
+
+using vh::Button;
+using vh::Input;
+using vh::Keystroke;
+using vh::ScriptedHost;
+using vh::ScriptStep;
+using vh::Surface;
+namespace keys = vh::keys;
+
+struct Buttons {
+    int left, right;
+    bool operator==(const Buttons&) const = default;
+};
+
+Buttons ReadButtons(Input& input) {
+    int y = 0, x = 0, left = 0, right = 0;
+    input.MouseStatus(y, x, left, right);
+    return {left, right};
+}
+
+struct ButtonCase {
+    const char* name;
+    std::vector<Button> held;
+    Buttons expected;
+};
+
+TEST(MouseStatus, ButtonsReadAsTwoFlagsAndAMiddleButtonAsNone) {
+    const ButtonCase cases[] = {
+        {"none", {}, {0, 0}},
+        {"left", {Button::Left}, {-1, 0}},
+        {"right", {Button::Right}, {0, -1}},
+        {"both", {Button::Left, Button::Right}, {-1, -1}},
+        {"middle alone", {Button::Middle}, {0, 0}},
+        {"middle with left", {Button::Left, Button::Middle}, {0, 0}},
+        {"middle with right", {Button::Middle, Button::Right}, {0, 0}},
+        {"all three", {Button::Left, Button::Middle, Button::Right}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost host{{vh::Idle()}};
+        for (Button b : c.held) host.Then(vh::Press(b));
+        Surface screen;
+        Input input(host, screen);
+        Buttons last{};
+        // One step per poll: after as many polls as steps, all are held.
+        for (std::size_t i = 0; i <= c.held.size(); ++i) last = ReadButtons(input);
+        EXPECT_EQ(last, c.expected);
+    }
+}
+
+TEST(MouseStatus, ReportsThePointerPositionAsYThenX) {
+    ScriptedHost host{{vh::MoveTo(123, 456)}};
+    Surface screen;
+    Input input(host, screen);
+    int y = 0, x = 0, left = 1, right = 1;
+    input.MouseStatus(y, x, left, right);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 456);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 0);
+}
+
+TEST(MouseStatus, ReleasingTheMiddleButtonBringsTheOthersBack) {
+    ScriptedHost host{{vh::Press(Button::Middle), vh::Press(Button::Left), vh::Release(Button::Middle)}};
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{-1, 0}));
+}
+
+struct KeyCodeCase {
+    Keystroke key;
+    int code;
+};
+
+TEST(ReadKeyCode, FunctionAndCursorKeysHaveTheirCodesAndAllElseIsZero) {
+    const KeyCodeCase cases[] = {
+        {keys::F(1), 1},   {keys::F(2), 2},       {keys::F(5), 5},         {keys::F(9), 9},
+        {keys::F(10), 10}, {keys::kF11, 11},      {keys::kF12, 12},        {keys::kUp, 72},
+        {keys::kDown, 80}, {keys::kLeft, 75},     {keys::kRight, 77},      {keys::kHome, 0},
+        {keys::kEnd, 0},   {keys::kPageUp, 0},    {keys::kPageDown, 0},    {keys::kInsert, 0},
+        {keys::kDelete, 0}, {keys::kEnter, 0},    {keys::kEscape, 0},      {keys::Char('a'), 0},
+        {keys::Char('H'), 0},  // the letter of Up's scan code, typed as a character
+        {Keystroke{0, 58}, 0}, {Keystroke{0, 69}, 0}, {Keystroke{0, 132}, 0}, {Keystroke{0, 135}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ascii " << int(c.key.ascii) << " scan " << int(c.key.scan));
+        ScriptedHost host{{vh::Key(c.key)}};
+        Surface screen;
+        Input input(host, screen);
+        EXPECT_EQ(input.ReadKeyCode(), c.code);
+        // Whatever it was, it was taken from the buffer.
+        EXPECT_FALSE(host.TakeKeystroke().has_value());
+    }
+}
+
+TEST(ReadKeyCode, ALetterReadsAsZeroAndIsGoneForLaterReads) {
+    ScriptedHost host{{vh::Key('x'), vh::Idle()}};
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_EQ(input.ReadKeyCode(), 0);
+    EXPECT_FALSE(input.ReadKeystroke().has_value());
+}
+
+TEST(ReadKeyCode, NoKeyIsZero) {
+    ScriptedHost host{{vh::Idle()}};
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_EQ(input.ReadKeyCode(), 0);
+}
+
+TEST(ReadKeystroke, KeysComeInTheOrderTypedAndEachOnce) {
+    ScriptedHost host{vh::Type("ab")};
+    host.Then(vh::Key(keys::kF11));
+    Surface screen;
+    Input input(host, screen);
+    std::vector<Keystroke> read;
+    for (int i = 0; i < 3; ++i) {
+        if (auto k = input.ReadKeystroke()) read.push_back(*k);
+    }
+    EXPECT_EQ(read, (std::vector<Keystroke>{keys::Char('a'), keys::Char('b'), keys::kF11}));
+    EXPECT_THROW(input.ReadKeystroke(), vh::HostInputEnded);
+}
+
+TEST(AltPressed, OnePressIsReportedOnce) {
+    ScriptedHost host{{vh::AltPress(), vh::Idle(), vh::AltPress()}};
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_EQ(input.AltPressed(), 8);
+    EXPECT_EQ(input.AltPressed(), 0);  // Alt may still be held
+    EXPECT_EQ(input.AltPressed(), 8);  // a new press
+}
+
+TEST(WaitRelease, DropsWaitingKeysThenWaitsForBothButtonsUp) {
+    ScriptedHost host{{vh::Key('a'), vh::Press(Button::Left), vh::Press(Button::Right), vh::Release(Button::Left),
+                       vh::Release(Button::Right), vh::Idle()}};
+    Surface screen;
+    Input input(host, screen);
+    ASSERT_EQ(ReadButtons(input), (Buttons{0, 0}));   // 'a' is in the buffer now
+    ASSERT_EQ(ReadButtons(input), (Buttons{-1, 0}));  // left held
+    const std::size_t before = host.Polls();
+    input.WaitRelease();
+    // Polled through right down, left up, right up.
+    EXPECT_EQ(host.Polls() - before, 3u);
+    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
+    EXPECT_FALSE(host.TakeKeystroke().has_value()) << "the waiting key was dropped";
+}
+
+TEST(WaitRelease, KeysTypedWhileAButtonIsHeldStayQueued) {
+    ScriptedHost host{{vh::Press(Button::Left), vh::Key('x'), vh::Key(keys::kUp), vh::Release(Button::Left)}};
+    Surface screen;
+    Input input(host, screen);
+    ASSERT_EQ(ReadButtons(input), (Buttons{-1, 0}));
+    input.WaitRelease();
+    EXPECT_EQ(host.TakeKeystroke(), keys::Char('x'));
+    EXPECT_EQ(host.TakeKeystroke(), keys::kUp);
+}
+
+TEST(WaitRelease, ReturnsAtOnceWithTheButtonsUp) {
+    ScriptedHost host{{vh::Idle(), vh::Key('z')}};
+    Surface screen;
+    Input input(host, screen);
+    input.WaitRelease();
+    EXPECT_EQ(host.Polls(), 1u);
+    EXPECT_EQ(input.ReadKeystroke(), keys::Char('z'));
+}
+
+TEST(WaitKeyOrClick, AKeyEndsTheWaitAndIsDiscarded) {
+    ScriptedHost host{{vh::Idle(), vh::Idle(), vh::Key('k'), vh::Key('m'), vh::Idle()}};
+    Surface screen;
+    Input input(host, screen);
+    input.WaitKeyOrClick();
+    // The closing WaitRelease dropped 'm' too, which came in while it polled.
+    EXPECT_FALSE(host.TakeKeystroke().has_value());
+    EXPECT_EQ(host.StepsLeft(), 0u);
+}
+
+TEST(WaitKeyOrClick, AClickEndsTheWaitOnlyAfterTheRelease) {
+    // The press lands on the wait's keyboard read and is seen by the mouse
+    // read after it; the release comes with the closing WaitRelease.
+    ScriptedHost host{{vh::MoveTo(10, 20), vh::Press(Button::Right), vh::Idle(), vh::Release(Button::Right),
+                       vh::Key('n')}};
+    Surface screen;
+    Input input(host, screen);
+    input.WaitKeyOrClick();
+    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
+    EXPECT_EQ(host.StepsLeft(), 0u);
+    // The key came after the wait had ended.
+    EXPECT_EQ(host.TakeKeystroke(), keys::Char('n'));
+}
+
+TEST(WaitKeyOrClick, AMiddleClickDoesNotEndTheWait) {
+    ScriptedHost host{vh::Click(5, 5, Button::Middle)};
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_THROW(input.WaitKeyOrClick(), vh::HostInputEnded);
+}
+
+TEST(WaitKeystroke, ReturnsTheFirstKeyAfterPointerSteps) {
+    ScriptedHost host{vh::Click(1, 1)};
+    host.Then(vh::Key(keys::kEscape));
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_EQ(input.WaitKeystroke(), keys::kEscape);
+}
+
+// Show and hide nest as the mouse driver counts them: visible only when the
+// shows have caught up with the hides, and extra shows do not bank.
+struct CursorCase {
+    const char* name;
+    std::vector<int> calls;  // MouseCursor arguments after MouseReset
+    bool visible;
+};
+
+TEST(MouseCursor, ShowAndHideNest) {
+    const CursorCase cases[] = {
+        {"reset hides", {}, false},
+        {"one show", {1}, true},
+        {"show then hide", {1, 0}, false},
+        {"two hides need two shows", {1, 0, 0, 1}, false},
+        {"two hides then two shows", {1, 0, 0, 1, 1}, true},
+        {"shows do not bank", {1, 1, 1, 0}, false},
+        {"any nonzero shows", {-1}, true},
+        {"show after hide", {0, 1}, false},
+        {"show after hide twice", {0, 1, 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost host;
+        Surface screen;
+        Input input(host, screen);
+        input.MouseCursor(1);
+        input.MouseReset();
+        EXPECT_FALSE(host.PointerVisible());
+        for (int on : c.calls) input.MouseCursor(on);
+        EXPECT_EQ(host.PointerVisible(), c.visible);
+    }
+}
+
+TEST(Speaker, TonesAndBellReachTheHostInOrder) {
+    ScriptedHost host;
+    Surface screen;
+    Input input(host, screen);
+    input.RefusalTones();
+    input.PlayTone(440, 9.1);
+    input.Beep();
+    EXPECT_EQ(host.Tones(), (std::vector<vh::ToneEvent>{{1000, 0.5}, {800, 0.5}, {440, 9.1}}));
+    EXPECT_EQ(host.Bells(), 1);
+}
+
+TEST(Polling, EveryReadPresentsTheScreenFirst) {
+    ScriptedHost host{{vh::Idle(), vh::Idle(), vh::Idle()}};
+    Surface screen;
+    screen.EnterGraphicsScreen();
+    Input input(host, screen);
+    screen.SetPixel(7, 3, 12);
+    input.ReadKeystroke();
+    EXPECT_EQ(host.LastFrameAt(7, 3), 12);
+    screen.SetPixel(7, 3, 4);
+    int y = 0, x = 0, l = 0, r = 0;
+    input.MouseStatus(y, x, l, r);
+    EXPECT_EQ(host.LastFrameAt(7, 3), 4);
+    screen.SetPixel(8, 3, 9);
+    input.AltPressed();
+    EXPECT_EQ(host.LastFrameAt(8, 3), 9);
+}
+
+TEST(Polling, ClosingTheWindowCallsTheQuitHandlerFromWhereverTheProgramWaits) {
+    struct Quit {};
+    ScriptedHost host{{vh::Idle(), vh::CloseWindow(), vh::Key('x')}};
+    Surface screen;
+    Input input(host, screen);
+    int calls = 0;
+    input.SetQuitHandler([&] {
+        ++calls;
+        throw Quit{};
+    });
+    EXPECT_THROW(input.WaitKeystroke(), Quit);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(host.Polls(), 2u);
+}
+
+TEST(ScriptedHost, EndsTheRunWhenThePollsGoPastTheScript) {
+    ScriptedHost host{{vh::Key('a')}};
+    Surface screen;
+    Input input(host, screen);
+    EXPECT_EQ(input.ReadKeystroke(), keys::Char('a'));
+    EXPECT_THROW(input.ReadKeystroke(), vh::HostInputEnded);
+}
+
+TEST(ScriptedHost, WaitsForTheProgramToSeeTheLastStep) {
+    ScriptedHost host{{vh::Press(Button::Left)}};
+    Surface screen;
+    Input input(host, screen);
+    // The press was applied by this poll's Present but not yet read...
+    host.Present(screen);
+    // ...so the next poll does not end the run; it reads the press.
+    EXPECT_EQ(ReadButtons(input), (Buttons{-1, 0}));
+    EXPECT_THROW(ReadButtons(input), vh::HostInputEnded);
+}
+
+TEST(ScriptedHost, NeverHangsWhenInputStaysUnread) {
+    struct Unread {
+        const char* name;
+        std::vector<ScriptStep> steps;
+    };
+    const Unread cases[] = {
+        {"a key, polled only by the mouse", {vh::Key('q')}},
+        {"a click, polled only by the keyboard", vh::Click(3, 4)},
+        {"an Alt press nobody asks for", {vh::AltPress()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHost host{c.steps};
+        Surface screen;
+        Input input(host, screen);
+        const bool readsKeys = c.steps.front().kind != ScriptStep::Kind::Key;
+        std::size_t polls = 0;
+        EXPECT_THROW(
+            for (;;) {
+                ++polls;
+                if (readsKeys) {
+                    input.ReadKeystroke();
+                } else {
+                    ReadButtons(input);
+                }
+                ASSERT_LT(polls, 1'000'000u) << "the run did not end";
+            },
+            vh::HostInputEnded);
+    }
+}
+
+}  // namespace
