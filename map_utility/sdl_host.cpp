@@ -1,8 +1,424 @@
 #include "map_utility/sdl_host.h"
-// Placeholder until the window host lands.
+
+#include <SDL.h>
+
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "map_utility/sdl_sound.h"
+#include "surface/palette.h"
+#include "surface/png_writer.h"
+#include "surface/square_wave.h"
+#include "surface/surface.h"
+#include "surface/window_frame.h"
+
 namespace vh {
-std::unique_ptr<Host> CreateSdlHost(std::string& error) {
-    error = "no window host in this build";
-    return nullptr;
+
+namespace {
+
+constexpr char kWindowTitle[] = "Varnholt Map Utility";
+// How long a poll waits for an event when nothing happened since the last
+// one. An event ends the wait at once.
+constexpr int kIdleWaitMs = 8;
+// Room left on the desktop for the window's title bar when choosing the
+// first window size.
+constexpr int kTitleBarAllowance = 32;
+// How long a button change is held back for a program that reads the
+// pointer, so that a click quicker than one poll is still seen as a press.
+constexpr std::uint64_t kHoldButtonChangeMs = 100;
+// Keystrokes beyond this many unread ones are dropped, as a full keyboard
+// buffer drops them.
+constexpr std::size_t kKeyBufferSize = 32;
+// The console bell as a tone.
+constexpr int kBellHz = 750;
+constexpr double kBellSeconds = 0.125;
+
+// The DOS form of a key that types no text: Enter, Escape, Backspace, Tab,
+// function and cursor keys, and the keypad's cursor keys while Num Lock is
+// off. Printable characters come as text input, in the user's layout.
+std::optional<Keystroke> dosKeystroke(SDL_Keycode key, Uint16 modifiers) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER: return keys::kEnter;
+        case SDLK_ESCAPE: return keys::kEscape;
+        case SDLK_BACKSPACE: return keys::kBackspace;
+        case SDLK_TAB: return Keystroke{9, 0};
+        case SDLK_F1: return keys::F(1);
+        case SDLK_F2: return keys::F(2);
+        case SDLK_F3: return keys::F(3);
+        case SDLK_F4: return keys::F(4);
+        case SDLK_F5: return keys::F(5);
+        case SDLK_F6: return keys::F(6);
+        case SDLK_F7: return keys::F(7);
+        case SDLK_F8: return keys::F(8);
+        case SDLK_F9: return keys::F(9);
+        case SDLK_F10: return keys::F(10);
+        case SDLK_F11: return keys::kF11;
+        case SDLK_F12: return keys::kF12;
+        case SDLK_UP: return keys::kUp;
+        case SDLK_DOWN: return keys::kDown;
+        case SDLK_LEFT: return keys::kLeft;
+        case SDLK_RIGHT: return keys::kRight;
+        case SDLK_HOME: return keys::kHome;
+        case SDLK_END: return keys::kEnd;
+        case SDLK_PAGEUP: return keys::kPageUp;
+        case SDLK_PAGEDOWN: return keys::kPageDown;
+        case SDLK_INSERT: return keys::kInsert;
+        case SDLK_DELETE: return keys::kDelete;
+        default: break;
+    }
+    if ((modifiers & KMOD_NUM) != 0) return std::nullopt;  // the keypad types digits
+    switch (key) {
+        case SDLK_KP_8: return keys::kUp;
+        case SDLK_KP_2: return keys::kDown;
+        case SDLK_KP_4: return keys::kLeft;
+        case SDLK_KP_6: return keys::kRight;
+        case SDLK_KP_7: return keys::kHome;
+        case SDLK_KP_1: return keys::kEnd;
+        case SDLK_KP_9: return keys::kPageUp;
+        case SDLK_KP_3: return keys::kPageDown;
+        case SDLK_KP_0: return keys::kInsert;
+        case SDLK_KP_PERIOD: return keys::kDelete;
+        default: return std::nullopt;
+    }
 }
+
+class SdlHost final : public Host {
+public:
+    SdlHost(SDL_Window* window, SdlHostOptions options) : window_(window), options_(std::move(options)) {}
+    ~SdlHost() override;
+
+    void Present(const Surface& screen) override;
+    std::optional<Keystroke> TakeKeystroke() override;
+    PointerState Pointer() override;
+    bool TakeAltPress() override;
+    void SetPointerVisible(bool visible) override;
+    void Tone(int frequencyHz, double durationTicks) override;
+    void Bell() override;
+    bool QuitRequested() override;
+
+private:
+    struct MouseEvent {
+        bool isButton = false;
+        int windowX = 0, windowY = 0;
+        Uint8 button = 0;
+        bool down = false;
+    };
+
+    void drain();
+    void handle(const SDL_Event& e);
+    void applyMouse();
+    void waitIfIdle();
+    void draw(const Surface& screen);
+    void saveSnapshot();
+
+    SDL_Window* window_;
+    SdlHostOptions options_;
+    bool shown_ = false;
+
+    // The frame as last shown, for change detection and snapshots.
+    std::vector<std::uint8_t> shownPixels_;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    const std::uint8_t* frameSource_ = nullptr;
+    std::uint64_t frameGeneration_ = 0;
+    bool redrawWhole_ = true;   // the window surface is new or resized
+    bool reshow_ = false;       // the window was uncovered
+    Viewport viewport_;
+    SDL_Surface* staging_ = nullptr;  // for window formats other than 16 and 32 bits
+
+    std::deque<Keystroke> keys_;
+    std::deque<MouseEvent> mouse_;
+    PointerState pointer_;
+    bool buttonChangeUnseen_ = false;
+    std::uint64_t buttonChangedAtMs_ = 0;
+    bool alt_ = false;
+    bool quit_ = false;
+    bool activity_ = true;
+    bool pointerVisible_ = true;
+
+    SdlSpeaker speaker_;
+};
+
+SdlHost::~SdlHost() {
+    if (staging_) SDL_FreeSurface(staging_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlHost::drain() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    applyMouse();
+    speaker_.CloseWhenQuiet();
+}
+
+void SdlHost::handle(const SDL_Event& e) {
+    activity_ = true;
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: redrawWhole_ = true; break;
+                case SDL_WINDOWEVENT_EXPOSED: reshow_ = true; break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_PRINTSCREEN) {
+                if (!e.key.repeat) saveSnapshot();
+                break;
+            }
+            if (key == SDLK_LALT || key == SDLK_RALT) {
+                if (!e.key.repeat) alt_ = true;
+                break;
+            }
+            if (auto k = dosKeystroke(key, e.key.keysym.mod); k && keys_.size() < kKeyBufferSize) keys_.push_back(*k);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (const char* p = e.text.text; *p; ++p) {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c >= 32 && c < 127 && keys_.size() < kKeyBufferSize) keys_.push_back(keys::Char(static_cast<char>(c)));
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            MouseEvent m{false, e.motion.x, e.motion.y, 0, false};
+            // Only the latest position of a run of moves matters.
+            if (!mouse_.empty() && !mouse_.back().isButton) {
+                mouse_.back() = m;
+            } else {
+                mouse_.push_back(m);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouse_.push_back({true, e.button.x, e.button.y, e.button.button, e.type == SDL_MOUSEBUTTONDOWN});
+            break;
+        default: break;
+    }
+}
+
+// Moves the queued mouse events into the pointer state, stopping after a
+// change of the buttons until the program has read it (or has shown for a
+// while that it is not reading the pointer).
+void SdlHost::applyMouse() {
+    while (!mouse_.empty()) {
+        if (buttonChangeUnseen_ && SDL_GetTicks64() - buttonChangedAtMs_ < kHoldButtonChangeMs) return;
+        const MouseEvent m = mouse_.front();
+        mouse_.pop_front();
+        const ScreenPoint p = WindowToScreen(viewport_, m.windowX, m.windowY, frameWidth_ > 0 ? frameWidth_ : 640,
+                                             frameHeight_ > 0 ? frameHeight_ : 480);
+        pointer_.x = p.x;
+        pointer_.y = p.y;
+        if (!m.isButton) continue;
+        bool* flag = m.button == SDL_BUTTON_LEFT     ? &pointer_.left
+                     : m.button == SDL_BUTTON_RIGHT  ? &pointer_.right
+                     : m.button == SDL_BUTTON_MIDDLE ? &pointer_.middle
+                                                     : nullptr;
+        if (flag && *flag != m.down) {
+            *flag = m.down;
+            buttonChangeUnseen_ = true;
+            buttonChangedAtMs_ = SDL_GetTicks64();
+        }
+    }
+}
+
+void SdlHost::waitIfIdle() {
+    if (!activity_) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+            handle(e);
+            drain();
+        }
+    }
+    activity_ = false;
+}
+
+void SdlHost::Present(const Surface& screen) {
+    drain();
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+        redrawWhole_ = true;
+        int x = 0, y = 0;
+        if (SDL_GetMouseFocus() == window_) {
+            SDL_GetMouseState(&x, &y);
+            mouse_.push_back({false, x, y, 0, false});
+        }
+    }
+    const bool changed = screen.Pixels().data() != frameSource_ || screen.Generation() != frameGeneration_ ||
+                         screen.Width() != frameWidth_ || screen.Height() != frameHeight_;
+    if (changed || redrawWhole_) {
+        draw(screen);
+        activity_ = true;
+    } else if (reshow_) {
+        SDL_UpdateWindowSurface(window_);
+    }
+    reshow_ = false;
+}
+
+void SdlHost::draw(const Surface& screen) {
+    const auto pixels = screen.Pixels();
+    const int width = screen.Width();
+    const int height = screen.Height();
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;  // a window without a frame buffer shows nothing
+
+    const bool sizeChanged = width != frameWidth_ || height != frameHeight_;
+    RowRange rows{0, height - 1};
+    if (!redrawWhole_ && !sizeChanged) rows = ChangedRows(shownPixels_, pixels, width);
+    frameSource_ = pixels.data();
+    frameGeneration_ = screen.Generation();
+    frameWidth_ = width;
+    frameHeight_ = height;
+    if (rows.Empty()) return;
+
+    const bool whole = redrawWhole_ || sizeChanged;
+    redrawWhole_ = false;
+    viewport_ = FitScreen(target->w, target->h, width, height);
+    const int scale = viewport_.scale;
+    const int bpp = target->format->BytesPerPixel;
+    SDL_Surface* canvas = target;
+    Viewport at = viewport_;
+    if (bpp != 4 && bpp != 2) {
+        // An unusual window format: convert into 32 bits and let SDL blit.
+        if (!staging_ || staging_->w != width * scale || staging_->h != height * scale) {
+            if (staging_) SDL_FreeSurface(staging_);
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, width * scale, height * scale, 32, SDL_PIXELFORMAT_XRGB8888);
+            if (!staging_) return;
+        }
+        canvas = staging_;
+        at = Viewport{0, 0, scale};
+    }
+    if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+
+    if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+    auto* origin = static_cast<std::uint8_t*>(canvas->pixels) + static_cast<std::ptrdiff_t>(at.y) * canvas->pitch +
+                   static_cast<std::ptrdiff_t>(at.x) * canvas->format->BytesPerPixel;
+    if (canvas->format->BytesPerPixel == 4) {
+        PixelLut32 lut;
+        for (std::size_t i = 0; i < lut.size(); ++i) {
+            lut[i] = SDL_MapRGB(canvas->format, kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b);
+        }
+        ConvertFrame(pixels, width, rows.first, rows.last, lut, scale, origin, canvas->pitch);
+    } else {
+        PixelLut16 lut;
+        for (std::size_t i = 0; i < lut.size(); ++i) {
+            lut[i] = static_cast<std::uint16_t>(
+                SDL_MapRGB(canvas->format, kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b));
+        }
+        ConvertFrame(pixels, width, rows.first, rows.last, lut, scale, origin, canvas->pitch);
+    }
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+
+    SDL_Rect band{viewport_.x, viewport_.y + rows.first * scale, width * scale, (rows.last - rows.first + 1) * scale};
+    if (canvas == staging_) {
+        SDL_Rect from{0, rows.first * scale, band.w, band.h};
+        SDL_BlitSurface(staging_, &from, target, &band);
+    }
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    }
+
+    if (sizeChanged || shownPixels_.size() != pixels.size()) {
+        shownPixels_.assign(pixels.begin(), pixels.end());
+    } else {
+        const std::size_t from = static_cast<std::size_t>(rows.first) * width;
+        const std::size_t to = static_cast<std::size_t>(rows.last + 1) * width;
+        std::memcpy(shownPixels_.data() + from, pixels.data() + from, to - from);
+    }
+}
+
+void SdlHost::saveSnapshot() {
+    if (shownPixels_.empty()) return;
+    const auto path = NextSnapshotPath(options_.snapshotDir);
+    if (!WritePng(path, frameWidth_, frameHeight_, shownPixels_)) {
+        std::cerr << "vh_map: cannot save the screen as " << path.string() << "\n";
+        Bell();
+    }
+}
+
+std::optional<Keystroke> SdlHost::TakeKeystroke() {
+    drain();
+    if (keys_.empty()) waitIfIdle();
+    activity_ = false;
+    if (keys_.empty()) return std::nullopt;
+    const Keystroke k = keys_.front();
+    keys_.pop_front();
+    activity_ = true;
+    return k;
+}
+
+PointerState SdlHost::Pointer() {
+    drain();
+    if (!buttonChangeUnseen_) waitIfIdle();
+    if (buttonChangeUnseen_) activity_ = true;
+    buttonChangeUnseen_ = false;
+    return pointer_;
+}
+
+bool SdlHost::TakeAltPress() {
+    drain();
+    const bool was = alt_;
+    alt_ = false;
+    return was;
+}
+
+void SdlHost::SetPointerVisible(bool visible) {
+    if (visible == pointerVisible_) return;
+    pointerVisible_ = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlHost::Tone(int frequencyHz, double durationTicks) { speaker_.Play(frequencyHz, TicksToSeconds(durationTicks)); }
+
+void SdlHost::Bell() { speaker_.Play(kBellHz, kBellSeconds); }
+
+bool SdlHost::QuitRequested() {
+    drain();
+    return quit_;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display could be opened (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // On X11 the window's own frame buffer is the cheapest exact way to the
+    // screen; elsewhere SDL chooses.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+    int scale = options.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        scale = LargestScale(usable.w, usable.h - kTitleBarAllowance, kScreenWidth, kScreenHeight);
+    }
+    SDL_Window* window =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                         kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        error = std::string("no window could be opened (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    SDL_StartTextInput();
+    return std::make_unique<SdlHost>(window, options);
+}
+
 }  // namespace vh
