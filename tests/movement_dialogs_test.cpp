@@ -11,6 +11,7 @@
 
 #include "map_utility/map_state.h"
 #include "map_utility/movement_model.h"
+#include "surface/surface.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/game_dir.h"
@@ -56,6 +57,15 @@ std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
 // Quiet polls at the end of a script, so that the last frame shows what the
 // dialog did with the last key before the script ran out.
 std::vector<ScriptStep> Settle() { return {Idle(), Idle(), Idle()}; }
+
+// A key that ends the wait of ShowModelResult, which first drops what was
+// typed ahead.
+std::vector<ScriptStep> Dismiss() {
+    std::vector<ScriptStep> steps = {Idle(), Idle()};
+    for (const auto& s : Keys({kEnter})) steps.push_back(s);
+    for (const auto& s : Settle()) steps.push_back(s);
+    return steps;
+}
 
 // A left click at a pixel that a poll of keyboard then mouse always sees.
 std::vector<ScriptStep> Tap(int x, int y) { return {MoveTo(x, y), Press(), Idle(), Release(), Idle()}; }
@@ -472,7 +482,7 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
         Session t;
         WriteCorridor(t.dir);
         t.s.ShowIcons = 1;
-        t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Keys({kEnter})).Then(Settle());
+        t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Dismiss());
         EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
         EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
         EXPECT_EQ(Columns(t.s), c.columns);
@@ -486,7 +496,7 @@ TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation)
     t.s.ShowIcons = 1;
     // Infantry, force march (14 points): 3 + 3 + 3 + 4 across the bridge.
     t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY));
-    t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Keys({kEnter})).Then(Settle());
+    t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
     EXPECT_EQ(Columns(t.s), (std::vector<int>{20, 21, 22, 23, 24}));
 
@@ -513,7 +523,7 @@ TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
     WriteCorridor(t.dir);
     t.s.ShowIcons = 0;
     // Force march infantry: without the bridge the river ends the corridor.
-    t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter})).Then(Settle());
+    t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
     EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
     EXPECT_EQ(Columns(t.s), (std::vector<int>{20, 21, 22, 23}));
@@ -554,6 +564,52 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
     }
 }
 
+// A pixel inside the hex at window column and row, the window's top row being `topRow`.
+std::pair<int, int> InsideHex(int windowColumn, int windowRow, int topRow) {
+    return {HexTopX(windowColumn, windowRow, topRow), HexTopY(windowRow) + 20};
+}
+
+TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
+    Session t;
+    t.s.DrawnLeftColumn = 1;
+    t.s.DrawnTopRow = 1;
+    t.s.ModelHexes = {202, 0, 303, 404};
+    t.s.ModelHexCount = 2;  // 0404 lies past the last used entry
+    const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
+    t.host.Then(Dismiss());
+    EXPECT_NO_THROW(ShowModelResult(t.s));
+    const auto frameDiffers = [&](std::pair<int, int> p) {
+        return t.host.LastFrameAt(p.first, p.second) != before[static_cast<std::size_t>(p.second) * kScreenWidth + p.first];
+    };
+    EXPECT_TRUE(frameDiffers(InsideHex(2, 2, 1))) << "0202 marked while waiting";
+    EXPECT_TRUE(frameDiffers(InsideHex(3, 3, 1))) << "0303 marked while waiting";
+    EXPECT_FALSE(frameDiffers(InsideHex(4, 4, 1))) << "an entry past the count marks nothing";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "marks removed";
+
+    // After a scroll the same list marks the hexes where they now are.
+    t.s.DrawnLeftColumn = 2;
+    t.host.Then(Dismiss());
+    EXPECT_NO_THROW(ShowModelResult(t.s));
+    EXPECT_TRUE(frameDiffers(InsideHex(1, 2, 1)));
+    EXPECT_FALSE(frameDiffers(InsideHex(2, 2, 1)));
+}
+
+TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
+    Session t;
+    WriteCorridor(t.dir);
+    t.s.DrawnLeftColumn = 15;
+    t.s.DrawnTopRow = 15;
+    const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
+    t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
+    EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
+    // Column 21 row 20 is window column 7, row 6; column 25 was not reached.
+    const auto at = [&](std::pair<int, int> p) { return t.host.LastFrameAt(p.first, p.second); };
+    const auto was = [&](std::pair<int, int> p) { return before[static_cast<std::size_t>(p.second) * kScreenWidth + p.first]; };
+    EXPECT_NE(at(InsideHex(7, 6, 15)), was(InsideHex(7, 6, 15)));
+    EXPECT_EQ(at(InsideHex(11, 6, 15)), was(InsideHex(11, 6, 15)));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin()));
+}
+
 TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     Session t;
     WriteCorridor(t.dir);
@@ -567,7 +623,7 @@ TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     const auto bytes = EncodeMapRecord(lone);
     std::copy(bytes.begin(), bytes.end(), map.begin() + (RecordNumber(5, 5) - 1) * kMapRecordSize);
     t.dir.Write("Map.Dat", map);
-    t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Keys({kEnter})).Then(Settle());
+    t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 5, 5));
     EXPECT_EQ(t.s.ModelHexCount, 0);
     ASSERT_FALSE(t.s.ModelHexes.empty());
