@@ -56,7 +56,6 @@ constexpr std::array<BridgeMark, 6> kBridges = {{
 }};
 
 constexpr int kRiverColour = 1;
-constexpr int kRoadColour = 6;
 constexpr int kCrossingColour = 15;
 constexpr int kBridgeColour = 0;
 
@@ -138,7 +137,7 @@ void DrawRivers(MapState& s, int x, int y, int column, int row, SideRule rule) {
 
 void DrawRoads(MapState& s, int x, int y) {
     const int roads = s.MapRec.Roads;
-    s.screen.RunTurtle("c" + TurtleNumber(kRoadColour));
+    s.screen.RunTurtle("c6");
     for (int d = 0; d < 6; ++d) {
         if (!hasSide(roads, d)) continue;
         const RoadSide& r = kRoads[d];

@@ -173,6 +173,54 @@ TEST(DrawSideMarks, BridgeGoesOverTheCrossing) {
     }
 }
 
+// The bridge across the E side, pixel for pixel: two rails of two rows with
+// bent ends; the W side's is its mirror image.
+TEST(DrawSideMarks, BridgeAcrossTheVerticalSides) {
+    struct Row {
+        int dy;
+        std::vector<std::pair<int, int>> runs;  // x ranges, inclusive
+    };
+    const std::vector<Row> kEastBridge = {
+        {21, {{12, 13}, {29, 30}}}, {22, {{13, 29}}}, {23, {{14, 28}}},
+        {31, {{14, 28}}},           {32, {{13, 29}}}, {33, {{12, 13}, {29, 30}}},
+    };
+    for (const int d : {1, 4}) {
+        SCOPED_TRACE(d);
+        MapFixture f;
+        f.Hex(5, 6).Bridges = static_cast<std::int16_t>(1 << d);
+        f.WriteFiles();
+        DrawMapWindow(f.s, 1, 1);
+        RedrawHex(f.s, 5, 6, 1, 1);
+        const Point k = TopOf(f.s, 5, 6);
+        const int mirror = d == 1 ? 1 : -1;
+        for (int dy = 10; dy <= 45; ++dy) {
+            for (int dx = 0; dx <= 40; ++dx) {
+                bool expected = false;
+                for (const Row& r : kEastBridge) {
+                    if (r.dy != dy) continue;
+                    for (const auto& [from, to] : r.runs) expected = expected || (dx >= from && dx <= to);
+                }
+                ASSERT_EQ(f.s.screen.At(k.x + mirror * dx, k.y + dy) == 0, expected) << mirror * dx << "," << dy;
+            }
+        }
+    }
+}
+
+// The crossing across the E side: seven dotted rows, every second pixel from x+15.
+TEST(DrawSideMarks, CrossingAcrossTheEastSide) {
+    MapFixture f;
+    f.Map(5, 6).Crossings = 2;
+    f.WriteFiles();
+    DrawMapWindow(f.s, 1, 1);
+    const Point k = TopOf(f.s, 5, 6);
+    for (int dy = 20; dy <= 34; ++dy) {
+        for (int dx = 10; dx <= 32; ++dx) {
+            const bool expected = dy >= 24 && dy <= 30 && dx >= 14 && dx <= 28 && (dx - 14) % 2 == 1;
+            ASSERT_EQ(f.s.screen.At(k.x + dx, k.y + dy) == 15, expected) << dx << "," << dy;
+        }
+    }
+}
+
 // In the window pass a hex in the window's middle draws the rivers and marks
 // of its NE, E and SE sides only, and its roads on all six; redrawn alone it
 // draws all six of everything.
