@@ -106,6 +106,30 @@ TEST(KeyScreens, AClickClosesThem) {
     }
 }
 
+// A button held down as the panel opens does not close it when released;
+// only a new click does.
+TEST(KeyScreens, AButtonHeldAsTheyOpenMustBeReleasedFirst) {
+    for (const KeyScreen& k : kKeyScreens) {
+        for (const bool clickAgain : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << k.name << (clickAgain ? ", clicked again" : ", only released"));
+            MapFixture f;
+            DrawBackground(f);
+            const auto before = f.Screen();
+            f.host.Then(MoveTo(300, 300)).Then(Press());
+            f.host.Present(f.s.screen);
+            f.host.Present(f.s.screen);  // the button is down before the panel opens
+            f.host.Then(Idle()).Then(Idle()).Then(Release()).Then(Idle()).Then(Idle());
+            if (clickAgain) f.host.Then(Press()).Then(Idle()).Then(Release()).Then(Idle()).Then(Idle());
+            if (clickAgain) {
+                EXPECT_NO_THROW(k.show(f.s));
+            } else {
+                EXPECT_THROW(k.show(f.s), HostInputEnded);
+            }
+            EXPECT_EQ(f.Screen(), before);
+        }
+    }
+}
+
 void ExpectIconIn(const std::vector<std::uint8_t>& frame, int icon, int x, int y) {
     SCOPED_TRACE(::testing::Message() << "icon " << icon << " at " << x << "," << y);
     const ImageBlock& b = IconImage(icon);
