@@ -212,8 +212,9 @@ int closeWindow(unsigned long window) {
 }
 
 // Splits signed 16-bit mono samples at 44100 Hz into tones: runs of half
-// periods of about the same length, separated by silence or a change of
-// pitch. Prints "tone HZ MS" for each.
+// periods (stretches of one sign) that follow each other without silence and
+// keep about the same length; a change of pitch starts a new tone. Prints
+// "tone HZ MS" for each run of at least four half periods.
 int analyseAudio(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::int16_t> samples;
@@ -223,7 +224,7 @@ int analyseAudio(const std::string& path) {
     struct Half {
         std::size_t start, length;
     };
-    std::vector<Half> halves;  // runs of equal, non-zero sign
+    std::vector<Half> halves;
     for (std::size_t i = 0; i < samples.size();) {
         if (samples[i] == 0) {
             ++i;
@@ -235,25 +236,34 @@ int analyseAudio(const std::string& path) {
         halves.push_back({i, j - i});
         i = j;
     }
-    std::size_t k = 0;
-    while (k < halves.size()) {
-        // A tone: halves that follow each other without a gap and whose
-        // lengths stay within two samples of the first full one.
-        std::size_t end = k + 1;
-        const double ref = static_cast<double>(halves[std::min(k + 1, halves.size() - 1)].length);
-        while (end < halves.size() && halves[end].start == halves[end - 1].start + halves[end - 1].length &&
-               std::abs(static_cast<double>(halves[end].length) - ref) <= 2.0) {
-            ++end;
-        }
-        const std::size_t first = halves[k].start;
-        const std::size_t last = halves[end - 1].start + halves[end - 1].length;
+    auto report = [&](std::size_t from, std::size_t to) {  // halves [from, to)
+        if (to - from < 4) return;
+        const std::size_t first = halves[from].start;
+        const std::size_t last = halves[to - 1].start + halves[to - 1].length;
         const double seconds = static_cast<double>(last - first) / kRate;
-        if (end - k >= 4) {
-            const double hz = static_cast<double>(end - k) / 2.0 / seconds;
-            std::printf("tone %.0f %.0f\n", hz, seconds * 1000.0);
+        std::printf("tone %.0f %.0f\n", static_cast<double>(to - from) / 2.0 / seconds, seconds * 1000.0);
+    };
+    std::size_t from = 0;
+    double sum = 0;
+    std::size_t counted = 0;
+    for (std::size_t k = 0; k < halves.size(); ++k) {
+        const bool joined = k > from && halves[k].start == halves[k - 1].start + halves[k - 1].length;
+        const double mean = counted ? sum / static_cast<double>(counted) : 0;
+        const bool samePitch = counted == 0 || std::abs(static_cast<double>(halves[k].length) - mean) < 3.0;
+        if (k > from && (!joined || !samePitch)) {
+            report(from, k);
+            from = k;
+            sum = 0;
+            counted = 0;
+            continue;
         }
-        k = end;
+        // The first half of a tone may be cut short; it does not set the pitch.
+        if (k > from) {
+            sum += static_cast<double>(halves[k].length);
+            ++counted;
+        }
     }
+    if (!halves.empty()) report(from, halves.size());
     return 0;
 }
 

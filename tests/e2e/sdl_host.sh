@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# The window host on a real (virtual) X display: host_probe opens it on a test
+# picture and logs what the program side receives; xdotool types and clicks.
+# Checks the keystrokes in their DOS form, pointer positions in screen pixels
+# at 2x scale and after a resize, the middle button, the one-shot Alt, Print
+# Screen snapshots (pixels and numbering, the key never reaching the
+# program), the window's own pixels, the tones written by the disk audio
+# driver, closing the window, and vh_map's message without a display.
+#
+#   sdl_host.sh BUILD_DIR SOURCE_DIR
+set -u
+
+BUILD_DIR=$(cd "${1:?build dir}" && pwd)
+SOURCE_DIR=${2:?source dir}
+PROBE="$BUILD_DIR/bin/host_probe"
+TITLE="Varnholt Map Utility"
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 0
+    fi
+done
+[ -x "$PROBE" ] || { echo "FAIL: $PROBE was not built"; exit 1; }
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+PROBE_PID=""
+cleanup() {
+    [ -n "$PROBE_PID" ] && kill "$PROBE_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+exec </dev/null
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# A display of our own: Xvfb picks a free number and tells us.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+done
+[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$WORK/display")"
+echo "display $DISPLAY"
+
+LOG="$WORK/probe.log"
+SNAPS="$WORK/snaps"
+mkdir -p "$SNAPS"
+
+# Waits until the log holds at least N lines (or times out); prints nothing.
+lines() { [ -f "$LOG" ] && wc -l <"$LOG" || echo 0; }
+wait_lines() {
+    local want=$1
+    for _ in $(seq 100); do
+        [ "$(lines)" -ge "$want" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# Runs an input action and checks the log lines it adds.
+#   expect "what" "expected lines (newline-separated)" command...
+expect() {
+    local what=$1 want=$2
+    shift 2
+    local before
+    before=$(lines)
+    "$@"
+    local count
+    count=$(printf '%s\n' "$want" | grep -c .)
+    wait_lines $((before + count))
+    sleep 0.15  # anything extra would show up now
+    local got
+    got=$(tail -n +$((before + 1)) "$LOG")
+    if [ "$got" == "$want" ]; then
+        pass "$what"
+    else
+        fail "$what"
+        echo "  expected:"; printf '    %s\n' "$want"
+        echo "  got:"; printf '    %s\n' "$got"
+    fi
+}
+
+(cd "$WORK" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" exec "$PROBE" run "$LOG" "$SNAPS") \
+    >"$WORK/probe.out" 2>&1 &
+PROBE_PID=$!
+wait_lines 1 || { echo "FAIL: the probe did not start"; cat "$WORK/probe.out"; exit 1; }
+[ "$(head -n1 "$LOG")" == "ready" ] || { echo "FAIL: probe says $(head -n1 "$LOG")"; exit 1; }
+
+WID=$(xdotool search --sync --onlyvisible --name "$TITLE" | head -n1)
+[ -n "$WID" ] || { echo "FAIL: no window titled $TITLE"; exit 1; }
+pass "window titled \"$TITLE\" is shown"
+
+geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+[ "$geometry" == "1280x960" ] && pass "the window opens at 2x on a 1280x1024 display" ||
+    fail "window geometry $geometry, expected 1280x960"
+
+"$PROBE" check-window "$WID" 0 && pass "the window shows the picture in the palette colours" ||
+    fail "window pixels"
+
+xdotool mousemove --window "$WID" 640 480
+xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+sleep 0.2
+
+expect "printable characters as typed" "key 65 0
+key 122 0
+key 57 0
+key 32 0
+key 126 0" xdotool type --delay 20 'Az9 ~'
+
+expect "function keys" "key 0 59
+key 0 60
+key 0 64
+key 0 68
+key 0 133
+key 0 134" xdotool key --delay 20 F1 F2 F6 F10 F11 F12
+
+expect "cursor and editing keys" "key 0 72
+key 0 80
+key 0 75
+key 0 77
+key 0 71
+key 0 79
+key 0 73
+key 0 81
+key 0 82
+key 0 83" xdotool key --delay 20 Up Down Left Right Home End Prior Next Insert Delete
+
+expect "Enter, keypad Enter, Escape, Backspace, Tab" "key 13 0
+key 13 0
+key 27 0
+key 8 0
+key 9 0" xdotool key --delay 20 Return KP_Enter Escape BackSpace Tab
+
+expect "keypad cursor keys with Num Lock off" "key 0 72
+key 0 81" xdotool key --delay 20 KP_Up KP_Next
+
+# Shift and Ctrl alone type nothing.
+expect "a shifted letter" "key 81 0" xdotool key --delay 20 shift+q
+
+expect "a left click at 2x lands on screen pixel (100,50)" "mouse 100 50 -1 0
+mouse 100 50 0 0" xdotool mousemove --window "$WID" 201 101 click 1
+
+expect "a right click in the last window pixel is screen pixel (639,479)" "mouse 639 479 0 -1
+mouse 639 479 0 0" xdotool mousemove --window "$WID" 1279 959 click 3
+
+expect "the pointer without a click" "key 119 0
+pointer 320 240" xdotool mousemove --window "$WID" 640 481 key w
+
+middle() {
+    xdotool mousedown 2; sleep 0.1
+    xdotool mousedown 1; sleep 0.1
+    xdotool mouseup 2; sleep 0.1
+    xdotool mouseup 1
+}
+expect "the middle button, alone or with the left, reads as no button" "mouse 320 240 -1 0
+mouse 320 240 0 0" middle
+
+both() {
+    xdotool mousedown 1; sleep 0.1
+    xdotool mousedown 3; sleep 0.1
+    xdotool mouseup 1; sleep 0.1
+    xdotool mouseup 3
+}
+expect "both buttons" "mouse 320 240 -1 0
+mouse 320 240 -1 -1
+mouse 320 240 0 -1
+mouse 320 240 0 0" both
+
+expect "one Alt report per press" "alt" xdotool key alt
+held_alt() {
+    xdotool keydown alt; sleep 0.8; xdotool keyup alt
+}
+expect "a held Alt is still one report" "alt" held_alt
+
+expect "Print Screen never reaches the program" "key 120 0" xdotool key Print x
+if [ -f "$SNAPS/snap0001.png" ]; then
+    "$PROBE" check-snapshot "$SNAPS/snap0001.png" 0 && pass "snapshot 1 holds the screen's exact colours" ||
+        fail "snapshot 1 pixels"
+else
+    fail "no snap0001.png"
+fi
+
+expect "the picture changes" "key 105 0
+variant 1" xdotool key i
+xdotool key Print
+sleep 0.3
+[ -f "$SNAPS/snap0002.png" ] && "$PROBE" check-snapshot "$SNAPS/snap0002.png" 1 &&
+    pass "snapshot 2 takes the next number and the changed picture" || fail "snapshot 2"
+"$PROBE" check-window "$WID" 1 && pass "the window shows the changed rows" || fail "window after a change"
+rm -f "$SNAPS/snap0001.png"
+xdotool key Print
+sleep 0.3
+[ -f "$SNAPS/snap0001.png" ] && [ ! -f "$SNAPS/snap0003.png" ] && pass "a freed number is taken again" ||
+    fail "snapshot numbering: $(ls "$SNAPS")"
+
+tones_then_bell() {
+    xdotool key t; sleep 0.4; xdotool key b
+}
+expect "two tones and the bell" "key 116 0
+tones
+key 98 0
+bell" tones_then_bell
+
+expect "hiding and showing the pointer" "key 104 0
+hidden
+key 115 0
+shown" xdotool key h s
+
+# A smaller window: 1x, with black bars all round.
+xdotool windowmove "$WID" 0 0
+xdotool windowsize "$WID" 1000 900
+sleep 0.5
+"$PROBE" check-window "$WID" 1 && pass "a resized window shows the picture at 1x, letterboxed" ||
+    fail "resized window"
+expect "a click after the resize lands on screen pixel (10,20)" "mouse 10 20 -1 0
+mouse 10 20 0 0" xdotool mousemove --window "$WID" $((180 + 10)) $((210 + 20)) click 1
+expect "a click in the black bar lands on the nearest edge" "mouse 0 479 -1 0
+mouse 0 479 0 0" xdotool mousemove --window "$WID" 5 895 click 1
+
+expect "closing the window asks the program to quit" "quit" "$PROBE" close "$WID"
+for _ in $(seq 50); do
+    kill -0 "$PROBE_PID" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$PROBE_PID" 2>/dev/null; then
+    fail "the probe is still running after the close"
+else
+    wait "$PROBE_PID"
+    status=$?
+    PROBE_PID=""
+    [ "$status" -eq 0 ] && pass "the probe ended normally" || fail "probe exit status $status"
+fi
+
+# The disk audio driver wrote what the speaker played: 1000 Hz then 800 Hz,
+# half a tick (27 ms) each, then the bell.
+tones=$("$PROBE" audio "$WORK/audio.raw")
+echo "$tones" | sed 's/^/  /'
+awk '
+    function near(v, want, tol) { return v >= want * (1 - tol) && v <= want * (1 + tol) }
+    { hz[NR] = $2; ms[NR] = $3 }
+    END {
+        ok = NR == 3 && near(hz[1], 1000, 0.03) && near(ms[1], 27.5, 0.15) &&
+             near(hz[2], 800, 0.03) && near(ms[2], 27.5, 0.15) &&
+             near(hz[3], 750, 0.03) && near(ms[3], 125, 0.1)
+        exit ok ? 0 : 1
+    }' <<<"$tones" && pass "the tones follow each other at their pitches" || fail "tones"
+
+# vh_map without a display: a clear message and a failure status.
+VH_MAP="$BUILD_DIR/bin/vh_map"
+if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
+    GAME="$WORK/game"
+    mkdir -p "$GAME"
+    cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$GAME/"
+    (cd "$GAME" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$VH_MAP") >"$WORK/nodisplay.out" 2>&1
+    status=$?
+    if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "cannot open a window" "$WORK/nodisplay.out"; then
+        pass "vh_map without a display says so and fails ($(head -n1 "$WORK/nodisplay.out"))"
+    else
+        fail "vh_map without a display: status $status, $(cat "$WORK/nodisplay.out")"
+    fi
+else
+    fail "vh_map or the bundled data was not built"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; probe output:"
+    cat "$WORK/probe.out"
+    exit 1
+fi
+echo "all window host checks passed"
