@@ -9,6 +9,7 @@
 #include "map_utility/map_icons.h"
 #include "map_utility/map_window.h"
 #include "records/hex_grid.h"
+#include "surface/png_writer.h"
 
 namespace vh {
 namespace {
@@ -150,6 +151,38 @@ TEST(IconImages, StayInTheirColours) {
         int gaps = 0;
         for (int x = 2; x < BlockWidth(b) - 2; ++x) gaps += BlockPixel(b, x, 2) == 0;
         EXPECT_EQ(gaps, defenses) << defenses;
+    }
+}
+
+// The icon art is ours to draw: a golden picture keeps it from changing by
+// accident. When the picture is missing it is written, and the test fails so
+// that a person looks at it.
+TEST(IconImages, MatchTheGoldenPicture) {
+    constexpr int kCellW = 32, kCellH = 24, kWidth = 8 * kCellW, kHeight = 4 * kCellH;
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight, 8);
+    for (int i = 0; i < 32; ++i) {
+        const ImageBlock& b = IconImage(i);
+        const int ox = (i % 8) * kCellW + 4, oy = (i / 8) * kCellH + 3;
+        for (int y = 0; y < BlockHeight(b); ++y) {
+            for (int x = 0; x < BlockWidth(b); ++x) {
+                picture[static_cast<std::size_t>(oy + y) * kWidth + ox + x] = static_cast<std::uint8_t>(BlockPixel(b, x, y));
+            }
+        }
+    }
+    const std::filesystem::path golden = std::filesystem::path(VH_SOURCE_DIR) / "tests/fixtures/map_icons.png";
+    if (!std::filesystem::exists(golden)) {
+        ASSERT_TRUE(WritePng(golden, kWidth, kHeight, picture));
+        FAIL() << "wrote " << golden << ": look at it and commit it";
+    }
+    const auto image = ReadPng(golden);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, kWidth);
+    ASSERT_EQ(image->height, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(image->IndexAt(x, y), picture[static_cast<std::size_t>(y) * kWidth + x])
+                << "icon " << (y / kCellH) * 8 + x / kCellW << " pixel " << x % kCellW - 4 << "," << y % kCellH - 3;
+        }
     }
 }
 
