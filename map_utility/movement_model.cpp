@@ -1,5 +1,6 @@
 #include "map_utility/movement_model.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
