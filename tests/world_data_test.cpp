@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -171,6 +172,65 @@ TEST(WorldData, MapFieldsAgreeWithTheTerrain) {
         if (c == 1 || c == kMapColumns || r == 1 || r == kMapRows) {
             EXPECT_TRUE(waterAt(map, k)) << hexName(k);
         }
+    }
+}
+
+// The corners of the map, each named by the sorted record numbers of the
+// hexes that meet there; corner d of a hex lies between its sides d - 1 and d.
+using Corner = std::array<int, 3>;
+Corner cornerOf(int k, int d) {
+    Corner c{k, neighbourRecord(k, (d + 5) % 6), neighbourRecord(k, d)};
+    std::sort(c.begin(), c.end());
+    return c;
+}
+
+// Rivers of one kind as chains of sides joined at corners: for each chain, the
+// hexes that touch it at its sides' ends.
+std::vector<std::set<int>> riverSystems(const std::vector<MapRecord>& map, std::int16_t MapRecord::*field) {
+    std::function<Corner(Corner)> root;
+    std::map<Corner, Corner> up;
+    root = [&](Corner c) { return up[c] == c ? c : up[c] = root(up[c]); };
+    std::vector<std::pair<Corner, Corner>> sides;
+    for (int k = 1; k <= kHexCount; ++k) {
+        for (int d = 0; d < kDirectionCount; ++d) {
+            if ((map[k].*field & (1 << d)) == 0) continue;
+            const Corner a = cornerOf(k, d), b = cornerOf(k, (d + 1) % 6);
+            if (!up.count(a)) up[a] = a;
+            if (!up.count(b)) up[b] = b;
+            up[root(a)] = root(b);
+            sides.push_back({a, b});
+        }
+    }
+    std::map<Corner, std::set<int>> touched;
+    for (const auto& [a, b] : sides) {
+        auto& t = touched[root(a)];
+        for (const Corner& c : {a, b})
+            for (int k : c)
+                if (k != 0) t.insert(k);
+    }
+    std::vector<std::set<int>> out;
+    for (auto& [r, t] : touched) out.push_back(t);
+    return out;
+}
+
+TEST(WorldData, MajorRiversRunFromTheHighlandsToTheSeaAndMinorOnesFeedThem) {
+    const auto map = mapRecords();
+    ASSERT_FALSE(map.empty());
+    const auto majors = riverSystems(map, &MapRecord::MajorRivers);
+    EXPECT_GE(majors.size(), 3u);
+    for (const auto& touched : majors) {
+        const auto some = [&](auto pred) { return std::any_of(touched.begin(), touched.end(), pred); };
+        EXPECT_TRUE(some([&](int k) { return waterAt(map, k); })) << "a major river near " << hexName(*touched.begin())
+                                                                 << " never reaches the sea";
+        EXPECT_TRUE(some([&](int k) { return map[k].Terrain == kHills || map[k].Terrain == kMountains; }))
+            << "a major river near " << hexName(*touched.begin()) << " rises in no hills";
+    }
+    const auto minors = riverSystems(map, &MapRecord::MinorRivers);
+    EXPECT_GE(minors.size(), 5u);
+    for (const auto& touched : minors) {
+        EXPECT_TRUE(std::any_of(touched.begin(), touched.end(),
+                                [&](int k) { return waterAt(map, k) || map[k].MajorRivers != 0; }))
+            << "a minor river near " << hexName(*touched.begin()) << " ends nowhere";
     }
 }
 
