@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vh {
 
 int LargestScale(int areaWidth, int areaHeight, int width, int height) {
@@ -29,6 +33,83 @@ ScreenPoint WindowToScreen(const Viewport& v, int windowX, int windowY, int widt
 
 namespace {
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VH_FRAME_SSSE3 1
+// Sixteen pixels at a time: the sixteen colours fit one byte-shuffle table
+// per byte of a window pixel, so a shuffle looks up sixteen indices at once.
+// Every x86-64 processor of the last fifteen years has the instruction; the
+// others take the table path below.
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+
+// Converts x from 0 to the last multiple of 16 below width; returns where it stopped.
+__attribute__((target("ssse3"))) int convertRowSsse3(const std::uint8_t* src, int width, const PixelLut32& lut,
+                                                     int scale, std::uint32_t* dst) {
+    alignas(16) std::uint8_t planes[4][16];
+    for (int i = 0; i < 16; ++i) {
+        for (int b = 0; b < 4; ++b) planes[b][i] = static_cast<std::uint8_t>(lut[i] >> (8 * b));
+    }
+    const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+    const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+    const __m128i t2 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
+    const __m128i t3 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3]));
+    const __m128i low4 = _mm_set1_epi8(15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i idx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), low4);
+        const __m128i b0 = _mm_shuffle_epi8(t0, idx);
+        const __m128i b1 = _mm_shuffle_epi8(t1, idx);
+        const __m128i b2 = _mm_shuffle_epi8(t2, idx);
+        const __m128i b3 = _mm_shuffle_epi8(t3, idx);
+        const __m128i lo01 = _mm_unpacklo_epi8(b0, b1), hi01 = _mm_unpackhi_epi8(b0, b1);
+        const __m128i lo23 = _mm_unpacklo_epi8(b2, b3), hi23 = _mm_unpackhi_epi8(b2, b3);
+        const __m128i q[4] = {_mm_unpacklo_epi16(lo01, lo23), _mm_unpackhi_epi16(lo01, lo23),
+                              _mm_unpacklo_epi16(hi01, hi23), _mm_unpackhi_epi16(hi01, hi23)};
+        if (scale == 1) {
+            for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4 * k), q[k]);
+        } else {
+            std::uint32_t* d = dst + 2 * x;
+            for (int k = 0; k < 4; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * k), _mm_unpacklo_epi32(q[k], q[k]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * k + 4), _mm_unpackhi_epi32(q[k], q[k]));
+            }
+        }
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) int convertRowSsse3(const std::uint8_t* src, int width, const PixelLut16& lut,
+                                                     int scale, std::uint16_t* dst) {
+    alignas(16) std::uint8_t planes[2][16];
+    for (int i = 0; i < 16; ++i) {
+        planes[0][i] = static_cast<std::uint8_t>(lut[i]);
+        planes[1][i] = static_cast<std::uint8_t>(lut[i] >> 8);
+    }
+    const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+    const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+    const __m128i low4 = _mm_set1_epi8(15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i idx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), low4);
+        const __m128i b0 = _mm_shuffle_epi8(t0, idx);
+        const __m128i b1 = _mm_shuffle_epi8(t1, idx);
+        const __m128i h[2] = {_mm_unpacklo_epi8(b0, b1), _mm_unpackhi_epi8(b0, b1)};
+        if (scale == 1) {
+            for (int k = 0; k < 2; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 8 * k), h[k]);
+        } else {
+            std::uint16_t* d = dst + 2 * x;
+            for (int k = 0; k < 2; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), _mm_unpacklo_epi16(h[k], h[k]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k + 8), _mm_unpackhi_epi16(h[k], h[k]));
+            }
+        }
+    }
+    return x;
+}
+#endif
+
 template <typename Pixel, typename Lut>
 void convertRows(std::span<const std::uint8_t> indices, int width, int firstRow, int lastRow, const Lut& lut,
                  int scale, std::uint8_t* origin, int pitchBytes) {
@@ -50,15 +131,19 @@ void convertRows(std::span<const std::uint8_t> indices, int width, int firstRow,
         const std::uint8_t* src = indices.data() + static_cast<std::size_t>(y) * width;
         std::uint8_t* top = origin + static_cast<std::ptrdiff_t>(y) * scale * pitchBytes;
         Pixel* dst = reinterpret_cast<Pixel*>(top);
+        int done = 0;
+#ifdef VH_FRAME_SSSE3
+        if (scale <= 2 && haveSsse3()) done = convertRowSsse3(src, width, lut, scale, dst);
+#endif
         if (scale == 1) {
-            int x = 0;
+            int x = done;
             for (; x + 1 < width; x += 2) {
                 const unsigned pair = (src[x] & 15u) | ((src[x + 1] & 15u) << 4);
                 std::memcpy(dst + x, pairs[pair], sizeof pairs[pair]);
             }
             if (x < width) dst[x] = lut[src[x] & 15];
         } else if (scale == 2) {
-            for (int x = 0; x < width; ++x) {
+            for (int x = done; x < width; ++x) {
                 const Pixel p = lut[src[x] & 15];
                 dst[2 * x] = p;
                 dst[2 * x + 1] = p;

@@ -81,16 +81,28 @@ struct Window {
 template <typename Lut>
 Lut TestLut() {
     Lut lut{};
-    for (std::size_t i = 0; i < lut.size(); ++i) lut[i] = static_cast<typename Lut::value_type>(0x1000 + 0x111 * i);
+    // Every byte of a pixel differs between the colours.
+    for (std::uint32_t i = 0; i < lut.size(); ++i) {
+        const std::uint32_t v = (i * 0x11) | ((15 - i) * 0x11) << 8 | ((i * 37) & 255) << 16 | (0x80 + i) << 24;
+        lut[i] = static_cast<typename Lut::value_type>(v);
+    }
     return lut;
 }
 
+// Frames 3 rows high with indices above 15 too: 5 wide (odd), 16 wide (one
+// block of sixteen) and 37 wide (blocks and a tail).
+std::vector<std::uint8_t> TestFrame(int width) {
+    std::vector<std::uint8_t> f(std::size_t(width) * 3);
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>((i * 7 + i / 3) % 21 + (i % 11 == 0 ? 32 : 0));
+    return f;
+}
+
 template <typename P, typename Lut>
-void CheckConversion(int scale, int firstRow, int lastRow) {
-    SCOPED_TRACE(::testing::Message() << "scale " << scale << " rows " << firstRow << ".." << lastRow);
-    // 5 x 3, an odd width, with indices above 15 too.
-    const std::vector<std::uint8_t> frame = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 31};
-    constexpr int kW = 5, kH = 3, kX = 3, kY = 2;
+void CheckConversion(int scale, int firstRow, int lastRow, int kW = 5) {
+    SCOPED_TRACE(::testing::Message() << "width " << kW << " scale " << scale << " rows " << firstRow << ".."
+                                      << lastRow);
+    const std::vector<std::uint8_t> frame = TestFrame(kW);
+    constexpr int kH = 3, kX = 3, kY = 2;
     const P mark = static_cast<P>(0xBEEF);
     Window<P> win(kX + kW * scale + 4, kY + kH * scale + 3, mark);
     const Lut lut = TestLut<Lut>();
@@ -106,9 +118,11 @@ void CheckConversion(int scale, int firstRow, int lastRow) {
 }
 
 TEST(ConvertFrame, EveryScreenPixelBecomesASquareOfItsColour) {
-    for (int scale : {1, 2, 3, 4}) {
-        CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 0, 2);
-        CheckConversion<std::uint16_t, vh::PixelLut16>(scale, 0, 2);
+    for (int width : {5, 16, 37}) {
+        for (int scale : {1, 2, 3, 4}) {
+            CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 0, 2, width);
+            CheckConversion<std::uint16_t, vh::PixelLut16>(scale, 0, 2, width);
+        }
     }
 }
 
@@ -119,6 +133,8 @@ TEST(ConvertFrame, ConvertsOnlyTheRowsAskedFor) {
         CheckConversion<std::uint16_t, vh::PixelLut16>(scale, 0, 1);
         // Rows past the frame are ignored.
         CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 1, 40);
+        CheckConversion<std::uint32_t, vh::PixelLut32>(scale, 1, 1, 37);
+        CheckConversion<std::uint16_t, vh::PixelLut16>(scale, 2, 2, 37);
     }
 }
 
