@@ -306,10 +306,12 @@ void MainLoop(MapState& s) {
         int clickKind = 0;
 
         int y = 0, x = 0, left = 0, right = 0, alt = 0, key = 0;
+        // The pointer is read last, so that the button state that ends the
+        // wait is the one the pointer-following below starts from.
         do {
-            s.input.MouseStatus(y, x, left, right);
             alt = s.input.AltPressed();
             key = s.input.ReadKeyCode();
+            s.input.MouseStatus(y, x, left, right);
         } while (left == 0 && right == 0 && alt == 0 && key == 0);
         if (left != 0) clickKind = 1;
         if (right != 0) clickKind = 2;  // both buttons count as right
