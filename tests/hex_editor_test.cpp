@@ -9,6 +9,7 @@
 #include "map_utility/hex_editor.h"
 #include "map_utility/hex_info.h"
 #include "map_utility/hex_menu.h"
+#include "map_utility/startup.h"
 
 namespace vh {
 namespace {
@@ -100,6 +101,23 @@ TEST(HexEditor, WarnsOnceUntilTheSetupDataIsChosenAgain) {
     EXPECT_EQ(runEditor(session).changed, 0);
     EXPECT_EQ(session.host.Bells(), 2);
     EXPECT_EQ(dir.Bytes("2950.000"), before);
+}
+
+TEST(HexEditor, SetupDataReArmsTheWarningInAWholeRun) {
+    GameDir dir;
+    HexWorld{}.WriteTo(dir, kGame);
+    const auto baseBefore = dir.Bytes("2950.000");
+    testing::WriteParams(dir, 1007, 1, 1, 0, 2);
+    const auto setupData = Script({testing::MenuBar(1), Choose(4), Choose(2), Enter()});  // then the title box
+    const auto edit = testing::RightClickHex(5, 5, 1);
+    ScriptedHost host(Script({Enter(),
+                              setupData, edit, Enter(), Escape(),  // warned
+                              edit, Escape(),                      // not again
+                              setupData, edit, Enter(), Escape()}));  // re-armed
+    RunMapUtility(host, dir.Path(), std::cout);
+    EXPECT_EQ(host.StepsLeft(), 0u);
+    EXPECT_EQ(host.Bells(), 2);
+    EXPECT_EQ(dir.Bytes("2950.000"), baseBefore);
 }
 
 TEST(HexEditor, TheMenuIsTitledWithTheHexNumber) {

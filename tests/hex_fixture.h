@@ -73,9 +73,9 @@ inline HexRecord Place(std::string_view name, int size, int defenses) {
     return h;
 }
 
-// A key followed by two empty polls: a menu or a wait drops keystrokes that
+// A key followed by three empty polls: a menu or a wait drops keystrokes that
 // arrive while it closes, so every key is given room to be read alone.
-inline std::vector<ScriptStep> Tap(Keystroke k) { return {Key(k), Idle(), Idle()}; }
+inline std::vector<ScriptStep> Tap(Keystroke k) { return {Key(k), Idle(), Idle(), Idle()}; }
 inline std::vector<ScriptStep> Tap(char c) { return Tap(keys::Char(c)); }
 inline std::vector<ScriptStep> Enter() { return Tap(keys::kEnter); }
 inline std::vector<ScriptStep> Escape() { return Tap(keys::kEscape); }
@@ -103,6 +103,43 @@ inline std::vector<ScriptStep> Script(std::initializer_list<std::vector<ScriptSt
     std::vector<ScriptStep> steps;
     for (const auto& p : parts) steps.insert(steps.end(), p.begin(), p.end());
     return steps;
+}
+
+// A press and release held over a few polls, so that the main loop sees the
+// button down while it follows the pointer.
+inline std::vector<ScriptStep> HeldClick(int x, int y, Button b = Button::Left) {
+    std::vector<ScriptStep> steps{MoveTo(x, y), Idle(), Idle(), Idle(), Press(b)};
+    for (int i = 0; i < 8; ++i) steps.push_back(Idle());
+    steps.push_back(Release(b));
+    for (int i = 0; i < 4; ++i) steps.push_back(Idle());
+    return steps;
+}
+// The menu-bar title that starts in text column `column`.
+inline std::vector<ScriptStep> MenuBar(int column) { return HeldClick(8 * (column - 1) + 4, 8); }
+// A right click in the middle of the hex in window column/row of a window
+// whose first row is absolute row `topRow`.
+inline std::vector<ScriptStep> RightClickHex(int windowColumn, int windowRow, int topRow) {
+    const bool odd = (topRow + windowRow - 1) % 2 != 0;
+    return HeldClick(42 * (windowColumn - 1) + (odd ? 21 : 42), 39 * windowRow - 7 + 27, Button::Right);
+}
+
+// "MParams.Dat" for a whole run.
+inline void WriteParams(const GameDir& dir, int gameId, int left, int top, int icons, int rightButton) {
+    ParamsRecord p;
+    p.CurrentGameId = static_cast<std::int16_t>(gameId);
+    p.ViewLeftColumn = static_cast<std::int16_t>(left);
+    p.ViewTopRow = static_cast<std::int16_t>(top);
+    p.ShowIcons = static_cast<std::int16_t>(icons);
+    p.RightButtonAction = static_cast<std::int16_t>(rightButton);
+    const auto bytes = EncodeParamsRecord(p);
+    dir.Write("MParams.Dat", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+inline ParamsRecord ReadParams(const GameDir& dir) {
+    const auto bytes = dir.Bytes("MParams.Dat");
+    ParamsRecordBytes b{};
+    for (std::size_t i = 0; i < b.size() && i < bytes.size(); ++i) b[i] = bytes[i];
+    return DecodeParamsRecord(b);
 }
 
 // The program state as start-up leaves it, on a scripted host, with the

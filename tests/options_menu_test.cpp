@@ -21,6 +21,8 @@ using testing::GameDir;
 using testing::HexWorld;
 using testing::Script;
 using testing::Session;
+using testing::ReadParams;
+using testing::WriteParams;
 
 constexpr const char* kGame = "1650.007";
 
@@ -249,6 +251,67 @@ TEST(OptionsMenu, AllianceMenusShowTheNeutralNationsAndTheAlliances) {
     EXPECT_EQ(session.FrameText(15, 34, 11, true), "Free People");
     EXPECT_EQ(session.FrameText(16, 34, 13), "Dark Servants");
     EXPECT_EQ(session.FrameText(17, 34, 8), "Neutrals");
+}
+
+// --- Whole runs ---------------------------------------------------------------
+
+constexpr int kOptionsTitle = 14;
+
+std::vector<std::uint8_t> lastFrame(const ScriptedHost& host) { return host.LastFrame(); }
+
+TEST(OptionsMenu, SettingsReachTheParametersFileOnlyAtExit) {
+    GameDir dir;
+    HexWorld{}.WriteTo(dir, kGame);
+    WriteParams(dir, 1007, 3, 4, 1, 0);
+    const auto paramsBefore = dir.Bytes("MParams.Dat");
+    const auto changes = Script({Enter(),  // the title box
+                                 testing::MenuBar(kOptionsTitle), Choose(2), Choose(3),
+                                 testing::MenuBar(kOptionsTitle), Choose(1)});
+    {
+        ScriptedHost host(changes);
+        RunMapUtility(host, dir.Path(), std::cout);
+        EXPECT_EQ(host.StepsLeft(), 0u);
+        EXPECT_EQ(dir.Bytes("MParams.Dat"), paramsBefore) << "written before the exit";
+    }
+    ScriptedHost host(Script({changes, testing::Tap(keys::F(10))}));
+    EXPECT_EQ(RunMapUtility(host, dir.Path(), std::cout), 0);
+    const ParamsRecord p = ReadParams(dir);
+    EXPECT_EQ(p.ShowIcons, 0);
+    EXPECT_EQ(p.RightButtonAction, 2);
+    EXPECT_EQ(p.CurrentGameId, 1007);
+    EXPECT_EQ(p.ViewLeftColumn, 3);
+    EXPECT_EQ(p.ViewTopRow, 4);
+}
+
+TEST(OptionsMenu, SwitchingIconsOffRedrawsTheWindowWithoutThem) {
+    GameDir dir;
+    HexWorld world;
+    world.Hex(4, 4) = testing::Place("Greyford", 4, 3);
+    world.Hex(6, 5).FreeArmy = 1;
+    world.WriteTo(dir, kGame);
+
+    std::vector<std::uint8_t> withIcons, switchedOff, neverOn;
+    {
+        WriteParams(dir, 1007, 1, 1, 1, 0);
+        ScriptedHost host(Enter());
+        RunMapUtility(host, dir.Path(), std::cout);
+        withIcons = lastFrame(host);
+    }
+    {
+        WriteParams(dir, 1007, 1, 1, 1, 0);
+        ScriptedHost host(Script({Enter(), testing::MenuBar(kOptionsTitle), Choose(1)}));
+        RunMapUtility(host, dir.Path(), std::cout);
+        EXPECT_EQ(host.StepsLeft(), 0u);
+        switchedOff = lastFrame(host);
+    }
+    {
+        WriteParams(dir, 1007, 1, 1, 0, 0);
+        ScriptedHost host(Enter());
+        RunMapUtility(host, dir.Path(), std::cout);
+        neverOn = lastFrame(host);
+    }
+    EXPECT_NE(withIcons, neverOn) << "the fixture shows icons";
+    EXPECT_EQ(switchedOff, neverOn);
 }
 
 TEST(OptionsMenu, MissingGameFileIsNotCreated) {
