@@ -414,3 +414,115 @@ TEST(MainLoop, StartsWithTheTitleBoxAndF10Exits) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+using testing::BarClick;
+using testing::DismissTitle;
+using testing::HeldClick;
+using testing::HexCentre;
+using testing::LoopRig;
+using testing::LoopSetup;
+using testing::MapArea;
+using testing::MenuKeys;
+using testing::Script;
+
+TEST(MainLoop, AStoredWindowBeyondTheLastIsClickedAsDrawn) {
+    // The map drawing shows columns 31.. and rows 29.. for a stored 40, 35.
+    LoopSetup setup;
+    setup.left = 40;
+    setup.top = 35;
+    const auto p = HexCentre(1, 1, 29);
+    LoopRig rig(Script({DismissTitle(), HeldClick(p.x, p.y, Button::Left, 2)}), setup);
+    rig.Run();
+    EXPECT_EQ(rig.s.ViewLeftColumn, 24);  // hex 31 less 7
+    EXPECT_EQ(rig.s.ViewTopRow, 24);      // hex 29 less 5
+}
+
+// The last movement result, put in place once the loop waits.
+void SetModel(LoopRig& rig) {
+    rig.s.ModelHexes[0] = 505;
+    rig.s.ModelHexes[1] = 506;
+    rig.s.ModelHexes[2] = 0;  // superseded
+    rig.s.ModelHexes[3] = 606;
+    rig.s.ModelHexCount = 3;
+}
+
+TEST(MainLoop, F5AndDisplayLastShowTheLastModelUntilAKey) {
+    struct ShowCase {
+        const char* what;
+        std::vector<ScriptStep> show;
+    };
+    const ShowCase cases[] = {
+        {"F5", MenuKeys({keys::F(5)})},
+        {"Movement, Display Last", Script({BarClick(200), MenuKeys({keys::kUp, keys::kEnter})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = Script({DismissTitle(), Idle()});
+        // Shown and waiting: the reached hexes are inverted.
+        {
+            LoopRig rig(Script({before, c.show}));
+            std::vector<std::uint8_t> mapBefore;
+            rig.host.SetHook(before.size() - 1, [&] {
+                mapBefore = MapArea(rig.Frame());
+                SetModel(rig);
+            });
+            rig.Run();
+            const auto shown = MapArea(rig.Frame());
+            ASSERT_EQ(shown.size(), mapBefore.size());
+            int changed = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i) changed += shown[i] != mapBefore[i];
+            EXPECT_GT(changed, 0);
+        }
+        // A key takes the marks away again.
+        {
+            LoopRig rig(Script({before, c.show, Idle(), Idle(), MenuKeys({keys::Char('x')})}));
+            std::vector<std::uint8_t> mapBefore;
+            rig.host.SetHook(before.size() - 1, [&] {
+                mapBefore = MapArea(rig.Frame());
+                SetModel(rig);
+            });
+            rig.Run();
+            EXPECT_EQ(MapArea(rig.Frame()), mapBefore);
+            EXPECT_EQ(rig.s.ModelHexCount, 3) << "the result stays for the next F5";
+        }
+    }
+}
+
+TEST(MainLoop, MovementModelEntryAsksForTheStartHexUnderTheBar) {
+    LoopRig rig(Script({DismissTitle(), BarClick(200), MenuKeys({keys::kEnter})}));
+    rig.Run();
+    const auto g = rig.Frame();
+    EXPECT_TRUE(rig.HighlightedTop(g, 1, 24, "Movement"));
+    EXPECT_EQ(rig.DialogText(g, 2, 25, 12), "Hex Number: ");
+}
+
+TEST(MainLoop, RightClickWithActionOneRunsTheModelFromThatHex) {
+    LoopSetup setup;
+    setup.rightButtonAction = 1;
+    const auto p = HexCentre(6, 6, 1);
+    LoopRig rig(Script({DismissTitle(), HeldClick(p.x, p.y, Button::Right, 2)}), setup);
+    rig.Run();
+    const auto g = rig.Frame();
+    EXPECT_TRUE(rig.HighlightedTop(g, 1, 24, "Movement"));
+    EXPECT_EQ(rig.s.ViewLeftColumn, 1);
+}
+
+TEST(MainLoop, ChoosingSetupDataRedrawsAndShowsTheTitleBox) {
+    LoopSetup setup;
+    setup.gameId = 2001;
+    // Game, Set-up Data, the first scenario.
+    LoopRig rig(Script({DismissTitle(), BarClick(12), MenuKeys({keys::kDown, keys::kDown, keys::kDown, keys::kEnter}),
+                        MenuKeys({keys::kEnter})}),
+                setup);
+    rig.Run();
+    const auto g = rig.Frame();
+    EXPECT_EQ(rig.DialogText(g, 17, 30, 21), "Third Age, circa 1650");
+    EXPECT_EQ(rig.DialogText(g, 18, 35, 11), "Set-up Data");
+    EXPECT_EQ(rig.s.GameFileName, "1650.000");
+}
+
+}  // namespace
+}  // namespace vh
