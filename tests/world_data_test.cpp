@@ -86,22 +86,47 @@ TEST(WorldData, FilesHaveTheirLengths) {
     EXPECT_EQ(testing::BundledBytes(kOldHexFileName).size(), 65208u);
 }
 
-// Every side bit has its twin on the neighbour, and none points off the map
-// or uses a bit above 5.
-void expectTwinnedSides(const std::vector<std::int16_t>& masks, const std::string& what) {
+// The side bits without a twin on the neighbour, off the map, or above bit 5.
+std::vector<std::string> sideProblems(const std::vector<std::int16_t>& masks) {
+    std::vector<std::string> problems;
     for (int k = 1; k <= kHexCount; ++k) {
         const int m = masks[k];
-        EXPECT_EQ(m & ~0x3F, 0) << what << " at " << hexName(k) << " uses bits above 5";
+        if ((m & ~0x3F) != 0) problems.push_back(hexName(k) + " uses bits above 5");
         for (int d = 0; d < kDirectionCount; ++d) {
             if ((m & (1 << d)) == 0) continue;
+            const std::string side = hexName(k) + " " + std::string(kDirectionLabels[d]);
             const int n = neighbourRecord(k, d);
             if (n == 0) {
-                ADD_FAILURE() << what << " at " << hexName(k) << " side " << kDirectionLabels[d] << " is off the map";
-                continue;
+                problems.push_back(side + " is off the map");
+            } else if ((masks[n] & (1 << OppositeDirection(d))) == 0) {
+                problems.push_back(side + " has no twin on " + hexName(n));
             }
-            EXPECT_NE(masks[n] & (1 << OppositeDirection(d)), 0)
-                << what << " at " << hexName(k) << " side " << kDirectionLabels[d] << " has no twin on " << hexName(n);
         }
+    }
+    return problems;
+}
+
+TEST(WorldData, SideCheckFindsLoneAndStrayBits) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> bits;  // record number, mask
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"a side on both hexes", {{RecordNumber(5, 5), 2}, {RecordNumber(6, 5), 16}}, {}},
+        {"a side on one hex only", {{RecordNumber(5, 5), 2}}, {"0505  E has no twin on 0605"}},
+        // Row 4 is even: its NE neighbour lies one column east.
+        {"the twin on the wrong hex",
+         {{RecordNumber(5, 4), 1}, {RecordNumber(5, 3), 8}},
+         {"0503 SW has no twin on 0404", "0504 NE has no twin on 0603"}},
+        {"a side off the north edge", {{RecordNumber(7, 1), 1}}, {"0701 NE is off the map"}},
+        {"a bit beyond the six sides", {{RecordNumber(9, 9), 64}}, {"0909 uses bits above 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int16_t> masks(kHexCount + 1);
+        for (const auto& [k, m] : c.bits) masks[k] = static_cast<std::int16_t>(m);
+        EXPECT_EQ(sideProblems(masks), c.problems);
     }
 }
 
@@ -117,14 +142,14 @@ TEST(WorldData, EverySideFeatureIsOnBothHexes) {
     for (const auto& [field, name] : fields) {
         std::vector<std::int16_t> masks(kHexCount + 1);
         for (int k = 1; k <= kHexCount; ++k) masks[k] = map[k].*field;
-        expectTwinnedSides(masks, name);
+        for (const auto& p : sideProblems(masks)) ADD_FAILURE() << name << ": " << p;
     }
     for (const auto& file : kBaseFiles) {
         const auto hexes = hexRecords(file);
         ASSERT_FALSE(hexes.empty()) << file;
         std::vector<std::int16_t> masks(kHexCount + 1);
         for (int k = 1; k <= kHexCount; ++k) masks[k] = hexes[k].Bridges;
-        expectTwinnedSides(masks, file + " Bridges");
+        for (const auto& p : sideProblems(masks)) ADD_FAILURE() << file << " Bridges: " << p;
     }
 }
 
@@ -220,8 +245,8 @@ TEST(WorldData, MajorRiversRunFromTheHighlandsToTheSeaAndMinorOnesFeedThem) {
     EXPECT_GE(majors.size(), 3u);
     for (const auto& touched : majors) {
         const auto some = [&](auto pred) { return std::any_of(touched.begin(), touched.end(), pred); };
-        EXPECT_TRUE(some([&](int k) { return waterAt(map, k); })) << "a major river near " << hexName(*touched.begin())
-                                                                 << " never reaches the sea";
+        EXPECT_TRUE(some([&](int k) { return waterAt(map, k); }))
+            << "a major river near " << hexName(*touched.begin()) << " never reaches the sea";
         EXPECT_TRUE(some([&](int k) { return map[k].Terrain == kHills || map[k].Terrain == kMountains; }))
             << "a major river near " << hexName(*touched.begin()) << " rises in no hills";
     }
