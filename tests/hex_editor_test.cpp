@@ -343,7 +343,7 @@ TEST(HexEditor, BridgesOnAHexWithoutRiversShowsAndWritesNothing) {
     world.WriteTo(dir, kGame);
     const auto before = dir.Bytes(kGame);
     Session session(dir, kGame, Choose(3));
-    const auto screenBefore = std::vector<std::uint8_t>(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
+    const std::vector<std::uint8_t> screenBefore(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
     const EditRun run = runEditor(session);
     // It returned without waiting for anything more.
     EXPECT_FALSE(run.ended);
@@ -490,7 +490,9 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
         EXPECT_TRUE(runEditor(session).ended);
         const struct {
             int row, column, count;
-        } values[] = {{5, 23, 20}, {5, 55, 14}, {6, 23, 7}, {6, 55, 6}, {8, 23, 17}, {8, 55, 13}, {10, 23, 3}, {10, 55, 3}};
+        } values[] = {
+            {5, 23, 20}, {5, 55, 14}, {6, 23, 7}, {6, 55, 6}, {8, 23, 17}, {8, 55, 13}, {10, 23, 3}, {10, 55, 3},
+        };
         for (const auto& v : values) {
             EXPECT_EQ(session.FrameText(v.row, v.column, v.count), std::string(static_cast<std::size_t>(v.count), ' '))
                 << "row " << v.row << " column " << v.column;

@@ -69,7 +69,7 @@ TEST(OptionsMenu, IconsItemSwitchesTheSetting) {
         SCOPED_TRACE(c.before);
         Session session(dir, kGame, c.keys);
         session.s.ShowIcons = c.before;
-        const auto screen = std::vector<std::uint8_t>(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
+        const std::vector<std::uint8_t> screen(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
         EXPECT_FALSE(runOptions(session));
         EXPECT_EQ(session.s.ShowIcons, c.after);
         // Nothing is drawn here; the main loop redraws.
