@@ -335,6 +335,25 @@ TEST(WorldCompiler, TerrainMustBeThirtyNineRowsOfFortyFour) {
     }
 }
 
+TEST(WorldCompiler, TerrainRowsMayCarryAComment) {
+    auto s = goodSources();
+    std::string& t = s.terrain.text;
+    const auto rowEnd = t.find('\n', t.find('\n') + 1);  // the end of row 1
+    t.insert(rowEnd, "   # row 1, all sea");
+    const auto result = CompileWorld(s);
+    for (const auto& d : result.diagnostics) ADD_FAILURE() << d.Text();
+    ASSERT_TRUE(result.files.has_value());
+    EXPECT_EQ(result.files->mapDat, CompileWorld(goodSources()).files->mapDat);
+
+    // Without the blank before it, "#" is a character of the row.
+    auto bad = goodSources();
+    bad.terrain.text.insert(rowEnd, "#");
+    const auto refused = CompileWorld(bad);
+    ASSERT_EQ(refused.diagnostics.size(), 1u);
+    EXPECT_EQ(refused.diagnostics[0].line, 2);
+    EXPECT_EQ(refused.diagnostics[0].message, "terrain row 1 has 45 characters, expected 44");
+}
+
 TEST(WorldCompiler, ReportsEveryProblemOfAFileInOrder) {
     auto s = goodSources();
     const int first = lineCount(s.features.text) + 1;

@@ -236,8 +236,13 @@ bool readTerrain(const SourceText& source, Terrain& terrain, std::vector<Diagnos
     int lastLine = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
-        const std::string& line = lines[i];
+        std::string line = lines[i];
         if (line.empty() || line[0] == '#') continue;
+        // A row may carry a comment after a blank: "~~~...~  # row 12".
+        if (const auto hash = line.find(" #"); hash != std::string::npos) {
+            line.erase(hash);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+        }
         lastLine = lineNo;
         ++row;
         if (row > kMapRows) {
