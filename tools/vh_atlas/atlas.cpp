@@ -1,0 +1,340 @@
+#include "vh_atlas/atlas.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <system_error>
+
+#include "map_utility/hexside_features.h"
+#include "map_utility/map_icons.h"
+#include "map_utility/map_window.h"
+#include "records/file_names.h"
+#include "records/record_file.h"
+#include "surface/png_writer.h"
+
+namespace vh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOutlineColour = 11;
+// The numbers sit as the window's do: a column's two digits 27 pixels right
+// of the frame's left edge plus 42 per column, in the 16 pixels above the
+// frame; a row's 19 pixels below its top corner, 7 pixels clear of the frame.
+constexpr int kColumnLabelDx = 27;
+constexpr int kRowLabelDy = 19;
+constexpr int kLabelGap = 7;
+constexpr int kDigitWidth = 8;
+constexpr int kDigitHeight = 16;
+constexpr int kBottomMargin = 8;
+
+// The hex mask: 43 x 54, its centre line at x = 21.
+constexpr int kMaskWidth = 43;
+constexpr int kMaskHeight = 54;
+constexpr int kMaskCentre = 21;
+// How far inside the outline the ring of a marked hex reaches.
+constexpr int kRingDepth = 3;
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The window's digits, exclusive-or'ed on, wherever the surface has room.
+void drawNumber(Surface& g, int n, int x, int y) {
+    for (char ch : twoDigits(n)) {
+        if (x >= 0 && y >= 0 && x + kDigitWidth <= g.Width() && y + kDigitHeight <= g.Height()) {
+            g.PutImage(x, y, DigitGlyph(ch - '0'), PutMode::Xor);
+        }
+        x += kDigitWidth;
+    }
+}
+
+std::optional<int> fourDigits(std::string_view text) {
+    if (text.size() != 4) return std::nullopt;
+    int value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        value = value * 10 + (ch - '0');
+    }
+    return value;
+}
+
+// Pixel (dx, dy) of the hex mask, the block's own coordinates.
+bool maskCovers(int dx, int dy) {
+    if (dx < 0 || dy < 0 || dx >= kMaskWidth || dy >= kMaskHeight) return false;
+    const ImageBlock& mask = HexMask();
+    const int strip = (kMaskWidth + 7) / 8;
+    const std::size_t at = 4 + static_cast<std::size_t>(dy) * 4 * strip + static_cast<std::size_t>(dx / 8);
+    return at < mask.size() && (mask[at] & (0x80 >> (dx % 8))) != 0;
+}
+
+// Offsets (from a hex's top corner) of the mask pixels within kRingDepth of
+// its edge, worked out once.
+const std::vector<std::pair<int, int>>& ringOffsets() {
+    static const std::vector<std::pair<int, int>> ring = [] {
+        std::vector<std::pair<int, int>> out;
+        for (int dy = 0; dy < kMaskHeight; ++dy) {
+            for (int dx = 0; dx < kMaskWidth; ++dx) {
+                if (!maskCovers(dx, dy)) continue;
+                bool nearEdge = false;
+                for (int ey = -kRingDepth; ey <= kRingDepth && !nearEdge; ++ey) {
+                    for (int ex = -kRingDepth; ex <= kRingDepth && !nearEdge; ++ex) {
+                        nearEdge = !maskCovers(dx + ex, dy + ey);
+                    }
+                }
+                if (nearEdge) out.emplace_back(dx - kMaskCentre, dy);
+            }
+        }
+        return out;
+    }();
+    return ring;
+}
+
+bool readRecords(const fs::path& dir, std::string_view name, std::size_t recordSize, const std::string& shown,
+                 std::vector<std::vector<std::uint8_t>>& out, std::string& error) {
+    if (!FindEntry(dir, name)) {
+        error = shown + ": no such file";
+        return false;
+    }
+    if (!RegularFileExists(dir, name)) {
+        error = shown + ": not a regular file";
+        return false;
+    }
+    const std::int64_t need = static_cast<std::int64_t>(kHexCount) * static_cast<std::int64_t>(recordSize);
+    const std::int64_t length = FileLength(dir, name);
+    if (length < need) {
+        error = shown + ": damaged, " + std::to_string(length) + " bytes where " + std::to_string(kHexCount) +
+                " records need " + std::to_string(need);
+        return false;
+    }
+    auto file = RecordFile::Open(dir, name, recordSize, RecordFile::Access::ReadOnly);
+    if (!file) {
+        error = shown + ": cannot be opened";
+        return false;
+    }
+    out.assign(kHexCount, std::vector<std::uint8_t>(recordSize));
+    for (int k = 1; k <= kHexCount; ++k) {
+        if (!file->Read(k, out[static_cast<std::size_t>(k - 1)])) {
+            error = shown + ": read error";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<AtlasRegion> ParseRegion(std::string_view text, std::string& error) {
+    const auto dash = text.find('-');
+    const auto a = dash == std::string_view::npos ? std::nullopt : fourDigits(text.substr(0, dash));
+    const auto b = dash == std::string_view::npos ? std::nullopt : fourDigits(text.substr(dash + 1));
+    if (!a || !b) {
+        error = "region \"" + std::string(text) + "\" is not of the form CCRR-CCRR, for example 0101-1411";
+        return std::nullopt;
+    }
+    for (int hex : {*a, *b}) {
+        if (!OnMap(HexNumberColumn(hex), HexNumberRow(hex))) {
+            error = "hex " + HexNumberText(HexNumberColumn(hex), HexNumberRow(hex)) +
+                    " is not on the map (columns 01-44, rows 01-39)";
+            return std::nullopt;
+        }
+    }
+    AtlasRegion r;
+    r.firstColumn = std::min(HexNumberColumn(*a), HexNumberColumn(*b));
+    r.lastColumn = std::max(HexNumberColumn(*a), HexNumberColumn(*b));
+    r.firstRow = std::min(HexNumberRow(*a), HexNumberRow(*b));
+    r.lastRow = std::max(HexNumberRow(*a), HexNumberRow(*b));
+    return r;
+}
+
+AtlasLayout::AtlasLayout(AtlasRegion region) : region_(region) {
+    width_ = FrameRight() + kLabelGap + 2 * kDigitWidth + 1;
+    height_ = FrameBottom() + 1 + kDigitHeight + kBottomMargin;
+}
+
+bool AtlasLayout::Contains(int column, int row) const {
+    return column >= region_.firstColumn && column <= region_.lastColumn && row >= region_.firstRow &&
+           row <= region_.lastRow;
+}
+
+int AtlasLayout::HexX(int column, int row) const {
+    return kLeftMargin + 42 * (column - region_.firstColumn) + (row % 2 != 0 ? 21 : 42);
+}
+
+int AtlasLayout::HexY(int row) const { return kTopRowY + 39 * (row - region_.firstRow); }
+
+std::optional<AtlasWorld> ReadAtlasWorld(const fs::path& gameFile, std::string& error) {
+    const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
+    const std::string gameName = gameFile.filename().string();
+    const std::string mapShown = (gameFile.has_parent_path() ? (dir / std::string(kMapFileName)).string()
+                                                             : std::string(kMapFileName));
+    std::vector<std::vector<std::uint8_t>> mapBytes, hexBytes;
+    if (gameName.empty()) {
+        error = gameFile.string() + ": not a game file name";
+        return std::nullopt;
+    }
+    if (!readRecords(dir, kMapFileName, kMapRecordSize, mapShown, mapBytes, error)) return std::nullopt;
+    if (!readRecords(dir, gameName, kHexRecordSize, gameFile.string(), hexBytes, error)) return std::nullopt;
+    AtlasWorld world;
+    world.map.reserve(kHexCount);
+    world.hexes.reserve(kHexCount);
+    for (const auto& b : mapBytes) world.map.push_back(DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(b.data(), kMapRecordSize)));
+    for (const auto& b : hexBytes) world.hexes.push_back(DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(b.data(), kHexRecordSize)));
+    return world;
+}
+
+void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, AtlasIcons icons) {
+    s.screen = Surface(layout.Width(), layout.Height());
+    Surface& g = s.screen;
+    g.EnterGraphicsScreen();
+    g.SetForegroundColour(kOutlineColour);
+    const AtlasRegion& r = layout.Region();
+
+    // The hexes on the region's edges draw all six sides, the others their
+    // NE, E and SE sides only, as in the window: the rule is told window
+    // column 1 for the first column and window rows 1 and 11 for the first
+    // and last rows.
+    const auto windowColumn = [&r](int column) { return column == r.firstColumn ? 1 : 2; };
+    const auto windowRow = [&r](int row) { return row == r.firstRow ? 1 : row == r.lastRow ? 11 : 2; };
+    const auto eachHex = [&](auto&& draw) {
+        for (int row = r.firstRow; row <= r.lastRow; ++row) {
+            const int y = layout.HexY(row);
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
+                draw(column, row, layout.HexX(column, row), y);
+            }
+        }
+    };
+
+    g.DrawBox(layout.FrameLeft(), layout.FrameTop(), layout.FrameRight(), layout.FrameBottom());
+    eachHex([&](int, int, int x, int y) { DrawHexOutline(s, x, y); });
+    eachHex([&](int column, int row, int x, int y) {
+        const MapRecord& m = world.Map(column, row);
+        FillHexTerrain(s, m.Terrain, m.Coast, m.MajorRivers, x, y);
+    });
+    eachHex([&](int column, int row, int x, int y) {
+        const MapRecord& m = world.Map(column, row);
+        if (m.MajorRivers + m.MinorRivers == 0) return;
+        s.MapRec = m;
+        DrawRivers(s, x, y, windowColumn(column), windowRow(row), SideRule::WindowPass);
+    });
+    eachHex([&](int column, int row, int x, int y) {
+        const MapRecord& m = world.Map(column, row);
+        if (m.Roads == 0) return;
+        s.MapRec = m;
+        DrawRoads(s, x, y);
+    });
+    eachHex([&](int column, int row, int x, int y) {
+        const MapRecord& m = world.Map(column, row);
+        const HexRecord& h = world.Hex(column, row);
+        if (h.Bridges + m.Crossings == 0) return;
+        s.MapRec = m;
+        s.HexRec = h;
+        DrawSideMarks(s, x, y, windowColumn(column), windowRow(row), SideRule::WindowPass);
+    });
+    if (icons == AtlasIcons::Shown) {
+        eachHex([&](int column, int row, int x, int y) { PlaceHexRecordIcons(s, world.Hex(column, row), x, y); });
+    }
+
+    // Column numbers above and below the frame, row numbers on both sides.
+    const int belowFrame = layout.FrameBottom() + 1;
+    for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
+        const int x = layout.FrameLeft() + kColumnLabelDx + 42 * (column - r.firstColumn);
+        drawNumber(g, column, x, layout.FrameTop() - kDigitHeight);
+        drawNumber(g, column, x, belowFrame);
+    }
+    for (int row = r.firstRow; row <= r.lastRow; ++row) {
+        const int y = layout.HexY(row) + kRowLabelDy;
+        drawNumber(g, row, layout.FrameLeft() - kLabelGap - 2 * kDigitWidth, y);
+        drawNumber(g, row, layout.FrameRight() + kLabelGap, y);
+    }
+}
+
+void OutlineAtlasHexes(MapState& s, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour) {
+    Surface& g = s.screen;
+    for (int hex : hexNumbers) {
+        const int column = HexNumberColumn(hex);
+        const int row = HexNumberRow(hex);
+        if (!OnMap(column, row) || !layout.Contains(column, row)) continue;
+        const int x = layout.HexX(column, row);
+        const int y = layout.HexY(row);
+        g.RunTurtle("c" + std::to_string(colour) + " bm" + TurtleNumber(x) + "," + TurtleNumber(y));
+        g.RunTurtle(kHexOutline);
+        for (const auto& [dx, dy] : ringOffsets()) {
+            if (x + dx >= 0 && x + dx < g.Width() && y + dy < g.Height()) g.SetPixel(x + dx, y + dy, colour);
+        }
+    }
+    g.RunTurtle("c" + std::to_string(kOutlineColour));
+}
+
+std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale) {
+    const int w = surface.Width();
+    const int h = surface.Height();
+    const auto src = surface.Pixels();
+    if (scale <= 1) return {src.begin(), src.end()};
+    const std::size_t outWidth = static_cast<std::size_t>(w) * static_cast<std::size_t>(scale);
+    std::vector<std::uint8_t> out(outWidth * static_cast<std::size_t>(h) * static_cast<std::size_t>(scale));
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* line = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(scale) * outWidth;
+        const std::uint8_t* in = src.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) std::fill_n(line + static_cast<std::size_t>(x) * scale, scale, in[x]);
+        for (int k = 1; k < scale; ++k) std::copy_n(line, outWidth, line + static_cast<std::size_t>(k) * outWidth);
+    }
+    return out;
+}
+
+bool HasPngSuffix(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png" && path.stem() != "";
+}
+
+std::optional<int> ParseScale(std::string_view text, std::string& error) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > kMaxScale) {
+        error = "scale \"" + std::string(text) + "\" is not a whole number from 1 to " + std::to_string(kMaxScale);
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = path.string() + ": is a directory";
+        return false;
+    }
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(dir, ec)) {
+        error = path.string() + ": no such directory " + dir.string();
+        return false;
+    }
+    const fs::path temp = dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".part");
+    const auto pixels = ScaledPixels(surface, scale);
+    if (!WritePng(temp, surface.Width() * scale, surface.Height() * scale, pixels)) {
+        fs::remove(temp, ec);
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    // On disk before it takes the name, so that a crash leaves the old picture.
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
+        fs::remove(temp, ec);
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        error = path.string() + ": cannot be written (" + ec.message() + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vh

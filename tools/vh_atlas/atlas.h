@@ -1,0 +1,119 @@
+// The whole map, or a rectangle of it, as one picture: every hex drawn by the
+// map window's own routines (outline, terrain fill, rivers, roads, crossings,
+// bridges, icons) at its place on a surface large enough for all of them,
+// with column numbers above and below and row numbers on both sides.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map_utility/map_state.h"
+#include "records/hex_grid.h"
+#include "records/record_layouts.h"
+#include "surface/surface.h"
+
+namespace vh {
+
+// Columns and rows of the map to draw, both ends included.
+struct AtlasRegion {
+    int firstColumn = 1;
+    int firstRow = 1;
+    int lastColumn = kMapColumns;
+    int lastRow = kMapRows;
+    bool operator==(const AtlasRegion&) const = default;
+};
+
+// "CCRR-CCRR": two hex numbers of four digits, the corners of the rectangle
+// in either order. Nothing, with the reason in `error`, when the text is not
+// of that form or a corner is off the map.
+std::optional<AtlasRegion> ParseRegion(std::string_view text, std::string& error);
+
+// Where everything goes. The hexes keep the window's geometry: the top corner
+// of the region's first row is at y = 32, as window row 1 is, and a column
+// lies 42 pixels right of the one before, odd rows 21 pixels left of even
+// ones. The left margin is a multiple of 8 so that the terrain patterns,
+// anchored to the surface, fall on the hexes as they do in the window.
+class AtlasLayout {
+public:
+    explicit AtlasLayout(AtlasRegion region = {});
+
+    const AtlasRegion& Region() const { return region_; }
+    int Columns() const { return region_.lastColumn - region_.firstColumn + 1; }
+    int Rows() const { return region_.lastRow - region_.firstRow + 1; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Contains(int column, int row) const;
+
+    // The top corner of a hex of the region.
+    int HexX(int column, int row) const;
+    int HexY(int row) const;
+
+    // The frame around the hexes, as the window's box around its 154.
+    int FrameLeft() const { return kLeftMargin; }
+    int FrameTop() const { return kTopRowY; }
+    int FrameRight() const { return kLeftMargin + 42 * Columns() + 21; }
+    int FrameBottom() const { return HexY(region_.lastRow) + 54; }
+
+    static constexpr int kLeftMargin = 24;
+    static constexpr int kTopRowY = 32;
+
+private:
+    AtlasRegion region_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// The map and the game's hexes, 1,716 records each, record k at index k - 1.
+struct AtlasWorld {
+    std::vector<MapRecord> map;
+    std::vector<HexRecord> hexes;
+    const MapRecord& Map(int column, int row) const {
+        return map[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
+    }
+    const HexRecord& Hex(int column, int row) const {
+        return hexes[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
+    }
+};
+
+// Reads "Map.Dat" (any case) from the game file's directory and the game
+// file. Nothing, with a message naming the file in `error`, when either is
+// missing, not a regular file or shorter than 1,716 records.
+std::optional<AtlasWorld> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error);
+
+enum class AtlasIcons { Shown, Hidden };
+
+// Replaces s.screen by a surface of the layout's size and draws the region on
+// it: frame and outlines, then every hex's terrain, then rivers, roads and
+// side marks, each pass over all hexes as the window does them, then the
+// icons and the numbers. Needs the terrain tiles loaded (LoadTerrainTiles).
+void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, AtlasIcons icons);
+
+// Rings each listed hex (hex numbers; those outside the layout are skipped)
+// with its outline and the three pixels inside it in `colour`.
+void OutlineAtlasHexes(MapState& s, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour);
+
+// The colour that marks hexes: light magenta, which no terrain uses.
+inline constexpr int kMarkColour = 13;
+
+// The surface's pixels with each one repeated `scale` times across and down.
+std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);
+
+// The surface, enlarged `scale` times, as a PNG at `path`: written under a
+// temporary name beside it and renamed into place, so that nothing but the
+// finished file ever appears. False, with the reason in `error`, otherwise.
+bool WriteAtlasPicture(const std::filesystem::path& path, const Surface& surface, int scale, std::string& error);
+
+// True when `name` ends in ".png" in any case: the programs write nothing
+// else, so that a game file given in the wrong place is never overwritten.
+bool HasPngSuffix(const std::filesystem::path& path);
+
+// "--scale" values the programs accept: 1..8.
+inline constexpr int kMaxScale = 8;
+std::optional<int> ParseScale(std::string_view text, std::string& error);
+
+}  // namespace vh

@@ -1,0 +1,181 @@
+#include "vh_compare/game_compare.h"
+
+#include <algorithm>
+#include <array>
+
+#include "map_utility/hex_info.h"
+#include "records/file_names.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+#include "world/nation_names.h"
+
+namespace vh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ScenarioOfName(const std::string& name) {
+    // Game files are named NNNN.NNN after the scenario's digits.
+    if (name.size() != 8 || name[4] != '.') return 0;
+    for (const auto& s : kScenarios)
+        if (name.compare(0, 4, s.digits) == 0) return s.code;
+    return 0;
+}
+
+// A name as text: trailing blanks dropped, any byte outside printable ASCII
+// shown as \xNN, so that two names differing only there still look different.
+std::string shownName(const std::array<char, kNameSize>& name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (char ch : NameText(name)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 32 && byte < 127) {
+            text += ch;
+        } else {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        }
+    }
+    return text;
+}
+
+std::string nameValue(const std::array<char, kNameSize>& name) {
+    const std::string text = shownName(name);
+    return text.empty() ? "(none)" : "\"" + text + "\"";
+}
+
+// A coded field as the panel shows it; a code the panel has no text for is
+// shown as its number.
+std::string codeText(std::string_view text, int code) {
+    return text.empty() ? std::to_string(code) : std::string(text);
+}
+
+std::string sizeText(int size) { return size == 0 ? "None" : codeText(SizeText(size), size); }
+std::string allianceText(int alliance) {
+    return alliance == kUnknown ? "Unknown" : codeText(AllianceText(alliance), alliance);
+}
+
+// "Yes" and "No" as the panel has them; a flag other than 0 or 1 also shows
+// its value, so that 1 and 2 are told apart.
+std::string flagText(int flag) {
+    std::string text(YesNoText(flag));
+    if (flag != 0 && flag != 1) text += " (" + std::to_string(flag) + ")";
+    return text;
+}
+
+std::string nationText(int scenario, int nation) {
+    if (nation == 0) return "None";
+    const std::string_view name = NationNameOf(scenario, nation);
+    if (name.empty()) return std::to_string(nation);
+    return std::string(name) + " (" + std::to_string(nation) + ")";
+}
+
+// The bridged sides by their labels; bits beyond the six sides are shown as
+// the number itself.
+std::string sidesText(int mask) {
+    if (mask < 0 || mask > 63) return std::to_string(mask);
+    std::string text;
+    for (int d = 0; d < kDirectionCount; ++d) {
+        if ((mask & (1 << d)) == 0) continue;
+        std::string label(kDirectionLabels[static_cast<std::size_t>(d)]);
+        if (label.front() == ' ') label.erase(0, 1);
+        text += (text.empty() ? "" : ", ") + label;
+    }
+    return text.empty() ? "None" : text;
+}
+
+}  // namespace
+
+std::optional<GameFile> ReadGameFile(const fs::path& path, std::string& error) {
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string name = path.filename().string();
+    if (name.empty() || !FindEntry(dir, name)) {
+        error = path.string() + ": no such game file";
+        return std::nullopt;
+    }
+    if (!RegularFileExists(dir, name)) {
+        error = path.string() + ": not a game file (not a regular file)";
+        return std::nullopt;
+    }
+    const std::int64_t length = FileLength(dir, name);
+    if (length < static_cast<std::int64_t>(kHexCount * kHexRecordSize)) {
+        error = path.string() + ": damaged, " + std::to_string(length) + " bytes where a game file holds " +
+                std::to_string(kHexCount * kHexRecordSize);
+        return std::nullopt;
+    }
+    auto file = RecordFile::Open(dir, name, kHexRecordSize, RecordFile::Access::ReadOnly);
+    if (!file) {
+        error = path.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    GameFile game;
+    game.scenarioCode = ScenarioOfName(name);
+    game.records.reserve(kHexCount);
+    HexRecordBytes bytes{};
+    for (int k = 1; k <= kHexCount; ++k) {
+        if (!file->Read(k, bytes)) {
+            error = path.string() + ": read error";
+            return std::nullopt;
+        }
+        game.records.push_back(DecodeHexRecord(bytes));
+    }
+    return game;
+}
+
+std::vector<FieldChange> CompareGames(const GameFile& before, const GameFile& after) {
+    const int scenario = after.scenarioCode != 0 ? after.scenarioCode : before.scenarioCode;
+    std::vector<FieldChange> changes;
+    const std::size_t count = std::min(before.records.size(), after.records.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const HexRecord& a = before.records[i];
+        const HexRecord& b = after.records[i];
+        if (a == b) continue;
+        const int k = static_cast<int>(i) + 1;
+        const std::string place = !shownName(b.Name).empty() ? shownName(b.Name) : shownName(a.Name);
+        const auto add = [&](std::string_view field, std::string from, std::string to) {
+            changes.push_back({RecordColumn(k), RecordRow(k), place, std::string(field), std::move(from), std::move(to)});
+        };
+        if (a.Name != b.Name) add("Name", nameValue(a.Name), nameValue(b.Name));
+        if (a.Nation != b.Nation) add("Nation", nationText(scenario, a.Nation), nationText(scenario, b.Nation));
+        if (a.Alliance != b.Alliance) add("Alliance", allianceText(a.Alliance), allianceText(b.Alliance));
+        if (a.Size != b.Size) add("Size", sizeText(a.Size), sizeText(b.Size));
+        if (a.Capital != b.Capital) add("Capital", flagText(a.Capital), flagText(b.Capital));
+        if (a.Defenses != b.Defenses) {
+            add("Defenses", codeText(DefensesText(a.Defenses), a.Defenses), codeText(DefensesText(b.Defenses), b.Defenses));
+        }
+        if (a.Docks != b.Docks) add("Docks", codeText(DocksText(a.Docks), a.Docks), codeText(DocksText(b.Docks), b.Docks));
+        if (a.Hidden != b.Hidden) add("Hidden", flagText(a.Hidden), flagText(b.Hidden));
+        if (a.FreeArmy != b.FreeArmy) add("Free People army", flagText(a.FreeArmy), flagText(b.FreeArmy));
+        if (a.DarkArmy != b.DarkArmy) add("Dark Servants army", flagText(a.DarkArmy), flagText(b.DarkArmy));
+        if (a.NeutralArmy != b.NeutralArmy) add("Neutral army", flagText(a.NeutralArmy), flagText(b.NeutralArmy));
+        if (a.Bridges != b.Bridges) add("Bridges", sidesText(a.Bridges), sidesText(b.Bridges));
+    }
+    return changes;
+}
+
+std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes) {
+    std::vector<int> hexes;
+    for (const auto& c : changes) {
+        const int hex = HexNumber(c.column, c.row);
+        if (hexes.empty() || hexes.back() != hex) hexes.push_back(hex);
+    }
+    return hexes;
+}
+
+std::string FormatChange(const FieldChange& c) {
+    std::string place = c.place.empty() ? "-" : c.place;
+    place.resize(20, ' ');
+    return HexNumberText(c.column, c.row) + "  " + place + "  " + c.field + ": " + c.before + " \u2192 " + c.after;
+}
+
+std::string FormatSummary(const std::vector<FieldChange>& changes) {
+    const std::size_t hexes = ChangedHexes(changes).size();
+    auto plural = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    return plural(changes.size(), "change", "changes") + " in " + plural(hexes, "hex.", "hexes.");
+}
+
+}  // namespace vh

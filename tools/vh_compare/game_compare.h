@@ -1,0 +1,44 @@
+// What changed between two game files of one scenario, hex by hex.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record_layouts.h"
+
+namespace vh {
+
+struct FieldChange {
+    int column = 0;
+    int row = 0;
+    std::string place;   // the name in the new file, else in the old one
+    std::string field;   // "Size", "Free People army", ...
+    std::string before;  // as the hex information panel shows it
+    std::string after;
+};
+
+struct GameFile {
+    std::vector<HexRecord> records;  // 1,716, record k at index k - 1
+    int scenarioCode = 0;            // 1 or 2 from the file name, 0 when the name does not tell
+};
+
+// Reads a whole game file; nothing with a message in `error` when it is
+// missing, not a regular file or shorter than 1,716 records. The scenario
+// comes from the first four characters of the name ("1650.007").
+std::optional<GameFile> ReadGameFile(const std::filesystem::path& path, std::string& error);
+
+// Every differing field, in record order and field order.
+std::vector<FieldChange> CompareGames(const GameFile& before, const GameFile& after);
+
+// The hex numbers of the changed hexes, each once, in record order.
+std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes);
+
+// One line of the listing: hex number, place name, field, old -> new value.
+std::string FormatChange(const FieldChange& change);
+// "3 changes in 2 hexes."
+std::string FormatSummary(const std::vector<FieldChange>& changes);
+
+}  // namespace vh
