@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "hex_fixture.h"
@@ -575,6 +578,17 @@ TEST(HexEditor, MissingGameFileChangesNothing) {
         EXPECT_EQ(changed, 0);
         EXPECT_FALSE(dir.Has(kGame));
     }
+}
+
+TEST(HexEditor, ReadOnlyGameFileIsNotReportedAsChanged) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    GameDir dir;
+    HexWorld{}.WriteTo(dir, kGame);
+    std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
+    const auto before = dir.Bytes(kGame);
+    Session session(dir, kGame, Script({Choose(1), Choose(1), Choose(4)}));
+    EXPECT_EQ(runEditor(session).changed, 0);
+    EXPECT_EQ(dir.Bytes(kGame), before);
 }
 
 }  // namespace
