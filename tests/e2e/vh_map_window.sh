@@ -1,0 +1,349 @@
+#!/usr/bin/env bash
+# vh_map as a player meets it: the real program in a window on a virtual X
+# display, driven with the mouse and the keyboard through xdotool, checked
+# through Print Screen snapshots and the files of the game directory.
+#
+#   run 1: the first run shows the title box over the map; F10 writes
+#          "MParams.Dat" as 2000, 1, 1, 1, 0.
+#   run 2: the same start picture; a new game 7 of the 1650 scenario through
+#          the Game menu; scrolling; a movement model shown and removed, and
+#          shown again with F5; the window closed by the window manager's
+#          close, which saves the parameters as F10 does.
+#   run 3: the new game and the window position come back; a hex edited
+#          through the Hex menu gets its army icon, drawn inside its hex only.
+#
+#   vh_map_window.sh BUILD_DIR SOURCE_DIR
+# Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
+set -u
+
+BUILD_DIR=$(cd "${1:?build dir}" && pwd)
+SOURCE_DIR=$(cd "${2:?source dir}" && pwd)
+VH_MAP="$BUILD_DIR/bin/vh_map"
+PROBE="$BUILD_DIR/bin/host_probe"
+PIXELS="$SOURCE_DIR/tests/e2e/png_pixels.py"
+TITLE="Varnholt Map Utility"
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 0
+    fi
+done
+command -v python3 >/dev/null || { echo "FAIL: python3 is needed to read the snapshots"; exit 1; }
+[ -x "$VH_MAP" ] || { echo "FAIL: $VH_MAP was not built"; exit 1; }
+[ -x "$PROBE" ] || { echo "FAIL: $PROBE was not built"; exit 1; }
+for f in Map.Dat 1650.000 2950.000; do
+    [ -f "$BUILD_DIR/data/$f" ] || { echo "FAIL: $BUILD_DIR/data/$f was not built"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+GAME="$WORK/game"
+SHOTS="$WORK/shots"
+mkdir -p "$GAME" "$SHOTS"
+XVFB_PID=""
+APP_PID=""
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    if [ -n "${VH_E2E_KEEP:-}" ]; then
+        mkdir -p "$VH_E2E_KEEP" && cp "$SHOTS"/*.png "$VH_E2E_KEEP"/ 2>/dev/null
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+exec </dev/null
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() {  # check "what" command...: passes when the command succeeds
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+fatal() {
+    echo "FAIL: $*"
+    [ -f "$WORK/app.out" ] && sed 's/^/  vh_map: /' "$WORK/app.out"
+    exit 1
+}
+
+# A display of our own: Xvfb picks a free number and tells us.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+done
+[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$WORK/display")"
+export SDL_AUDIODRIVER=dummy
+echo "display $DISPLAY"
+
+cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$GAME/"
+cp "$GAME/Map.Dat" "$GAME/1650.000" "$GAME/2950.000" "$WORK/"
+
+WID=""
+SCALE=1
+OFFX=0
+OFFY=0
+
+# Starts vh_map in the game directory and waits for its window.
+start_app() {
+    (cd "$GAME" && exec timeout 180 "$VH_MAP") >"$WORK/app.out" 2>&1 &
+    APP_PID=$!
+    WID=""
+    for _ in $(seq 100); do
+        WID=$(xdotool search --onlyvisible --name "$TITLE" 2>/dev/null | head -n1)
+        [ -n "$WID" ] && break
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$WID" ] || fatal "no window titled \"$TITLE\""
+    # The screen is scaled by the largest integer that fits and centred.
+    local geometry w h
+    geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+    w=${geometry%x*}
+    h=${geometry#*x}
+    SCALE=$((w / 640 < h / 480 ? w / 640 : h / 480))
+    [ "$SCALE" -ge 1 ] || SCALE=1
+    OFFX=$(((w - 640 * SCALE) / 2))
+    OFFY=$(((h - 480 * SCALE) / 2))
+    xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID" 2>/dev/null
+    sleep 0.5
+}
+
+# Waits (at most 10 s) for vh_map to end; its exit status in APP_STATUS.
+APP_STATUS=""
+wait_exit() {
+    APP_STATUS=""
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+        APP_PID=""
+        return 1
+    fi
+    wait "$APP_PID"
+    APP_STATUS=$?
+    APP_PID=""
+    [ "$APP_STATUS" -eq 0 ]
+}
+
+# Screen pixel (x, y) of the 640 x 480 screen to window coordinates.
+win_xy() { echo $((OFFX + $1 * SCALE + SCALE / 2)) $((OFFY + $2 * SCALE + SCALE / 2)); }
+# A click as a hand makes it: the button is held for a moment.
+click_at() {  # x y [button]
+    xdotool mousemove --window "$WID" $(win_xy "$1" "$2")
+    sleep 0.1
+    xdotool mousedown "${3:-1}"
+    sleep 0.12
+    xdotool mouseup "${3:-1}"
+    sleep 0.35
+}
+# The middle of text cell (row, column).
+click_cell() { click_at $((8 * ($2 - 1) + 4)) $((16 * ($1 - 1) + 8)) "${3:-1}"; }
+press() {
+    xdotool key --delay 150 "$@"
+    sleep 0.35
+}
+typed() {
+    xdotool type --delay 150 "$1"
+    sleep 0.3
+}
+
+# Print Screen: the snapshot lands in the game directory as the first free
+# snapNNNN.png; it is moved to $SHOTS/NAME.png.
+snap() {
+    local name=$1 file=""
+    sleep 0.3
+    xdotool key Print
+    for _ in $(seq 50); do
+        file=$(ls "$GAME"/snap*.png 2>/dev/null | head -n1)
+        [ -n "$file" ] && python3 "$PIXELS" size "$file" >/dev/null 2>&1 && break
+        file=""
+        sleep 0.1
+    done
+    if [ -z "$file" ]; then
+        fail "no snapshot for $name"
+        return 1
+    fi
+    mv "$file" "$SHOTS/$name.png"
+}
+px() { python3 "$PIXELS" "$@"; }
+same() { [ "$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png")" == "none" ]; }
+# The pixels that differ between two snapshots all lie in the box.
+differs_within() {  # a b x1 y1 x2 y2
+    local d
+    d=$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png")
+    [ "$d" != "none" ] || return 1
+    set -- $d "$3" "$4" "$5" "$6"
+    [ "$2" -ge "$6" ] && [ "$3" -ge "$7" ] && [ "$4" -le "$8" ] && [ "$5" -le "$9" ]
+}
+words() { od -An -v -td2 --endian=little "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+params_are() { [ -f "$GAME/MParams.Dat" ] && [ "$(words "$GAME/MParams.Dat")" == "$1" ]; }
+unchanged() { cmp -s "$WORK/$1" "$GAME/$1"; }
+files_are() { [ "$(cd "$GAME" && ls | tr '\n' ' ')" == "$1" ]; }
+
+# The 16 x 16 pixels of text cell (row, column) all in one colour.
+cell_is() { [ "$(px count "$SHOTS/$1.png" $((8 * ($3 - 1))) $((16 * ($2 - 1))) $((8 * $3 - 1)) $((16 * $2 - 1)) "$4")" -eq 128 ]; }
+
+# ---------------------------------------------------------------- run 1
+echo "== run 1: the first run"
+start_app
+geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+check "the window opens at 2x on a 1280x1024 display ($geometry)" [ "$SCALE" -eq 2 ]
+
+snap title1
+check "the snapshot is the 640 x 480 screen" [ "$(px size "$SHOTS/title1.png")" == "640x480" ]
+# The menu bar: black on light cyan over all 80 columns; a blank cell of it
+# is light cyan, a blank cell of the map's edge is not.
+check "the menu bar's blank cells are light cyan" cell_is title1 1 50 11
+check "the menu bar reaches column 80 with the left arrow" \
+    [ "$(px count "$SHOTS/title1.png" 632 0 639 15 0)" -gt 0 ] 
+# The title box: a light cyan panel in the middle of the map.
+check "the title box is shown at start" [ "$(px count "$SHOTS/title1.png" 230 210 410 280 11)" -gt 8000 ]
+
+press space
+snap map1
+check "a key removes the title box" [ "$(px count "$SHOTS/map1.png" 230 210 410 280 11)" -lt 4000 ]
+check "the title box puts back only the pixels under it" differs_within title1 map1 160 160 480 320
+check "no parameters file is written before the exit" [ ! -s "$GAME/MParams.Dat" ]
+
+press F10
+check "F10 ends the program normally" wait_exit
+check "F10 writes MParams.Dat as 2000, 1, 1, 1, 0" params_are "2000 1 1 1 0"
+check "MParams.Dat is one record of 10 bytes" [ "$(stat -c %s "$GAME/MParams.Dat")" -eq 10 ]
+for f in Map.Dat 1650.000 2950.000; do check "$f is unchanged" unchanged "$f"; done
+check "nothing else is left in the game directory" files_are "1650.000 2950.000 MParams.Dat Map.Dat "
+
+# ---------------------------------------------------------------- run 2
+echo "== run 2: a new game, scrolling, the movement model, closing the window"
+start_app
+snap title2
+check "the second run starts with the same picture" same title1 title2
+click_at 600 440
+snap map2
+check "a click removes the title box" same map1 map2
+
+# Game menu, "Load Game", "Third Age, circa 1650", number 7: there is none.
+click_cell 1 2
+snap gamemenu
+check "the Game menu opens under its title" differs_within map2 gamemenu 0 0 120 100
+click_cell 3 4
+click_cell 15 35
+typed 7
+press Return
+snap nogame
+check "Load Game of a missing game shows a message panel" \
+    [ "$(px count "$SHOTS/nogame.png" 210 226 420 252 11)" -gt 3000 ]
+press Return
+snap map2b
+check "the message panel puts back what it covered" same map2 map2b
+
+# Game menu, "New Game", "Third Age, circa 1650", number 7, Y.
+click_cell 1 2
+click_cell 2 4
+click_cell 15 35
+typed 7
+press Return
+snap newgame
+check "New Game asks before it creates the file" [ ! -e "$GAME/1650.007" ]
+press y
+snap title7
+check "New Game creates 1650.007" [ -f "$GAME/1650.007" ]
+check "the new game is a copy of 1650.000" cmp -s "$GAME/1650.007" "$WORK/1650.000"
+check "the new game's title box differs from the set-up data's" \
+    sh -c "[ \"\$(python3 '$PIXELS' diff '$SHOTS/title1.png' '$SHOTS/title7.png')\" != none ]"
+check "the title box is shown for the new game" [ "$(px count "$SHOTS/title7.png" 230 210 410 280 11)" -gt 8000 ]
+press Return
+
+# Down once (rows 11..21), right once (columns 14..27): one click on each
+# arrow of the menu bar.
+click_cell 1 70
+click_cell 1 75
+snap scrolled
+check "scrolling redraws the window" sh -c "[ \"\$(python3 '$PIXELS' diff '$SHOTS/map2.png' '$SHOTS/scrolled.png')\" != none ]"
+
+# The movement model from hex 2016: Movement, "Army/Navy Model", the hex
+# number, infantry, Continue, then Continue in the stop rules.
+click_cell 1 25
+click_cell 2 27
+typed 2016
+press Return
+press Down Return
+click_at 250 327
+click_at 220 311
+snap model
+# The map window is y 32..479, x 0..608; "Movement" is highlighted in the
+# bar (row 1, columns 24-31) while the model runs.
+MOVEMENT_TITLE="184 0 247 15"
+check "the movement model marks the reached hexes by inverting them" \
+    [ "$(px inverted "$SHOTS/scrolled.png" "$SHOTS/model.png" 0 32 608 479)" == yes ]
+check "nothing but the marks and the menu title changes" \
+    [ "$(px outside "$SHOTS/scrolled.png" "$SHOTS/model.png" 0 32 608 479 $MOVEMENT_TITLE)" -eq 0 ]
+check "the menu title is highlighted while the result is shown" \
+    [ "$(px count "$SHOTS/model.png" 184 0 247 15 0)" -gt 400 ]
+press space
+snap unmarked
+check "a key removes the marks and leaves the window as it was" same scrolled unmarked
+press F5
+snap f5
+check "F5 shows the last movement result again, without a menu title" \
+    [ "$(px outside "$SHOTS/model.png" "$SHOTS/f5.png" $MOVEMENT_TITLE)" -eq 0 ]
+check "F5 leaves the menu bar as it is" [ "$(px count "$SHOTS/f5.png" 184 0 247 15 0)" -lt 400 ]
+click_at 300 300
+snap unmarked2
+check "a click removes it again" same scrolled unmarked2
+
+# The window manager's close button.
+"$PROBE" close "$WID"
+check "closing the window ends the program normally" wait_exit
+check "closing saves the parameters as F10 does: game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
+check "1650.000 is unchanged" unchanged 1650.000
+
+# ---------------------------------------------------------------- run 3
+echo "== run 3: the new game comes back; a hex edited"
+start_app
+snap title3
+press Return
+snap map3
+check "the next run shows the new game at the remembered position" same scrolled map3
+
+# Hex 1712 (window column 4, row 2) gets a Free People army: Hex menu,
+# "Edit Hex...", the number, "Army/Navy", toggle the first line, Save & Exit.
+before_record=$(od -An -v -tx1 -j $(((11 * 44 + 17 - 1) * 42)) -N 42 "$GAME/1650.007")
+click_cell 1 9
+click_cell 4 11
+typed 1712
+press Return
+snap editor
+press Return
+press Return
+snap armymenu
+click_cell 17 34
+snap edited
+record=$(od -An -v -tx1 -j $(((11 * 44 + 17 - 1) * 42)) -N 42 "$GAME/1650.007")
+army=$(od -An -td2 --endian=little -j $(((11 * 44 + 17 - 1) * 42 + 34)) -N 2 "$GAME/1650.007" | tr -d ' ')
+check "the edit gives hex 1712 a Free People army in 1650.007" [ "$army" == 1 ]
+check "the edit changes only that field of that record" sh -c '
+    [ -f "$2" ] && cmp -l "$1" "$2" | awk -v at=$(((11 * 44 + 17 - 1) * 42 + 34 + 1)) "\$1 != at { bad = 1 } END { exit bad }"' \
+    _ "$WORK/1650.000" "$GAME/1650.007"
+# Window column 4 of row 12 (an even row): top corner at x 42*3 + 42, y 71.
+check "the army icon is drawn inside its hex" differs_within map3 edited 147 71 210 125
+check "1650.000 is unchanged by the edit" unchanged 1650.000
+
+press F10
+check "F10 ends the third run" wait_exit
+check "F10 keeps game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
+for f in Map.Dat 1650.000 2950.000; do check "$f is unchanged after three runs" unchanged "$f"; done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; vh_map said:"
+    cat "$WORK/app.out"
+    exit 1
+fi
+echo "all checks of vh_map in a window passed"
