@@ -22,8 +22,9 @@ namespace {
 
 constexpr char kWindowTitle[] = "Varnholt Map Utility";
 // How long a poll waits for an event when nothing happened since the last
-// one. An event ends the wait at once.
-constexpr int kIdleWaitMs = 8;
+// one. An event ends the wait at once, so this costs no answer time; each
+// wake-up costs some, so the waits are not too short.
+constexpr int kIdleWaitMs = 25;
 // Room left on the desktop for the window's title bar when choosing the
 // first window size.
 constexpr int kTitleBarAllowance = 32;
@@ -111,6 +112,7 @@ private:
     };
 
     void drain();
+    void takeQueuedEvents();
     void handle(const SDL_Event& e);
     void applyMouse();
     void waitIfIdle();
@@ -139,6 +141,7 @@ private:
     bool alt_ = false;
     bool quit_ = false;
     bool activity_ = true;
+    std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     bool pointerVisible_ = true;
 
     SdlSpeaker speaker_;
@@ -150,11 +153,22 @@ SdlHost::~SdlHost() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Asking the display for events costs a few system calls, and a poll makes
+// several host calls; the display is asked at most once a millisecond.
 void SdlHost::drain() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    const std::uint64_t now = SDL_GetTicks64();
+    if (now != lastPumpMs_) {
+        lastPumpMs_ = now;
+        SDL_PumpEvents();
+        takeQueuedEvents();
+        speaker_.CloseWhenQuiet();
+    }
     applyMouse();
-    speaker_.CloseWhenQuiet();
+}
+
+void SdlHost::takeQueuedEvents() {
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 void SdlHost::handle(const SDL_Event& e) {
@@ -235,10 +249,13 @@ void SdlHost::applyMouse() {
 void SdlHost::waitIfIdle() {
     if (!activity_) {
         SDL_Event e;
+        // The wait asks the display itself, before and after.
         if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
             handle(e);
-            drain();
+            takeQueuedEvents();
+            applyMouse();
         }
+        lastPumpMs_ = SDL_GetTicks64();
     }
     activity_ = false;
 }
