@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/hex_grid.h"
+#include "records/record_layouts.h"
+#include "support/game_dir.h"
+#include "surface/png_writer.h"
+#include "vh_atlas/atlas.h"
+#include "vh_compare/game_compare.h"
+#include "world/nation_names.h"
+
+namespace vh {
+namespace {
+
+using testing::GameDir;
+
+std::vector<std::uint8_t> Encode(const std::vector<HexRecord>& records) {
+    std::vector<std::uint8_t> bytes;
+    for (const HexRecord& r : records) {
+        const auto b = EncodeHexRecord(r);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> EmptyMap() { return std::vector<std::uint8_t>(kHexCount * kMapRecordSize, 0); }
+
+HexRecord& At(std::vector<HexRecord>& records, int column, int row) {
+    return records[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
+}
+
+// The old game: a town with a name at 1005 and a castle at 2012.
+std::vector<HexRecord> OldGame() {
+    std::vector<HexRecord> records(kHexCount);
+    HexRecord& town = At(records, 10, 5);
+    town.Name = PaddedName("Harrowgate");
+    town.Nation = 3;
+    town.Alliance = kFreePeople;
+    town.Size = 3;
+    HexRecord& castle = At(records, 20, 12);
+    castle.Name = PaddedName("Greyspur");
+    castle.Defenses = 3;
+    castle.Docks = 1;
+    castle.Bridges = 1 | 4;
+    return records;
+}
+
+// Every field changed once, in four hexes; the lines in record order and,
+// within a hex, in the order of the record's fields.
+TEST(CompareGames, OneChangeInEveryFieldIsListedInOrder) {
+    const std::vector<HexRecord> before = OldGame();
+    std::vector<HexRecord> after = before;
+    HexRecord& town = At(after, 10, 5);
+    town.Name = PaddedName("Harrowgate Keep");
+    town.Nation = 0;
+    town.Alliance = kDarkServants;
+    town.Size = 5;
+    town.Capital = 1;
+    HexRecord& castle = At(after, 20, 12);
+    castle.Defenses = 0;
+    castle.Docks = 2;
+    castle.Hidden = 1;
+    castle.Bridges = 4 | 32;
+    HexRecord& open = At(after, 1, 39);  // a hex with no name, last row
+    open.FreeArmy = 1;
+    open.DarkArmy = 1;
+    HexRecord& corner = At(after, 44, 1);
+    corner.NeutralArmy = 2;
+    corner.Alliance = 7;
+
+    ASSERT_FALSE(NationNameOf(1, 3).empty());
+    const auto changes = CompareGames(GameFile{before, 1}, GameFile{after, 1});
+    std::vector<std::string> lines;
+    for (const auto& c : changes) lines.push_back(FormatChange(c));
+    const std::vector<std::string> expected = {
+        "4401  -                     Alliance: Unknown \u2192 7",
+        "4401  -                     Neutral army: No \u2192 Yes (2)",
+        "1005  Harrowgate Keep       Name: \"Harrowgate\" \u2192 \"Harrowgate Keep\"",
+        "1005  Harrowgate Keep       Nation: " + std::string(NationNameOf(1, 3)) + " (3) \u2192 None",
+        "1005  Harrowgate Keep       Alliance: Free People \u2192 Dark Servants",
+        "1005  Harrowgate Keep       Size: Town \u2192 City",
+        "1005  Harrowgate Keep       Capital: No \u2192 Yes",
+        "2012  Greyspur              Defenses: Castle \u2192 None",
+        "2012  Greyspur              Docks: Harbor \u2192 Port",
+        "2012  Greyspur              Hidden: No \u2192 Yes",
+        "2012  Greyspur              Bridges: NE, SE \u2192 SE, NW",
+        "0139  -                     Free People army: No \u2192 Yes",
+        "0139  -                     Dark Servants army: No \u2192 Yes",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(FormatSummary(changes), "13 changes in 4 hexes.");
+    EXPECT_EQ(ChangedHexes(changes), (std::vector<int>{4401, 1005, 2012, 139}));
+}
+
+TEST(CompareGames, EqualGamesHaveNoChanges) {
+    const auto changes = CompareGames(GameFile{OldGame(), 2}, GameFile{OldGame(), 2});
+    EXPECT_TRUE(changes.empty());
+}
+
+// Values the panel has no text for, and names that differ only where the
+// eye cannot see it, still show a difference.
+TEST(CompareGames, OddValuesStayVisible) {
+    const std::vector<HexRecord> before = OldGame();
+    std::vector<HexRecord> after = before;
+    HexRecord& town = At(after, 10, 5);
+    town.Name[12] = '\0';  // a NUL where the padding had a blank
+    town.Size = 9;
+    town.Nation = 40;
+    HexRecord& castle = At(after, 20, 12);
+    castle.Bridges = 1 | 4 | 128;
+    castle.Docks = -1;
+    ASSERT_FALSE(NationNameOf(2, 3).empty());
+    const auto changes = CompareGames(GameFile{before, 2}, GameFile{after, 2});
+    std::vector<std::string> shown;
+    for (const auto& c : changes) shown.push_back(c.field + ": " + c.before + " -> " + c.after);
+    const std::vector<std::string> expected = {
+        "Name: \"Harrowgate\" -> \"Harrowgate  \\x00\"",
+        "Nation: " + std::string(NationNameOf(2, 3)) + " (3) -> 40",
+        "Size: Town -> 9",
+        "Docks: Harbor -> -1",
+        "Bridges: NE, SE -> 133",
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(FormatSummary(changes), "5 changes in 2 hexes.");
+}
+
+TEST(CompareGames, SummaryCountsOneOfEach) {
+    std::vector<HexRecord> after = OldGame();
+    At(after, 3, 3).Hidden = 1;
+    EXPECT_EQ(FormatSummary(CompareGames(GameFile{OldGame(), 1}, GameFile{after, 1})), "1 change in 1 hex.");
+}
+
+TEST(ReadGameFile, ScenarioFromTheNameAndRefusals) {
+    GameDir dir;
+    dir.Write("1650.004", Encode(OldGame()));
+    dir.Write("backup.dat", Encode(OldGame()));
+    auto shortGame = Encode(OldGame());
+    shortGame.resize(shortGame.size() - 1);
+    dir.Write("2950.001", shortGame);
+    std::filesystem::create_directory(dir / "2950.002");
+
+    std::string error;
+    const auto game = ReadGameFile(dir / "1650.004", error);
+    ASSERT_TRUE(game) << error;
+    EXPECT_EQ(game->scenarioCode, 1);
+    EXPECT_EQ(game->records, OldGame());
+    const auto other = ReadGameFile(dir / "backup.dat", error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_EQ(other->scenarioCode, 0);
+
+    for (const char* name : {"2950.001", "2950.002", "2950.003"}) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(ReadGameFile(dir / name, error));
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}
+
+// Runs of the built program.
+std::filesystem::path CompareProgram() { return std::filesystem::path(VH_BINARY_DIR) / "bin" / "vh-compare"; }
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+RunResult RunCompare(const GameDir& dir, const std::string& arguments) {
+    const std::string command =
+        "cd '" + dir.Path().string() + "' && '" + CompareProgram().string() + "' " + arguments + " 2>/dev/null";
+    RunResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
+    if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";
+    GameDir dir;
+    std::vector<HexRecord> after = OldGame();
+    At(after, 10, 5).Size = 4;
+    At(after, 12, 7).DarkArmy = 1;
+    dir.Write("Map.Dat", EmptyMap());
+    dir.Write("1650.001", Encode(OldGame()));
+    dir.Write("1650.002", Encode(after));
+    dir.Write("1650.003", Encode(OldGame()));
+    dir.Write("2950.001", Encode(OldGame()));
+    auto shortGame = Encode(OldGame());
+    shortGame.resize(100);
+    dir.Write("1650.009", shortGame);
+    const auto files = dir.Listing();
+
+    const RunResult differ = RunCompare(dir, "1650.001 1650.002");
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_EQ(differ.out,
+              "1005  Harrowgate            Size: Town \u2192 Major Town\n"
+              "1207  -                     Dark Servants army: No \u2192 Yes\n"
+              "2 changes in 2 hexes.\n");
+
+    const RunResult equal = RunCompare(dir, "1650.001 1650.003");
+    EXPECT_EQ(equal.status, 0);
+    EXPECT_EQ(equal.out, "");
+
+    for (const char* arguments : {"1650.001 2950.001", "1650.001 1650.404", "1650.009 1650.001",
+                                  "1650.001 1650.009", "1650.001", "", "1650.001 1650.002 1650.003",
+                                  "--bogus 1650.001 1650.002", "--picture", "--picture out.txt 1650.001 1650.002"}) {
+        SCOPED_TRACE(arguments);
+        const RunResult r = RunCompare(dir, arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(RunCompare(dir, "--help").status, 0);
+    EXPECT_EQ(dir.Listing(), files);
+}
+
+// The picture is the new game's atlas with the changed hexes ringed; without
+// Map.Dat beside the new game it is trouble, and nothing is listed.
+TEST(CompareProgram, PictureRingsTheChangedHexes) {
+    if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";
+    GameDir dir;
+    std::vector<HexRecord> after = OldGame();
+    At(after, 10, 5).Size = 4;
+    At(after, 12, 8).Hidden = 1;
+    dir.Write("2950.001", Encode(OldGame()));
+    dir.Write("2950.002", Encode(after));
+
+    const RunResult noMap = RunCompare(dir, "--picture changes.png 2950.001 2950.002");
+    EXPECT_EQ(noMap.status, 2);
+    EXPECT_EQ(noMap.out, "");
+    EXPECT_FALSE(dir.Has("changes.png"));
+
+    dir.Write("Map.Dat", EmptyMap());
+    const RunResult r = RunCompare(dir, "--picture changes.png 2950.001 2950.002");
+    EXPECT_EQ(r.status, 1);
+    const auto png = ReadPng(dir / "changes.png");
+    ASSERT_TRUE(png);
+    const AtlasLayout layout;
+    ASSERT_EQ(png->width, layout.Width());
+    ASSERT_EQ(png->height, layout.Height());
+    struct Probe {
+        int column, row;
+        bool ringed;
+    };
+    for (const Probe p : {Probe{10, 5, true}, Probe{12, 8, true}, Probe{11, 5, false}, Probe{20, 12, false}}) {
+        SCOPED_TRACE(::testing::Message() << p.column << "," << p.row);
+        const int x = layout.HexX(p.column, p.row);
+        const int y = layout.HexY(p.row);
+        EXPECT_EQ(png->IndexAt(x - 19, y + 26) == kMarkColour, p.ringed);
+        EXPECT_EQ(png->IndexAt(x, y + 1) == kMarkColour, p.ringed);
+        EXPECT_EQ(png->IndexAt(x + 16, y + 24), 9);  // open sea inside, clear of the icons
+    }
+}
+
+}  // namespace
+}  // namespace vh
