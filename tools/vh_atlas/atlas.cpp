@@ -92,36 +92,30 @@ const std::vector<std::pair<int, int>>& ringOffsets() {
     return ring;
 }
 
-bool readRecords(const fs::path& dir, std::string_view name, std::size_t recordSize, const std::string& shown,
-                 std::vector<std::vector<std::uint8_t>>& out, std::string& error) {
+// The whole file in one read; its first 1,716 records are the map's hexes.
+std::optional<std::vector<std::uint8_t>> readRecords(const fs::path& dir, std::string_view name,
+                                                     std::size_t recordSize, const std::string& shown,
+                                                     std::string& error) {
     if (!FindEntry(dir, name)) {
         error = shown + ": no such file";
-        return false;
+        return std::nullopt;
     }
     if (!RegularFileExists(dir, name)) {
         error = shown + ": not a regular file";
-        return false;
+        return std::nullopt;
     }
-    const std::int64_t need = static_cast<std::int64_t>(kHexCount) * static_cast<std::int64_t>(recordSize);
-    const std::int64_t length = FileLength(dir, name);
-    if (length < need) {
-        error = shown + ": damaged, " + std::to_string(length) + " bytes where " + std::to_string(kHexCount) +
+    const std::size_t need = static_cast<std::size_t>(kHexCount) * recordSize;
+    auto bytes = ReadWholeFile(dir, name);
+    if (!bytes) {
+        error = shown + ": cannot be read";
+        return std::nullopt;
+    }
+    if (bytes->size() < need) {
+        error = shown + ": damaged, " + std::to_string(bytes->size()) + " bytes where " + std::to_string(kHexCount) +
                 " records need " + std::to_string(need);
-        return false;
+        return std::nullopt;
     }
-    auto file = RecordFile::Open(dir, name, recordSize, RecordFile::Access::ReadOnly);
-    if (!file) {
-        error = shown + ": cannot be opened";
-        return false;
-    }
-    out.assign(kHexCount, std::vector<std::uint8_t>(recordSize));
-    for (int k = 1; k <= kHexCount; ++k) {
-        if (!file->Read(k, out[static_cast<std::size_t>(k - 1)])) {
-            error = shown + ": read error";
-            return false;
-        }
-    }
-    return true;
+    return bytes;
 }
 
 }  // namespace
@@ -170,23 +164,34 @@ std::optional<AtlasWorld> ReadAtlasWorld(const fs::path& gameFile, std::string& 
     const std::string gameName = gameFile.filename().string();
     const std::string mapShown = (gameFile.has_parent_path() ? (dir / std::string(kMapFileName)).string()
                                                              : std::string(kMapFileName));
-    std::vector<std::vector<std::uint8_t>> mapBytes, hexBytes;
     if (gameName.empty()) {
         error = gameFile.string() + ": not a game file name";
         return std::nullopt;
     }
-    if (!readRecords(dir, kMapFileName, kMapRecordSize, mapShown, mapBytes, error)) return std::nullopt;
-    if (!readRecords(dir, gameName, kHexRecordSize, gameFile.string(), hexBytes, error)) return std::nullopt;
+    const auto mapBytes = readRecords(dir, kMapFileName, kMapRecordSize, mapShown, error);
+    if (!mapBytes) return std::nullopt;
+    const auto hexBytes = readRecords(dir, gameName, kHexRecordSize, gameFile.string(), error);
+    if (!hexBytes) return std::nullopt;
     AtlasWorld world;
     world.map.reserve(kHexCount);
     world.hexes.reserve(kHexCount);
-    for (const auto& b : mapBytes) world.map.push_back(DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(b.data(), kMapRecordSize)));
-    for (const auto& b : hexBytes) world.hexes.push_back(DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(b.data(), kHexRecordSize)));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kHexCount); ++k) {
+        world.map.push_back(
+            DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(mapBytes->data() + k * kMapRecordSize,
+                                                                        kMapRecordSize)));
+        world.hexes.push_back(
+            DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(hexBytes->data() + k * kHexRecordSize,
+                                                                        kHexRecordSize)));
+    }
     return world;
 }
 
 void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, AtlasIcons icons) {
-    s.screen = Surface(layout.Width(), layout.Height());
+    // A surface of the right size already is reused (cleared), which spares
+    // a second picture the allocation of its buffers.
+    if (s.screen.Width() != layout.Width() || s.screen.Height() != layout.Height()) {
+        s.screen = Surface(layout.Width(), layout.Height());
+    }
     Surface& g = s.screen;
     g.EnterGraphicsScreen();
     g.SetForegroundColour(kOutlineColour);
@@ -208,7 +213,17 @@ void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, 
     };
 
     g.DrawBox(layout.FrameLeft(), layout.FrameTop(), layout.FrameRight(), layout.FrameBottom());
-    eachHex([&](int, int, int x, int y) { DrawHexOutline(s, x, y); });
+    // The outlines as DrawHexOutline draws them, walked along each row as the
+    // window's grid is: the outline string brings the pen back to the top
+    // corner, and a blank move goes on to the next hex.
+    for (int row = r.firstRow; row <= r.lastRow; ++row) {
+        g.RunTurtle("c" + std::to_string(kOutlineColour) + " bm" + TurtleNumber(layout.HexX(r.firstColumn, row)) +
+                    "," + TurtleNumber(layout.HexY(row)));
+        for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
+            g.RunTurtle(kHexOutline);
+            g.RunTurtle("BM+42,0");
+        }
+    }
     eachHex([&](int column, int row, int x, int y) {
         const MapRecord& m = world.Map(column, row);
         FillHexTerrain(s, m.Terrain, m.Coast, m.MajorRivers, x, y);
