@@ -144,13 +144,17 @@ private:
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     bool pointerVisible_ = true;
 
-    SdlSpeaker speaker_;
+    std::unique_ptr<SdlSpeaker> speaker_ = std::make_unique<SdlSpeaker>();
 };
 
 SdlHost::~SdlHost() {
+    speaker_.reset();  // lets the last tones finish
     if (staging_) SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last user of SDL also lets it release what it set up besides
+    // (the desktop bus connection among them).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 // Asking the display for events costs a few system calls, and a poll makes
@@ -161,7 +165,7 @@ void SdlHost::drain() {
         lastPumpMs_ = now;
         SDL_PumpEvents();
         takeQueuedEvents();
-        speaker_.CloseWhenQuiet();
+        speaker_->CloseWhenQuiet();
     }
     applyMouse();
 }
@@ -398,9 +402,9 @@ void SdlHost::SetPointerVisible(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlHost::Tone(int frequencyHz, double durationTicks) { speaker_.Play(frequencyHz, TicksToSeconds(durationTicks)); }
+void SdlHost::Tone(int frequencyHz, double durationTicks) { speaker_->Play(frequencyHz, TicksToSeconds(durationTicks)); }
 
-void SdlHost::Bell() { speaker_.Play(kBellHz, kBellSeconds); }
+void SdlHost::Bell() { speaker_->Play(kBellHz, kBellSeconds); }
 
 bool SdlHost::QuitRequested() {
     drain();
