@@ -152,6 +152,29 @@ TEST(Atlas, WholeMapMatchesTheWindowInsideEachWindow) {
     }
 }
 
+// A region of one hex draws all six sides of it, as the window does when it
+// redraws a single hex after an edit. The window origin is chosen so that the
+// hex falls on the same terrain pattern phase (window row 1, column 5).
+TEST(Atlas, OneHexRegionIsTheWindowsRedrawOfThatHex) {
+    MapFixture f;
+    FillFixtureWorld(f);
+    const AtlasWorld world = WorldOf(f);
+    for (int row = 1; row <= 29; row += 2) {
+        for (int column = 5; column <= 35; column += 3) {
+            SCOPED_TRACE(::testing::Message() << "hex " << HexNumberText(column, row));
+            f.s.screen = Surface();
+            f.s.screen.EnterGraphicsScreen();
+            f.s.screen.SetForegroundColour(11);
+            RedrawHex(f.s, column, row, column - 4, row);
+            const Surface window = f.s.screen;
+            const AtlasLayout layout(AtlasRegion{column, row, column, row});
+            DrawAtlas(f.s, layout, world, AtlasIcons::Shown);
+            std::string where;
+            ASSERT_EQ(DifferingHexPixels(window, column - 4, row, f.s.screen, layout, 5, 5, 1, 1, where), 0) << where;
+        }
+    }
+}
+
 // Without icons the hexes are the window's before DrawMapIcons, and at least
 // one hex of the fixture does carry an icon.
 TEST(Atlas, NoIconsIsTheWindowWithoutItsIcons) {
