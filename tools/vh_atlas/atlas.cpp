@@ -1,6 +1,7 @@
 #include "vh_atlas/atlas.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,35 @@ std::optional<std::vector<std::uint8_t>> readRecords(const fs::path& dir, std::s
         return std::nullopt;
     }
     return bytes;
+}
+
+// PNG under the temporary name, on disk, then renamed over `path`; the
+// temporary file is removed on any failure.
+bool writeAndRename(const fs::path& temp, const fs::path& path, int width, int height,
+                    std::span<const std::uint8_t> pixels, std::string& error) {
+    std::error_code ec;
+    if (!WritePng(temp, width, height, pixels)) {
+        fs::remove(temp, ec);
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    // On disk before it takes the name, so that a crash leaves the old picture.
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
+        fs::remove(temp, ec);
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        error = path.string() + ": cannot be written (" + ec.message() + ")";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -317,6 +347,10 @@ std::optional<int> ParseScale(std::string_view text, std::string& error) {
 
 bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, std::string& error) {
     std::error_code ec;
+    if (scale < 1 || scale > kMaxScale) {
+        error = "scale " + std::to_string(scale) + " is not from 1 to " + std::to_string(kMaxScale);
+        return false;
+    }
     if (fs::is_directory(path, ec)) {
         error = path.string() + ": is a directory";
         return false;
@@ -328,28 +362,15 @@ bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, 
     }
     const fs::path temp = dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".part");
     const auto pixels = ScaledPixels(surface, scale);
-    if (!WritePng(temp, surface.Width() * scale, surface.Height() * scale, pixels)) {
-        fs::remove(temp, ec);
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    // On disk before it takes the name, so that a crash leaves the old picture.
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced) {
-        fs::remove(temp, ec);
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        error = path.string() + ": cannot be written (" + ec.message() + ")";
-        return false;
-    }
-    return true;
+    // A Ctrl-C, closed terminal or kill arriving meanwhile takes effect once
+    // the picture is in place or the temporary file is gone again.
+    sigset_t held, previous;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    const bool written = writeAndRename(temp, path, surface.Width() * scale, surface.Height() * scale, pixels, error);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return written;
 }
 
 }  // namespace vh
