@@ -25,6 +25,9 @@ constexpr char kWindowTitle[] = "Varnholt Map Utility";
 // one. An event ends the wait at once, so this costs no answer time; each
 // wake-up costs some, so the waits are not too short.
 constexpr int kIdleWaitMs = 25;
+// How long after the last event, keystroke or redraw the polls run without
+// waiting.
+constexpr std::uint64_t kBusyAfterActivityMs = 50;
 // Room left on the desktop for the window's title bar when choosing the
 // first window size.
 constexpr int kTitleBarAllowance = 32;
@@ -116,6 +119,7 @@ private:
     void handle(const SDL_Event& e);
     void applyMouse();
     void waitIfIdle();
+    void markActivity();
     void draw(const Surface& screen);
     void saveSnapshot();
 
@@ -140,7 +144,7 @@ private:
     std::uint64_t buttonChangedAtMs_ = 0;
     bool alt_ = false;
     bool quit_ = false;
-    bool activity_ = true;
+    std::uint64_t lastActivityMs_ = 0;
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     bool pointerVisible_ = true;
 
@@ -176,7 +180,7 @@ void SdlHost::takeQueuedEvents() {
 }
 
 void SdlHost::handle(const SDL_Event& e) {
-    activity_ = true;
+    markActivity();
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
@@ -250,18 +254,21 @@ void SdlHost::applyMouse() {
     }
 }
 
+void SdlHost::markActivity() { lastActivityMs_ = SDL_GetTicks64(); }
+
+// Right after something happened the program is busy answering it (a key
+// read is followed by a wait for the buttons, a redraw by the next read), so
+// the polls run free for a moment; after that they wait for events.
 void SdlHost::waitIfIdle() {
-    if (!activity_) {
-        SDL_Event e;
-        // The wait asks the display itself, before and after.
-        if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
-            handle(e);
-            takeQueuedEvents();
-            applyMouse();
-        }
-        lastPumpMs_ = SDL_GetTicks64();
+    if (SDL_GetTicks64() - lastActivityMs_ < kBusyAfterActivityMs) return;
+    SDL_Event e;
+    // The wait asks the display itself, before and after.
+    if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
+        handle(e);
+        takeQueuedEvents();
+        applyMouse();
     }
-    activity_ = false;
+    lastPumpMs_ = SDL_GetTicks64();
 }
 
 void SdlHost::Present(const Surface& screen) {
@@ -280,7 +287,7 @@ void SdlHost::Present(const Surface& screen) {
                          screen.Width() != frameWidth_ || screen.Height() != frameHeight_;
     if (changed || redrawWhole_) {
         draw(screen);
-        activity_ = true;
+        markActivity();
     } else if (reshow_) {
         SDL_UpdateWindowSurface(window_);
     }
@@ -373,18 +380,17 @@ void SdlHost::saveSnapshot() {
 std::optional<Keystroke> SdlHost::TakeKeystroke() {
     drain();
     if (keys_.empty()) waitIfIdle();
-    activity_ = false;
     if (keys_.empty()) return std::nullopt;
     const Keystroke k = keys_.front();
     keys_.pop_front();
-    activity_ = true;
+    markActivity();
     return k;
 }
 
 PointerState SdlHost::Pointer() {
     drain();
     if (!buttonChangeUnseen_) waitIfIdle();
-    if (buttonChangeUnseen_) activity_ = true;
+    if (buttonChangeUnseen_) markActivity();
     buttonChangeUnseen_ = false;
     return pointer_;
 }

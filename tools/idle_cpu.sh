@@ -81,7 +81,7 @@ measure "waiting in the title box"
 xdotool key --window "$WID" Escape
 sleep 1
 measure "waiting in the main loop"
-xdotool key --window "$WID" F10
+xdotool key --window "$WID" F10 2>/dev/null  # the window may be gone before the key is up
 for _ in $(seq 50); do
     kill -0 "$MAP_PID" 2>/dev/null || break
     sleep 0.1
