@@ -26,8 +26,10 @@ done
 WORK=$(mktemp -d)
 XVFB_PID=""
 PROBE_PID=""
+MAP_PID=""
 cleanup() {
     [ -n "$PROBE_PID" ] && kill "$PROBE_PID" 2>/dev/null
+    [ -n "$MAP_PID" ] && kill "$MAP_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
@@ -257,8 +259,59 @@ awk '
         exit ok ? 0 : 1
     }' <<<"$tones" && pass "the tones follow each other at their pitches" || fail "tones"
 
-# vh_map without a display: a clear message and a failure status.
+# vh_map itself: Print Screen while the opening title box waits leaves the
+# box open (the key never reaches the program); closing the window ends the
+# program as F10 does, with the parameters saved.
 VH_MAP="$BUILD_DIR/bin/vh_map"
+if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
+    RUN="$WORK/run"
+    mkdir -p "$RUN"
+    cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$RUN/"
+    (cd "$RUN" && SDL_AUDIODRIVER=dummy exec "$VH_MAP") >"$WORK/vh_map.out" 2>&1 &
+    MAP_PID=$!
+    MAP_WID=$(timeout 10 xdotool search --sync --onlyvisible --pid "$MAP_PID" --name "$TITLE" | head -n1)
+    if [ -n "$MAP_WID" ]; then
+        xdotool mousemove --window "$MAP_WID" 10 10
+        sleep 1
+        snap() {
+            local n
+            n=$(ls "$RUN" | grep -c '^snap')
+            xdotool key Print
+            for _ in $(seq 50); do
+                [ "$(ls "$RUN" | grep -c '^snap')" -gt "$n" ] && return 0
+                sleep 0.05
+            done
+            return 1
+        }
+        snap && snap && cmp -s "$RUN/snap0001.png" "$RUN/snap0002.png" &&
+            pass "vh_map: Print Screen leaves the title box as it was" || fail "vh_map: snapshots of the title box"
+        xdotool key Escape
+        sleep 0.5
+        snap && ! cmp -s "$RUN/snap0002.png" "$RUN/snap0003.png" &&
+            pass "vh_map: the next key closed the title box" || fail "vh_map: title box after Escape"
+        "$PROBE" close "$MAP_WID"
+        for _ in $(seq 50); do
+            kill -0 "$MAP_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$MAP_PID" 2>/dev/null; then
+            fail "vh_map still runs after its window was closed"
+            kill "$MAP_PID"
+        else
+            wait "$MAP_PID"
+            status=$?
+            [ "$status" -eq 0 ] && [ "$(stat -c %s "$RUN/MParams.Dat" 2>/dev/null)" == 10 ] &&
+                pass "vh_map: closing the window ends it with the parameters saved" ||
+                fail "vh_map: closed window: status $status, $(ls -l "$RUN")"
+        fi
+    else
+        fail "vh_map opened no window: $(cat "$WORK/vh_map.out")"
+        kill "$MAP_PID" 2>/dev/null
+    fi
+    MAP_PID=""
+fi
+
+# vh_map without a display: a clear message and a failure status.
 if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
     GAME="$WORK/game"
     mkdir -p "$GAME"
