@@ -1,6 +1,7 @@
 #include "map_utility/sdl_sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -9,6 +10,24 @@
 namespace vh {
 
 namespace {
+
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library, which SDL loads when it looks for
+// a way to play, prints its failures to the terminal. The program then just
+// stays silent, so those messages are turned off (in the same library
+// instance SDL will use) before SDL looks.
+void quietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return true;  // no ALSA here: nothing to say anything
+        using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&ignoreAlsaMessage);
+        return true;  // the library stays loaded, and the setting with it
+    }();
+    (void)done;
+}
+
 constexpr int kSampleRate = 44100;
 constexpr std::int16_t kAmplitude = 6000;
 // How long the device stays open after the last tone ended.
@@ -34,6 +53,7 @@ bool SdlSpeaker::open() {
     if (unavailable_) return false;
     // Probing the drivers may fail in many ways on a machine without sound;
     // the program then simply stays silent.
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         unavailable_ = true;
         return false;

@@ -259,6 +259,28 @@ awk '
         exit ok ? 0 : 1
     }' <<<"$tones" && pass "the tones follow each other at their pitches" || fail "tones"
 
+# Sound through ALSA, which on a machine without a sound card fails: the
+# tones are then silent, with nothing said on the terminal.
+LOG="$WORK/alsa.log"
+(cd "$WORK" && SDL_AUDIODRIVER=alsa exec "$PROBE" run "$LOG" "$SNAPS") >"$WORK/alsa.out" 2>&1 &
+PROBE_PID=$!
+if wait_lines 1 && WID=$(xdotool search --sync --onlyvisible --pid "$PROBE_PID" --name "$TITLE" | head -n1); then
+    xdotool mousemove --window "$WID" 100 100
+    expect "tones through ALSA" "key 116 0
+tones
+key 98 0
+bell
+key 113 0
+bye" xdotool key --delay 50 t b q
+    wait "$PROBE_PID"
+    status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$WORK/alsa.out" ] && pass "no sound card: silence, and nothing printed" ||
+        fail "ALSA run: status $status, printed: $(cat "$WORK/alsa.out")"
+else
+    fail "the probe did not start for the ALSA run: $(cat "$WORK/alsa.out")"
+fi
+PROBE_PID=""
+
 # vh_map itself: Print Screen while the opening title box waits leaves the
 # box open (the key never reaches the program); closing the window ends the
 # program as F10 does, with the parameters saved.
