@@ -29,8 +29,11 @@ for harness in "$fuzz"/bin/*_fuzz; do
   name="$(basename "$harness")"
   corpus="$fuzz/corpus/$name"
   mkdir -p "$corpus"
+  if [ -z "$(ls -A "$corpus")" ] && command -v python3 >/dev/null; then
+    python3 "$src/tests/fuzz/seeds.py" "$corpus"
+  fi
   echo "== $name for ${seconds}s"
-  if ! (cd "$fuzz" && "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if ! (cd "$fuzz" && "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
         -print_final_stats=1 "$corpus" 2>"$fuzz/$name.log"); then
     tail -n 60 "$fuzz/$name.log" >&2
     status=1

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace vh::fuzz {
 
@@ -57,16 +58,47 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 
 std::vector<ScriptStep> FuzzedScript(FuzzedDataProvider& in, std::size_t maxSteps) {
     std::vector<ScriptStep> steps;
+    // A key as a person types it: the program has polled twice before the
+    // next one, so menus that drop keys typed while a button is up see it.
+    auto paced = [&steps](Keystroke k) { steps.insert(steps.end(), {Key(k), Idle(), Idle()}); };
     while (in.remaining_bytes() > 0 && steps.size() < maxSteps) {
-        switch (in.ConsumeIntegralInRange<int>(0, 9)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 13)) {
+            case 10: {
+                // A menu-bar title held long enough for the loop to follow it.
+                static constexpr int kTitleX[] = {16, 68, 130, 215, 287, 516, 556, 596, 636};
+                const int x = kTitleX[in.ConsumeIntegralInRange<std::size_t>(0, 8)];
+                steps.insert(steps.end(), {MoveTo(x, 8), Idle(), Press(Button::Left), Idle(), Idle(), Idle(),
+                                           Idle(), Release(Button::Left), Idle(), Idle()});
+                break;
+            }
+            case 11: {
+                // A hex number, on the map or just off it, and Enter.
+                const int column = in.ConsumeIntegralInRange<int>(0, 45);
+                const int row = in.ConsumeIntegralInRange<int>(0, 40);
+                const std::string digits = std::to_string(column * 100 + row + 10000).substr(1);
+                for (char c : digits) paced(keys::Char(c));
+                paced(keys::kEnter);
+                break;
+            }
+            case 12: {
+                // Down a few times and Enter: an item of a pop-up menu.
+                const int downs = in.ConsumeIntegralInRange<int>(0, 8);
+                for (int i = 0; i < downs; ++i) paced(keys::kDown);
+                paced(keys::kEnter);
+                break;
+            }
+            case 13:
+                for (int i = in.ConsumeIntegralInRange<int>(1, 6); i > 0; --i) steps.push_back(Idle());
+                break;
             case 0: steps.push_back(Key(keys::Char(static_cast<char>(in.ConsumeIntegralInRange<int>(32, 126))))); break;
             case 1: steps.push_back(Key(keys::kEnter)); break;
             case 2: steps.push_back(Key(keys::kEscape)); break;
             case 3: {
                 static constexpr Keystroke kExtended[] = {keys::kUp, keys::kDown, keys::kLeft, keys::kRight,
                                                           keys::kHome, keys::kEnd, keys::F(1), keys::F(2),
-                                                          keys::F(3), keys::F(4), keys::F(5), keys::kBackspace};
-                steps.push_back(Key(kExtended[in.ConsumeIntegralInRange<std::size_t>(0, 11)]));
+                                                          keys::F(3), keys::F(4), keys::F(5), keys::kBackspace,
+                                                          keys::F(10), keys::F(12)};
+                steps.push_back(Key(kExtended[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kExtended) - 1)]));
                 break;
             }
             case 4: steps.push_back(Key(static_cast<char>(in.ConsumeIntegralInRange<int>('0', '9')))); break;

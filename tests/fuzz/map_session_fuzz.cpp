@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto params = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 12));
         vh::fuzz::WriteFile(dir / "MParams.Dat", params);
     }
-    vh::ScriptedHost host{vh::fuzz::FuzzedScript(in, 400)};
+    vh::ScriptedHost host{vh::fuzz::FuzzedScript(in, 800)};
     std::ostringstream console;
     vh::RunMapUtility(host, dir, console);
     return 0;
