@@ -40,7 +40,7 @@ exec </dev/null
 # Under LeakSanitizer: the desktop-bus library keeps a buffer to the end,
 # which is not ours to free.
 printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
