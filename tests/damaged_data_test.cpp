@@ -316,6 +316,56 @@ TEST(DamagedData, HexFieldsAtTheEdgesOfTheirRanges) {
     }
 }
 
+// The hex editor opened by right clicks on damaged hexes, every part of it
+// looked at and left with Escape, so that nothing is written.
+std::vector<ScriptStep> TourOfTheEditor() {
+    using namespace keys;
+    Tour t;
+    t.key(kEnter);
+    t.click(250, 250, Button::Right).keys({kEnter, kEscape});  // the base-data warning, then no part
+    const int xs[] = {25, 130, 250, 330, 470, 590};
+    const int ys[] = {45, 200, 330, 460};
+    for (int x : xs) {
+        for (int y : ys) {
+            t.click(x, y, Button::Right).keys({kEnter, kEnter, kEscape});  // Army/Navy, toggle, cancel
+            t.click(x, y, Button::Right).keys({kDown, kEnter});            // Population Center
+            for (int item = 1; item <= 6; ++item) {
+                for (int i = 0; i < item; ++i) t.key(kDown);
+                t.keys({kEnter, kEscape});
+            }
+            t.key(kEscape);
+            t.click(x, y, Button::Right).keys({kDown, kDown, kEnter, kEnter, kEscape});  // Bridges
+            t.key(kEscape);
+        }
+    }
+    t.keys({kEscape, kEscape}).key(F(10)).idle(kTailAfterExit);
+    return t.steps;
+}
+
+TEST(DamagedData, TheEditorOverDamagedFields) {
+    struct Case {
+        const char* file;
+        std::size_t recordSize;
+        Field field;
+    };
+    std::vector<Case> cases;
+    for (const Field& f : kHexFields) cases.push_back({"2950.000", kHexRecordSize, f});
+    for (const Field& f : kMapFields) cases.push_back({"Map.Dat", kMapRecordSize, f});
+    for (const Case& c : cases) {
+        for (int value : ValuesOf(c.field)) {
+            SCOPED_TRACE(std::string(c.field.name) + " = " + std::to_string(value));
+            GameDir dir = GameDir::WithBundledWorld();
+            dir.Write(c.file, WithField(dir.Bytes(c.file), c.recordSize, c.field.offset, value));
+            WriteParams(dir, {2000, 14, 11, 1, 2});
+            const Listing before = Snapshot(dir);
+            const RunResult r = RunSession(dir, TourOfTheEditor());
+            EXPECT_FALSE(r.threw) << r.what;
+            EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
+            ExpectOnlyParamsChanged(before, Snapshot(dir));
+        }
+    }
+}
+
 TEST(DamagedData, NamesOfEveryByte) {
     // Names of control characters, bytes above 127 (which the inverted glyph
     // set does not hold), zero bytes and no blanks at all.
