@@ -61,7 +61,10 @@ public:
     virtual ~Host() = default;
     // Shows the screen if it changed since the last call.
     virtual void Present(const Surface& screen) = 0;
-    // Never blocks.
+    // Neither waits for input: a keystroke if one was typed, the pointer as
+    // it is. A host may pause a few milliseconds when nothing has happened
+    // for a while, so that a polling program does not keep a core busy;
+    // any event ends the pause at once.
     virtual std::optional<Keystroke> TakeKeystroke() = 0;
     virtual PointerState Pointer() = 0;
     // One report per press of Alt.
