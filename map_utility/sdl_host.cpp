@@ -34,6 +34,12 @@ constexpr int kTitleBarAllowance = 32;
 // How long a button change is held back for a program that reads the
 // pointer, so that a click quicker than one poll is still seen as a press.
 constexpr std::uint64_t kHoldButtonChangeMs = 100;
+// Reads of the pointer that see a button change before the next one is let
+// through: a program notices a press in its wait and then follows the held
+// button in a loop of its own, which must see it down at least once, as it
+// would during any real click (a tap on a touchpad is a press and a release
+// in the same instant).
+constexpr int kReadsPerButtonChange = 2;
 // Keystrokes beyond this many unread ones are dropped, as a full keyboard
 // buffer drops them.
 constexpr std::size_t kKeyBufferSize = 32;
@@ -140,7 +146,7 @@ private:
     std::deque<Keystroke> keys_;
     std::deque<MouseEvent> mouse_;
     PointerState pointer_;
-    bool buttonChangeUnseen_ = false;
+    int readsSinceButtonChange_ = kReadsPerButtonChange;
     std::uint64_t buttonChangedAtMs_ = 0;
     bool alt_ = false;
     bool quit_ = false;
@@ -234,7 +240,10 @@ void SdlHost::handle(const SDL_Event& e) {
 // while that it is not reading the pointer).
 void SdlHost::applyMouse() {
     while (!mouse_.empty()) {
-        if (buttonChangeUnseen_ && SDL_GetTicks64() - buttonChangedAtMs_ < kHoldButtonChangeMs) return;
+        if (readsSinceButtonChange_ < kReadsPerButtonChange &&
+            SDL_GetTicks64() - buttonChangedAtMs_ < kHoldButtonChangeMs) {
+            return;
+        }
         const MouseEvent m = mouse_.front();
         mouse_.pop_front();
         const ScreenPoint p = WindowToScreen(viewport_, m.windowX, m.windowY, frameWidth_ > 0 ? frameWidth_ : 640,
@@ -248,7 +257,7 @@ void SdlHost::applyMouse() {
                                                      : nullptr;
         if (flag && *flag != m.down) {
             *flag = m.down;
-            buttonChangeUnseen_ = true;
+            readsSinceButtonChange_ = 0;
             buttonChangedAtMs_ = SDL_GetTicks64();
         }
     }
@@ -389,9 +398,12 @@ std::optional<Keystroke> SdlHost::TakeKeystroke() {
 
 PointerState SdlHost::Pointer() {
     drain();
-    if (!buttonChangeUnseen_) waitIfIdle();
-    if (buttonChangeUnseen_) markActivity();
-    buttonChangeUnseen_ = false;
+    if (readsSinceButtonChange_ < kReadsPerButtonChange) {
+        markActivity();
+        ++readsSinceButtonChange_;
+    } else {
+        waitIfIdle();
+    }
     return pointer_;
 }
 
