@@ -311,6 +311,23 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
         sleep 0.5
         snap && ! cmp -s "$RUN/snap0002.png" "$RUN/snap0003.png" &&
             pass "vh_map: the next key closed the title box" || fail "vh_map: title box after Escape"
+        # Quick clicks (press and release at once, as a touchpad tap) on the
+        # Game title open its menu every time; Escape puts the map back.
+        quick_ok=1
+        for _ in 1 2 3; do
+            before=$(ls "$RUN" | grep -c '^snap')
+            xdotool mousemove --window "$MAP_WID" 10 10 click 1
+            sleep 0.4
+            snap || quick_ok=0
+            menu=$(printf '%s/snap%04d.png' "$RUN" $((before + 1)))
+            cmp -s "$RUN/snap0003.png" "$menu" && quick_ok=0
+            xdotool key Escape
+            sleep 0.4
+            snap || quick_ok=0
+            cmp -s "$RUN/snap0003.png" "$(printf '%s/snap%04d.png' "$RUN" $((before + 2)))" || quick_ok=0
+        done
+        [ "$quick_ok" == 1 ] && pass "vh_map: quick clicks on a menu title open the menu" ||
+            fail "vh_map: a quick click on the Game title was lost"
         "$PROBE" close "$MAP_WID"
         for _ in $(seq 50); do
             kill -0 "$MAP_PID" 2>/dev/null || break
