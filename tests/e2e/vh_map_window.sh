@@ -10,7 +10,9 @@
 #          shown again with F5; the window closed by the window manager's
 #          close, which saves the parameters as F10 does.
 #   run 3: the new game and the window position come back; a hex edited
-#          through the Hex menu gets its army icon, drawn inside its hex only.
+#          through the Hex menu gets its army icon, drawn inside its hex only;
+#          the base data chosen through the Game menu, then the game loaded
+#          again through "Load Game".
 #
 #   vh_map_window.sh BUILD_DIR SOURCE_DIR
 # Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
@@ -93,13 +95,17 @@ start_app() {
     (cd "$GAME" && exec timeout 180 "$VH_MAP") >"$WORK/app.out" 2>&1 &
     APP_PID=$!
     WID=""
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         WID=$(xdotool search --onlyvisible --name "$TITLE" 2>/dev/null | head -n1)
         [ -n "$WID" ] && break
         kill -0 "$APP_PID" 2>/dev/null || break
         sleep 0.1
     done
-    [ -n "$WID" ] || fatal "no window titled \"$TITLE\""
+    if [ -z "$WID" ]; then
+        kill -0 "$APP_PID" 2>/dev/null && fatal "no window titled \"$TITLE\" after 20 s"
+        wait "$APP_PID"
+        fatal "vh_map ended with status $? before its window showed"
+    fi
     # The screen is scaled by the largest integer that fits and centred.
     local geometry w h
     geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
@@ -335,6 +341,35 @@ check "the edit changes only that field of that record" sh -c '
 # Window column 4 of row 12 (an even row): top corner at x 42*3 + 42, y 71.
 check "the army icon is drawn inside its hex" differs_within map3 edited 147 71 210 125
 check "1650.000 is unchanged by the edit" unchanged 1650.000
+
+# Game menu, "Set-up Data", "Third Age, circa 2950": the base data, then
+# "Load Game" of game 7 brings the edited game back at the same window.
+click_cell 1 2
+click_cell 5 4
+click_cell 16 35
+press Return
+snap setup
+check "Set-up Data shows the other scenario's base data" \
+    sh -c "[ \"\$(python3 '$PIXELS' diff '$SHOTS/edited.png' '$SHOTS/setup.png')\" != none ]"
+click_cell 1 2
+click_cell 3 4
+click_cell 15 35
+typed 7
+press Return
+snap title_loaded
+press Return
+snap loaded
+# The whole redraw and the one-hex redraw of the edit differ only where the
+# edited hex's outline crosses its neighbours' roads; "Game" stays
+# highlighted while the title box is shown.
+EDITED_HEX="147 71 210 125"
+GAME_TITLE="0 0 31 15"
+check "Load Game shows the title box of game 7 over the edited game" \
+    [ "$(px outside "$SHOTS/title3.png" "$SHOTS/title_loaded.png" $EDITED_HEX $GAME_TITLE)" -eq 0 ]
+check "Load Game brings back the edited game at the same window" \
+    [ "$(px outside "$SHOTS/edited.png" "$SHOTS/loaded.png" $EDITED_HEX)" -eq 0 ]
+check "the whole redraw shows the new army icon in that hex and changes nothing else" \
+    differs_within map3 loaded $EDITED_HEX
 
 press F10
 check "F10 ends the third run" wait_exit
