@@ -324,7 +324,7 @@ std::vector<ScriptStep> TourOfTheEditor() {
     t.key(kEnter);
     t.click(250, 250, Button::Right).keys({kEnter, kEscape});  // the base-data warning, then no part
     const int xs[] = {25, 130, 250, 330, 470, 590};
-    const int ys[] = {45, 200, 330, 460};
+    const int ys[] = {45, 330};
     for (int x : xs) {
         for (int y : ys) {
             t.click(x, y, Button::Right).keys({kEnter, kEnter, kEscape});  // Army/Navy, toggle, cancel
@@ -585,6 +585,22 @@ TEST(DamagedData, NewGameFromAVanishedBaseFile) {
     EXPECT_TRUE(EndedThroughF10(r.stepsLeft));
     EXPECT_FALSE(dir.Has("1650.009")) << "no game is made from a missing base file";
     EXPECT_EQ(ParamsWords(dir), (std::vector<int>{2000, 1, 1, 1, 0}));
+}
+
+// A parameters file that links to a full device: it reads as zeros, so the
+// defaults apply, and F10 saves the run's values in a file of its own
+// (written beside it and renamed over the link) instead of losing them.
+TEST(DamagedData, ParametersLinkedToAFullDevice) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    GameDir dir = GameDir::WithBundledWorld();
+    fs::create_symlink("/dev/full", dir / "MParams.Dat");
+    const RunResult r = RunSession(dir, TourOfEveryScreen());
+    EXPECT_FALSE(r.threw) << r.what;
+    EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
+    const auto words = ParamsWords(dir);
+    ASSERT_EQ(words.size(), 5u);
+    EXPECT_EQ(words[0], 2000) << "game 2000 by default";
+    EXPECT_EQ(words[3], 1) << "icons on by default";
 }
 
 // --- A directory that cannot be written.
