@@ -88,7 +88,13 @@ std::vector<ScriptStep> FuzzedScript(FuzzedDataProvider& in, std::size_t maxStep
                 break;
             }
             case 13:
-                for (int i = in.ConsumeIntegralInRange<int>(1, 6); i > 0; --i) steps.push_back(Idle());
+                // Quiet polls, and now and then the window's close button,
+                // which ends the run from whatever dialog is open.
+                if (in.ConsumeIntegralInRange<int>(0, 15) == 0) {
+                    steps.push_back(CloseWindow());
+                } else {
+                    for (int i = in.ConsumeIntegralInRange<int>(1, 6); i > 0; --i) steps.push_back(Idle());
+                }
                 break;
             case 0: steps.push_back(Key(keys::Char(static_cast<char>(in.ConsumeIntegralInRange<int>(32, 126))))); break;
             case 1: steps.push_back(Key(keys::kEnter)); break;
