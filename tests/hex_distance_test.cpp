@@ -4,45 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "map_utility/map_state.h"
+#include "movement_rig.h"
 #include "records/hex_grid.h"
-#include "support/game_dir.h"
-#include "surface/glyphs.h"
 #include "surface/scripted_host.h"
 
 namespace vh {
 namespace {
 
-struct Session {
-    Session() : s(host, dir.Path(), std::cout) {
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
-        s.GameFileName = "2950.000";
-    }
-    ScriptedHost host;
-    testing::GameDir dir;
-    MapState s;
-};
-
-// Each key followed by two quiet polls: a menu or dialog reads the keyboard
-// and the mouse once more after a key and then drops what was typed ahead, so
-// the next key must not arrive before that.
-std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
-    std::vector<ScriptStep> steps;
-    for (const Keystroke& k : list) {
-        steps.push_back(Key(k));
-        steps.push_back(Idle());
-        steps.push_back(Idle());
-    }
-    return steps;
-}
+using testing::Keys;
+using testing::Session;
+using testing::TextInFrame;
 
 std::vector<ScriptStep> Digits(const std::string& text) {
     std::vector<ScriptStep> steps;
@@ -68,20 +42,6 @@ std::vector<ScriptStep> EnterTarget(const std::string& hex) {
 }
 const std::vector<ScriptStep> kExit = Keys({keys::kUp, keys::kEnter});
 const std::vector<ScriptStep> kSettle = {Idle(), Idle(), Idle()};
-
-// The text of `count` cells from (row, column) in the last frame, read against
-// the panels' glyphs (the screen itself has been put back by then).
-std::string TextInFrame(const Session& t, int row, int column, int count) {
-    Surface frame;
-    frame.EnterGraphicsScreen();
-    for (int y = 16 * (row - 1); y < 16 * row; ++y) {
-        for (int x = 8 * (column - 1); x < 8 * (column - 1 + count); ++x) frame.SetPixel(x, y, t.host.LastFrameAt(x, y));
-    }
-    SelectGlyphs(frame, t.s.glyphs.InvertedGlyphTable);
-    std::string text;
-    for (int c = column; c < column + count; ++c) text.push_back(static_cast<char>(frame.ReadTextCell(row, c)));
-    return text;
-}
 
 // Runs the calculator over the steps until the script ends with it still open.
 void RunOpen(Session& t, const std::vector<std::vector<ScriptStep>>& parts) {

@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <iostream>
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "map_utility/map_state.h"
 #include "map_utility/movement_model.h"
-#include "surface/surface.h"
+#include "movement_rig.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/game_dir.h"
-#include "surface/glyphs.h"
 #include "surface/scripted_host.h"
+#include "surface/surface.h"
 
 namespace vh {
 namespace {
@@ -28,31 +28,9 @@ using keys::kLeft;
 using keys::kRight;
 using keys::kUp;
 
-struct Session {
-    Session() : s(host, dir.Path(), std::cout) {
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
-        s.GameFileName = "2950.000";
-    }
-    ScriptedHost host;
-    testing::GameDir dir;
-    MapState s;
-};
-
-// Each key followed by two quiet polls: a menu or dialog reads the keyboard
-// and the mouse once more after a key and then drops what was typed ahead, so
-// the next key must not arrive before that.
-std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
-    std::vector<ScriptStep> steps;
-    for (const Keystroke& k : list) {
-        steps.push_back(Key(k));
-        steps.push_back(Idle());
-        steps.push_back(Idle());
-    }
-    return steps;
-}
+using testing::Keys;
+using testing::Session;
+using testing::TextInFrame;
 
 // Quiet polls at the end of a script, so that the last frame shows what the
 // dialog did with the last key before the script ran out.
@@ -80,17 +58,8 @@ int BlackPixels(const ScriptedHost& host, int row, int column) {
     return black;
 }
 
-// The character shown in a text cell of the last frame, read against the
-// panels' inverted glyphs (the dialog has put the screen back by then).
-int CellInFrame(const Session& t, int row, int column) {
-    Surface frame;
-    frame.EnterGraphicsScreen();
-    for (int y = 16 * (row - 1); y < 16 * row; ++y) {
-        for (int x = 8 * (column - 1); x < 8 * column; ++x) frame.SetPixel(x, y, t.host.LastFrameAt(x, y));
-    }
-    SelectGlyphs(frame, t.s.glyphs.InvertedGlyphTable);
-    return frame.ReadTextCell(row, column);
-}
+// The character shown in a text cell of the last frame.
+char CellInFrame(const Session& t, int row, int column) { return TextInFrame(t, row, column, 1)[0]; }
 
 struct Cell {
     int row, column;

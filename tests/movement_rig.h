@@ -1,0 +1,61 @@
+// A program state on the scripted host for the Movement menu, the model's
+// dialogs and the hex distance calculator, with the key scripts they take
+// and a reader for the texts they leave in the last frame.
+#pragma once
+
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "map_utility/map_state.h"
+#include "support/game_dir.h"
+#include "surface/glyphs.h"
+#include "surface/scripted_host.h"
+#include "surface/surface.h"
+
+namespace vh::testing {
+
+// The graphics screen and both glyph sets as at start-up, over an empty game
+// directory whose current game is "2950.000".
+struct Session {
+    Session() : s(host, dir.Path(), std::cout) {
+        s.screen.EnterGraphicsScreen();
+        s.screen.SetForegroundColour(11);
+        FindRomGlyphs(s.glyphs);
+        MakeInvertedGlyphs(s.glyphs);
+        s.GameFileName = "2950.000";
+    }
+    ScriptedHost host;
+    GameDir dir;
+    MapState s;
+};
+
+// Each key followed by two quiet polls: a menu or dialog reads the keyboard
+// and the mouse once more after a key and then drops what was typed ahead, so
+// the next key must not arrive before that.
+inline std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
+    std::vector<ScriptStep> steps;
+    for (const Keystroke& k : list) {
+        steps.push_back(Key(k));
+        steps.push_back(Idle());
+        steps.push_back(Idle());
+    }
+    return steps;
+}
+
+// The text of `count` cells from (row, column) in the last frame, read against
+// the panels' inverted glyphs (a closed dialog has put the screen back).
+inline std::string TextInFrame(const Session& t, int row, int column, int count) {
+    Surface frame;
+    frame.EnterGraphicsScreen();
+    for (int y = 16 * (row - 1); y < 16 * row; ++y) {
+        for (int x = 8 * (column - 1); x < 8 * (column - 1 + count); ++x) frame.SetPixel(x, y, t.host.LastFrameAt(x, y));
+    }
+    SelectGlyphs(frame, t.s.glyphs.InvertedGlyphTable);
+    std::string text;
+    for (int c = column; c < column + count; ++c) text.push_back(static_cast<char>(frame.ReadTextCell(row, c)));
+    return text;
+}
+
+}  // namespace vh::testing
