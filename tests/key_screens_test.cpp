@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "map_test_fixture.h"
@@ -172,6 +173,64 @@ TEST(KeyScreens, PopulationCentrePicturesShareTheirColumnCentres) {
             const int icon = 4 * (size - 1) + kAllianceOfColumn[col];
             const int width = BlockWidth(IconImage(icon));
             ExpectIconIn(frame, icon, kCentres[col] - width / 2, kRowsY[size - 1]);
+        }
+    }
+}
+
+// The texts as the player sees them, read back from the cells of the frame
+// shown while the panel waits. Blanks are skipped: pictures go over some.
+TEST(KeyScreens, TextsInTheirCells) {
+    struct Text {
+        int row, column;
+        std::string_view text;
+    };
+    struct Case {
+        void (*show)(MapState&);
+        std::vector<Text> texts;
+    };
+    const Case kCases[] = {
+        {ShowIconKey,
+         {{9, 39, "Icon Key"},
+          {11, 27, "Tower            Free Army"},
+          {13, 28, "Fort            Dark Army"},
+          {15, 26, "Castle         Neutral Army"},
+          {17, 28, "Keep               Harbor"},
+          {19, 25, "Citadel                 Port"},
+          {21, 26, "Hidden              Capital"}}},
+        {ShowPopCentreKey,
+         {{9, 33, "Population Centers"},
+          {11, 29, "Free       Dark"},
+          {12, 28, "People    Servants   Neutrals   Unknown"},
+          {14, 21, "Camp"},
+          {16, 18, "Village"},
+          {18, 21, "Town"},
+          {20, 15, "Major Town"},
+          {22, 21, "City"}}},
+        {ShowTerrainKey,
+         {{7, 35, "Terrain Key"},
+          {9, 27, "Seas       Coastal     Plains"},
+          {15, 27, "Hills     Mountains     Swamp"},
+          {21, 26, "Desert      Forest       Shore"}}},
+    };
+    for (const Case& c : kCases) {
+        MapFixture f;
+        f.host.Then(Key('x')).Then(Key('x')).Then(Key('x')).Then(Key('x'));
+        c.show(f.s);
+        const auto frame = FrameOf(f.host);
+        Surface shown;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) shown.SetPixel(x, y, frame[static_cast<std::size_t>(y) * 640 + x]);
+        }
+        shown.SetGlyphTable(f.s.glyphs.InvertedGlyphTable);
+        for (const Text& t : c.texts) {
+            SCOPED_TRACE(t.text);
+            for (std::size_t i = 0; i < t.text.size(); ++i) {
+                if (t.text[i] == ' ') continue;
+                EXPECT_EQ(shown.ReadTextCell(t.row, t.column + static_cast<int>(i)), t.text[i]) << "at " << i;
+            }
+            // Nothing of the text runs on past its last character.
+            EXPECT_EQ(shown.ReadTextCell(t.row, t.column + static_cast<int>(t.text.size())), ' ');
+            EXPECT_EQ(shown.ReadTextCell(t.row, t.column - 1), ' ');
         }
     }
 }
