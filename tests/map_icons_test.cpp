@@ -351,10 +351,17 @@ TEST(DrawMapIcons, ThreeArmiesApart) {
     ExpectIconAt(f.s, 27, x - 20, y + 28);
     ExpectIconAt(f.s, 28, x + 11, y + 28);
     ExpectIconAt(f.s, 29, x - 4, y + 40);
+    // The rectangles the three images cover at their places, from the images' own sizes.
     struct Rect {
         int x1, y1, x2, y2;
     };
-    const Rect r[3] = {{-20, 28, -11, 38}, {11, 28, 20, 37}, {-4, 40, 4, 49}};
+    Rect r[3];
+    const int kArmies[3] = {27, 28, 29};
+    for (int a = 0; a < 3; ++a) {
+        const ImageBlock& b = IconImage(kArmies[a]);
+        const Offset o = kOffsets[static_cast<std::size_t>(kArmies[a])];
+        r[a] = {o.dx, o.dy, o.dx + BlockWidth(b) - 1, o.dy + BlockHeight(b) - 1};
+    }
     for (int a = 0; a < 3; ++a) {
         for (int b = a + 1; b < 3; ++b) {
             const bool apart = r[a].x2 < r[b].x1 || r[b].x2 < r[a].x1 || r[a].y2 < r[b].y1 || r[b].y2 < r[a].y1;
