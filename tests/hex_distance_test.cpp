@@ -14,6 +14,7 @@
 namespace vh {
 namespace {
 
+using testing::ExpectTitleRule;
 using testing::Keys;
 using testing::Session;
 using testing::TextInFrame;
@@ -48,6 +49,23 @@ void RunOpen(Session& t, const std::vector<std::vector<ScriptStep>>& parts) {
     for (const auto& p : parts) t.host.Then(p);
     t.host.Then(kSettle);
     EXPECT_THROW(HexDistanceCalculator(t.s), HostInputEnded);
+}
+
+TEST(HexDistanceCalculator, LabelsAndDividerWhereTheyBelong) {
+    Session t;
+    RunOpen(t, {EnterOrigin("1020"), EnterTarget("1019")});
+    struct Shown { int row, column; std::string text; };
+    // One cell either side of each text, on the panel's fill.
+    const Shown texts[] = {
+        {6, 34, " Hex Distance "},
+        {8, 32, " Origin Hex: 1020"},
+        {9, 32, " Target Hex: 1019"},
+        {11, 34, " Distance: 1  "},
+    };
+    for (const Shown& x : texts) {
+        EXPECT_EQ(TextInFrame(t, x.row, x.column, static_cast<int>(x.text.size())), x.text) << x.row;
+    }
+    ExpectTitleRule(t, 248, 392, 97);
 }
 
 TEST(HexDistanceCalculator, ShowsTheDistanceOnceBothHexesAreEntered) {

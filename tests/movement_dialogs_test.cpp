@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ using keys::kLeft;
 using keys::kRight;
 using keys::kUp;
 
+using testing::ExpectTitleRule;
 using testing::Keys;
 using testing::Session;
 using testing::TextInFrame;
@@ -183,6 +185,99 @@ OptionsRun RunOptionsWith(Session& t, const std::vector<ScriptStep>& steps) {
 
 // The pixel inside the "Continue" and "Cancel Model" buttons.
 constexpr int kContinueX = 250, kCancelX = 400, kOptionButtonY = 327;
+
+// A text of a dialog as the frame shows it; `padded` texts stand on the
+// panel's fill, so the cells either side of them read as blanks.
+struct ShownText {
+    int row, column;
+    std::string text;
+    bool padded = true;
+};
+
+void ExpectTexts(const Session& t, const std::vector<ShownText>& texts) {
+    for (const ShownText& x : texts) {
+        const int n = static_cast<int>(x.text.size());
+        if (x.padded) {
+            EXPECT_EQ(TextInFrame(t, x.row, x.column - 1, n + 2), " " + x.text + " ") << x.row << ", " << x.column;
+        } else {
+            EXPECT_EQ(TextInFrame(t, x.row, x.column, n), x.text) << x.row << ", " << x.column;
+        }
+    }
+}
+
+// The dialogs as they open, read from the frame while they wait: the focus
+// is moved once to the button whose text is not read, so that no mark or
+// highlight lies over a text being read.
+TEST(MovementDialogs, LayoutOfBothDialogs) {
+    const std::vector<ShownText> optionTexts = {
+        {7, 29, "Army/Navy Movement Model"},
+        {9, 33, "Start Hex: 0101"},
+        {11, 24, "Unit Type"},
+        {12, 25, "(+) Cavalry"},
+        {13, 25, "( ) Infantry"},
+        {14, 25, "( ) Ships"},
+        {16, 24, "Food Stores"},
+        {17, 25, "(+) Supplied"},
+        {18, 25, "( ) Depleted"},
+        {11, 42, "Conditions"},
+        {12, 43, "(+) Normal"},
+        {13, 43, "( ) Force March"},
+        {16, 42, "Strategy"},
+        {17, 43, "(+) Normal"},
+        {18, 43, "( ) Evasive"},
+        {21, 29, "Continue"},
+    };
+    const std::vector<ShownText> stopTexts = {
+        {9, 29, "Army/Navy Movement Model"},
+        {11, 33, "Start Hex: 0101"},
+        {13, 32, "Stop Movement At:"},
+        {14, 21, "Fortifications        Armies"},
+        {15, 22, "( ) Free People       ( ) Free People"},
+        {16, 22, "( ) Dark Servant      ( ) Dark Servant"},
+        {17, 22, "( ) Neutral           ( ) Neutral"},
+        {20, 25, "Continue"},
+    };
+    struct Dialog {
+        const char* name;
+        void (*run)(MapState&);
+        std::vector<ScriptStep> toCancel;
+        const std::vector<Cell>* focusCells;
+        std::vector<ShownText> texts;
+        int x1, x2, ruleY;
+        std::vector<std::array<int, 4>> buttons;  // DrawPanel x1, x2, y1, y2
+        ShownText cancel;
+    };
+    const Dialog dialogs[] = {
+        {"options", RunOptions, Keys({kRight, kDown, kDown, kDown, kDown}), &kOptionFocusCells, optionTexts, 176, 464, 113,
+         {{200, 312, 319, 336}, {328, 440, 319, 336}}, {21, 43, "Cancel Model", false}},
+        {"stop rules", RunStops, Keys({kRight, kDown, kDown, kDown}), &kStopFocusCells, stopTexts, 152, 480, 145,
+         {{168, 280, 303, 320}, {352, 464, 303, 320}}, {20, 46, "Cancel Model", false}},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        {
+            Session t;
+            t.host.Then(d.toCancel).Then(Settle());
+            EXPECT_THROW(d.run(t.s), HostInputEnded);
+            ASSERT_EQ(ShownFocus(t.host, *d.focusCells),
+                      (Cell{d.cancel.row, d.cancel.column}));
+            ExpectTexts(t, d.texts);
+            ExpectTitleRule(t, d.x1, d.x2, d.ruleY);
+            for (const auto& [x1, x2, y1, y2] : d.buttons) {
+                // The button's outer frame, with the dialog's fill just outside it.
+                EXPECT_EQ(t.host.LastFrameAt(x1, (y1 + y2) / 2), 0) << x1;
+                EXPECT_EQ(t.host.LastFrameAt(x2, y1 - 3), 0) << x2;
+                EXPECT_EQ(t.host.LastFrameAt(x1 - 1, (y1 + y2) / 2), 11) << x1;
+                EXPECT_EQ(t.host.LastFrameAt(x2 + 1, (y1 + y2) / 2), 11) << x2;
+                EXPECT_EQ(t.host.LastFrameAt(x1 + 8, y1 - 4), 11) << x1;
+            }
+        }
+        Session t;
+        t.host.Then(Settle());
+        EXPECT_THROW(d.run(t.s), HostInputEnded);
+        ExpectTexts(t, {d.cancel});
+    }
+}
 
 TEST(MovementDialogs, OptionsStartAtZeroAndContinueKeepsTheText) {
     Session t;

@@ -3,6 +3,8 @@
 // and a reader for the texts they leave in the last frame.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <iostream>
 #include <string>
@@ -56,6 +58,19 @@ inline std::string TextInFrame(const Session& t, int row, int column, int count)
     std::string text;
     for (int c = column; c < column + count; ++c) text.push_back(static_cast<char>(frame.ReadTextCell(row, c)));
     return text;
+}
+
+// The rule under a panel's title in the last frame: black, cyan, cyan, black
+// from pixel row y down, running 3 (black) or 2 (cyan) pixels inside the
+// panel's edges x1 and x2, with the panel's fill on the rows above and below.
+inline void ExpectTitleRule(const Session& t, int x1, int x2, int y) {
+    struct Line { int dy, inset, colour; };
+    const Line lines[] = {{-1, 4, 11}, {0, 3, 0}, {1, 2, 3}, {2, 2, 3}, {3, 3, 0}, {4, 4, 11}};
+    for (const Line& l : lines) {
+        for (int x = x1 + l.inset; x <= x2 - l.inset; ++x) {
+            ASSERT_EQ(t.host.LastFrameAt(x, y + l.dy), l.colour) << "pixel (" << x << ", " << y + l.dy << ")";
+        }
+    }
 }
 
 }  // namespace vh::testing
