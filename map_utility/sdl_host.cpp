@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -432,8 +433,26 @@ bool SdlHost::QuitRequested() {
 }  // namespace
 
 std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& options) {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    const bool driverChosen = set("SDL_VIDEODRIVER");
+    if (!driverChosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display could be opened (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere; a window
+    // nobody can see would leave the program waiting for ever.
+    if (const char* chosen = SDL_GetCurrentVideoDriver();
+        !driverChosen && chosen != nullptr &&
+        (std::string_view(chosen) == "offscreen" || std::string_view(chosen) == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display could be opened";
         return nullptr;
     }
     // On X11 the window's own frame buffer is the cheapest exact way to the

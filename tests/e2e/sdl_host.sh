@@ -355,13 +355,17 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
     GAME="$WORK/game"
     mkdir -p "$GAME"
     cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$GAME/"
-    (cd "$GAME" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$VH_MAP") >"$WORK/nodisplay.out" 2>&1
-    status=$?
-    if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "cannot open a window" "$WORK/nodisplay.out"; then
-        pass "vh_map without a display says so and fails ($(head -n1 "$WORK/nodisplay.out"))"
-    else
-        fail "vh_map without a display: status $status, $(cat "$WORK/nodisplay.out")"
-    fi
+    # Neither variable set, and a display named that does not answer: SDL
+    # must not fall back to a driver that draws nowhere.
+    for how in "env -u DISPLAY -u WAYLAND_DISPLAY" "env -u WAYLAND_DISPLAY DISPLAY=:199"; do
+        (cd "$GAME" && $how timeout 20 "$VH_MAP") >"$WORK/nodisplay.out" 2>&1
+        status=$?
+        if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "cannot open a window" "$WORK/nodisplay.out"; then
+            pass "vh_map without a display ($how) says so and fails ($(grep 'cannot open' "$WORK/nodisplay.out"))"
+        else
+            fail "vh_map without a display ($how): status $status, $(cat "$WORK/nodisplay.out")"
+        fi
+    done
 else
     fail "vh_map or the bundled data was not built"
 fi
