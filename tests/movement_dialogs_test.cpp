@@ -279,6 +279,35 @@ TEST(MovementDialogs, LayoutOfBothDialogs) {
     }
 }
 
+TEST(MovementDialogs, ButtonHighlightCoversTwelveCells) {
+    struct Case { const char* what; void (*run)(MapState&); std::vector<ScriptStep> keys; Cell focus; };
+    const Case cases[] = {
+        {"Continue", RunOptions, Keys({kDown, kDown, kDown, kDown, kDown}), {21, 27}},
+        {"Cancel Model", RunOptions, Keys({kRight, kDown, kDown, kDown, kDown}), {21, 43}},
+        {"stop rules Continue", RunStops, Keys({kDown, kDown, kDown}), {20, 23}},
+        {"stop rules Cancel Model", RunStops, Keys({kRight, kDown, kDown, kDown}), {20, 46}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t;
+        t.host.Then(c.keys).Then(Settle());
+        EXPECT_THROW(c.run(t.s), HostInputEnded);
+        // The top and bottom pixel rows of a highlighted cell are black (the
+        // glyphs leave them empty); beside the highlight they hold no more
+        // than the button's frame lines.
+        const auto edgeBlack = [&](int column) {
+            int black = 0;
+            for (int y : {16 * (c.focus.row - 1), 16 * c.focus.row - 1}) {
+                for (int x = 8 * (column - 1); x < 8 * column; ++x) black += t.host.LastFrameAt(x, y) == 0 ? 1 : 0;
+            }
+            return black;
+        };
+        EXPECT_LT(edgeBlack(c.focus.column - 1), 8);
+        for (int k = 0; k < 12; ++k) EXPECT_EQ(edgeBlack(c.focus.column + k), 16) << k;
+        EXPECT_LT(edgeBlack(c.focus.column + 12), 8);
+    }
+}
+
 TEST(MovementDialogs, OptionsStartAtZeroAndContinueKeepsTheText) {
     Session t;
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
