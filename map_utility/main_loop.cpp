@@ -286,7 +286,9 @@ void MapClickToHex(const MapState& s, int y, int x, int& column, int& row) {
         if (odd == 1) d = 21 - d;
         if ((2 * d) / 3 < 14 - ry) vr -= 1;
     }
-    odd = std::abs(top % 2 - vr % 2);
+    // The row above the window (vr -1) is odd exactly when the window's first
+    // row is even; the remainder of -1 would count it as neither.
+    odd = std::abs(top % 2 - std::abs(vr % 2));
     if (rx < 21 && odd == 0) vc -= 1;
     column = vc + left;
     row = vr + top;
