@@ -87,12 +87,13 @@ BENCHMARK(BM_PlainBreadthFirstBaseline);
 void runModel(benchmark::State& state, const std::vector<MapRecord>& map, const std::vector<HexRecord>& hexes,
               const MovementOptions& options) {
     const MovementWorld world{map, hexes, 1};
+    // Counted before the timing starts, so that this run is not timed with the loop.
+    state.counters["hexes"] = static_cast<double>(ComputeMovement(world, options, 22, 20)->Hexes.size());
     BfsRatio ratio(state);
     for (auto _ : state) {
         auto result = ComputeMovement(world, options, 22, 20);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["hexes"] = static_cast<double>(ComputeMovement(world, options, 22, 20)->Hexes.size());
 }
 
 void BM_FleetInOpenSea(benchmark::State& state) {
