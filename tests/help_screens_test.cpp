@@ -6,6 +6,7 @@
 #include "dialog_rig.h"
 #include "loop_rig.h"
 #include "map_utility/help_screens.h"
+#include "map_utility/key_screens.h"
 
 namespace vh {
 namespace {
@@ -187,16 +188,18 @@ TEST(HelpScreens, HelpMenuOpensTheChosenScreen) {
         const Surface g = rig.Frame();
         EXPECT_EQ(rig.DialogText(g, c.row, c.column, static_cast<int>(std::string(c.text).size())), c.text);
     }
-    // The key screens each open something over the menu's place.
+    // The second to fourth items open the key screens, each the same
+    // picture as the screen opened on its own.
+    void (*const keyScreens[])(MapState&) = {ShowTerrainKey, ShowPopCentreKey, ShowIconKey};
     for (int downs = 1; downs <= 3; ++downs) {
         SCOPED_TRACE(downs);
         std::vector<ScriptStep> steps;
         for (int i = 0; i < downs; ++i) steps = Script({steps, MenuKeys({keys::kDown})});
-        DialogRig idle;
-        const auto blank = idle.Pixels();
+        DialogRig direct;
+        EXPECT_FALSE(Finishes([&] { keyScreens[downs - 1](direct.s); }));
         DialogRig rig(Script({steps, MenuKeys({keys::kEnter})}));
         EXPECT_FALSE(Finishes([&] { HelpMenu(rig.s); }));
-        EXPECT_NE(rig.host.LastFrame(), blank);
+        EXPECT_EQ(rig.host.LastFrame(), direct.host.LastFrame());
     }
 }
 

@@ -530,3 +530,74 @@ TEST(MainLoop, ChoosingSetupDataRedrawsAndShowsTheTitleBox) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+using testing::BarClick;
+using testing::DismissTitle;
+using testing::HeldClick;
+using testing::HexCentre;
+using testing::LoopRig;
+using testing::LoopSetup;
+using testing::MapArea;
+using testing::MenuKeys;
+using testing::Script;
+
+// Options, first item: icons on or off.
+std::vector<ScriptStep> ToggleIcons() { return Script({BarClick(120), MenuKeys({keys::kEnter})}); }
+
+TEST(MainLoop, IconsSwitchedOnAreDrawnOverTheWindowAndSwitchedOffRedrawIt) {
+    const auto settled = Script({DismissTitle(), Idle()});
+    // The window with icons as start-up draws it, for comparison.
+    LoopSetup withIcons;
+    withIcons.showIcons = 1;
+    LoopRig reference(settled, withIcons);
+    reference.Run();
+    const auto iconsDrawn = MapArea(reference.Frame());
+    LoopRig plain(settled);
+    plain.Run();
+    ASSERT_NE(MapArea(plain.Frame()), iconsDrawn) << "the window holds icons";
+
+    // On: the icons go over the window as it stands; changed terrain does
+    // not show, so the window was not drawn again.
+    {
+        LoopRig rig(Script({settled, ToggleIcons()}));
+        rig.host.SetHook(settled.size() - 1, [&] { rig.ChangeAllTerrain(); });
+        rig.Run();
+        EXPECT_EQ(rig.s.ShowIcons, 1);
+        EXPECT_EQ(MapArea(rig.Frame()), iconsDrawn);
+    }
+    // Off: the window is drawn again, which takes the icons away.
+    {
+        LoopRig rig(Script({settled, ToggleIcons()}), withIcons);
+        std::vector<std::uint8_t> before;
+        rig.host.SetHook(settled.size() - 1, [&] {
+            before = MapArea(rig.Frame());
+            rig.ChangeAllTerrain();
+        });
+        rig.Run();
+        EXPECT_EQ(rig.s.ShowIcons, 0);
+        EXPECT_NE(MapArea(rig.Frame()), before);
+        LoopRig changedPlain(settled);
+        changedPlain.ChangeAllTerrain();
+        changedPlain.Run();
+        EXPECT_EQ(MapArea(rig.Frame()), MapArea(changedPlain.Frame()));
+    }
+}
+
+TEST(MainLoop, PressOnTheBarAndReleaseOverTheMapMovesTheWindow) {
+    const auto p = HexCentre(10, 8, 1);
+    const auto steps = Script({DismissTitle(), MoveTo(120, 8), Idle(), Press(), Idle(), Idle(), Idle(), Idle(),
+                               MoveTo(p.x, p.y), Idle(), Idle(), Release()});
+    LoopRig rig(steps);
+    rig.Run();
+    EXPECT_EQ(rig.s.ViewLeftColumn, 3);  // hex 10 less 7
+    EXPECT_EQ(rig.s.ViewTopRow, 3);      // hex 8 less 5
+    const Surface g = rig.Frame();
+    EXPECT_EQ(rig.DialogText(g, 1, 14, 7), "Options") << "the bar without a highlight";
+    EXPECT_NE(rig.HighlightedText(g, 2, 15, 9), "( ) Icons") << "no Options menu";
+}
+
+}  // namespace
+}  // namespace vh
