@@ -221,12 +221,15 @@ RunResult RunSession(const GameDir& dir, std::vector<ScriptStep> steps,
 
 void WriteParams(const GameDir& dir, std::initializer_list<int> words) { dir.Write("MParams.Dat", testing::Words(words)); }
 
-// Sets a 16-bit field in two of every three records (the others keep their
-// bundled values, so damaged hexes lie next to sound ones).
+// Sets a 16-bit field in two of every three records to the values in turn
+// (the other records keep their bundled values, so damaged hexes lie next
+// to sound ones, and each value shows in many hexes).
 std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> bytes, std::size_t recordSize, std::size_t offset,
-                                    int value) {
+                                    const std::vector<int>& values) {
+    std::size_t next = 0;
     for (std::size_t r = 0; (r + 1) * recordSize <= bytes.size(); ++r) {
         if (r % 3 == 2) continue;
+        const int value = values[next++ % values.size()];
         bytes[r * recordSize + offset] = static_cast<std::uint8_t>(value & 0xFF);
         bytes[r * recordSize + offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
     }
@@ -294,25 +297,38 @@ std::vector<int> ValuesOf(const Field& f) {
 
 TEST(DamagedData, MapFieldsAtTheEdgesOfTheirRanges) {
     for (const Field& f : kMapFields) {
-        for (int value : ValuesOf(f)) {
-            SCOPED_TRACE(std::string(f.name) + " = " + std::to_string(value));
-            GameDir dir = GameDir::WithBundledWorld();
-            dir.Write("Map.Dat", WithField(dir.Bytes("Map.Dat"), kMapRecordSize, f.offset, value));
-            WriteParams(dir, {2000, 1, 1, 1, 0});
-            TourAndCheck(dir);
-        }
+        SCOPED_TRACE(f.name);
+        GameDir dir = GameDir::WithBundledWorld();
+        dir.Write("Map.Dat", WithField(dir.Bytes("Map.Dat"), kMapRecordSize, f.offset, ValuesOf(f)));
+        WriteParams(dir, {2000, 1, 1, 1, 0});
+        TourAndCheck(dir);
     }
 }
 
 TEST(DamagedData, HexFieldsAtTheEdgesOfTheirRanges) {
     for (const Field& f : kHexFields) {
-        for (int value : ValuesOf(f)) {
-            SCOPED_TRACE(std::string(f.name) + " = " + std::to_string(value));
-            GameDir dir = GameDir::WithBundledWorld();
-            dir.Write("2950.000", WithField(dir.Bytes("2950.000"), kHexRecordSize, f.offset, value));
-            WriteParams(dir, {2000, 1, 1, 1, 0});
-            TourAndCheck(dir);
+        SCOPED_TRACE(f.name);
+        GameDir dir = GameDir::WithBundledWorld();
+        dir.Write("2950.000", WithField(dir.Bytes("2950.000"), kHexRecordSize, f.offset, ValuesOf(f)));
+        WriteParams(dir, {2000, 1, 1, 1, 0});
+        TourAndCheck(dir);
+    }
+}
+
+// Each field at one value in all its records, for the values that matter
+// most when a whole file is damaged alike.
+TEST(DamagedData, WholeFilesOfOneValue) {
+    for (int value : {-32768, -1, 32767}) {
+        SCOPED_TRACE(value);
+        GameDir dir = GameDir::WithBundledWorld();
+        for (const Field& f : kMapFields) {
+            dir.Write("Map.Dat", WithField(dir.Bytes("Map.Dat"), kMapRecordSize, f.offset, {value}));
         }
+        for (const Field& f : kHexFields) {
+            dir.Write("2950.000", WithField(dir.Bytes("2950.000"), kHexRecordSize, f.offset, {value}));
+        }
+        WriteParams(dir, {2000, 1, 1, 1, 0});
+        TourAndCheck(dir);
     }
 }
 
@@ -342,27 +358,44 @@ std::vector<ScriptStep> TourOfTheEditor() {
     return t.steps;
 }
 
+// Every field damaged at once, each in its own share of the records: record
+// r gets field r mod n (n fields) set by `pick`, every fourth record stays
+// sound.
+template <std::size_t N>
+std::vector<std::uint8_t> WithEveryField(std::vector<std::uint8_t> bytes, std::size_t recordSize,
+                                         const Field (&fields)[N], const std::function<int(const Field&)>& pick) {
+    for (std::size_t r = 0; (r + 1) * recordSize <= bytes.size(); ++r) {
+        if (r % 4 == 3) continue;
+        const Field& f = fields[(r / 4 * 3 + r % 4) % N];
+        const int value = pick(f);
+        bytes[r * recordSize + f.offset] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes[r * recordSize + f.offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
 TEST(DamagedData, TheEditorOverDamagedFields) {
     struct Case {
-        const char* file;
-        std::size_t recordSize;
-        Field field;
+        std::string what;
+        std::function<int(const Field&)> pick;
     };
     std::vector<Case> cases;
-    for (const Field& f : kHexFields) cases.push_back({"2950.000", kHexRecordSize, f});
-    for (const Field& f : kMapFields) cases.push_back({"Map.Dat", kMapRecordSize, f});
+    for (int edge : kEdges) cases.push_back({"every field " + std::to_string(edge), [edge](const Field&) { return edge; }});
+    for (std::size_t k = 0; k < 2; ++k) {
+        cases.push_back({"every field just past its range (" + std::to_string(k) + ")",
+                         [k](const Field& f) { return f.pastRange[k % f.pastRange.size()]; }});
+    }
     for (const Case& c : cases) {
-        for (int value : ValuesOf(c.field)) {
-            SCOPED_TRACE(std::string(c.field.name) + " = " + std::to_string(value));
-            GameDir dir = GameDir::WithBundledWorld();
-            dir.Write(c.file, WithField(dir.Bytes(c.file), c.recordSize, c.field.offset, value));
-            WriteParams(dir, {2000, 14, 11, 1, 2});
-            const Listing before = Snapshot(dir);
-            const RunResult r = RunSession(dir, TourOfTheEditor());
-            EXPECT_FALSE(r.threw) << r.what;
-            EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
-            ExpectOnlyParamsChanged(before, Snapshot(dir));
-        }
+        SCOPED_TRACE(c.what);
+        GameDir dir = GameDir::WithBundledWorld();
+        dir.Write("Map.Dat", WithEveryField(dir.Bytes("Map.Dat"), kMapRecordSize, kMapFields, c.pick));
+        dir.Write("2950.000", WithEveryField(dir.Bytes("2950.000"), kHexRecordSize, kHexFields, c.pick));
+        WriteParams(dir, {2000, 14, 11, 1, 2});
+        const Listing before = Snapshot(dir);
+        const RunResult r = RunSession(dir, TourOfTheEditor());
+        EXPECT_FALSE(r.threw) << r.what;
+        EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
+        ExpectOnlyParamsChanged(before, Snapshot(dir));
     }
 }
 
