@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -218,6 +219,48 @@ TEST(DrawSideMarks, CrossingAcrossTheEastSide) {
             const bool expected = dy >= 24 && dy <= 30 && dx >= 14 && dx <= 28 && (dx - 14) % 2 == 1;
             ASSERT_EQ(f.s.screen.At(k.x + dx, k.y + dy) == 15, expected) << dx << "," << dy;
         }
+    }
+}
+
+// The hatching of each side lies in its own box: on the slanted sides two
+// passes of six dotted lines 8 across and 12 down, each line's far end
+// unset; the SW band sits further left than a mirror of the SE band would.
+TEST(DrawSideMarks, CrossingBandOfEachSideInItsBox) {
+    struct Box {
+        int side, x1, x2, y1, y2;  // relative to the top corner, inclusive
+    };
+    constexpr Box kBoxes[] = {
+        {0, 5, 17, 0, 13},    {1, 15, 27, 24, 30},   {2, 5, 17, 39, 52},
+        {3, -18, -6, 39, 52}, {4, -27, -15, 24, 30}, {5, -16, -4, 0, 13},
+    };
+    constexpr int x = 300, y = 200;
+    for (const Box& b : kBoxes) {
+        SCOPED_TRACE(b.side);
+        MapFixture f;
+        f.s.MapRec = MapRecord{};
+        f.s.MapRec.Crossings = static_cast<std::int16_t>(1 << b.side);
+        f.s.HexRec = HexRecord{};
+        DrawSideMarks(f.s, x, y, 5, 6, SideRule::AllSides);
+        int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000, white = 0;
+        for (int py = 0; py < 480; ++py) {
+            for (int px = 0; px < 640; ++px) {
+                const int c = f.s.screen.At(px, py);
+                ASSERT_TRUE(c == 0 || c == 15) << px << "," << py;
+                if (c != 15) continue;
+                ++white;
+                x1 = std::min(x1, px - x);
+                x2 = std::max(x2, px - x);
+                y1 = std::min(y1, py - y);
+                y2 = std::max(y2, py - y);
+            }
+        }
+        EXPECT_EQ(x1, b.x1);
+        EXPECT_EQ(x2, b.x2);
+        EXPECT_EQ(y1, b.y1);
+        EXPECT_EQ(y2, b.y2);
+        // Six dots on each of the lines: 7 x 7 on the vertical sides; the
+        // twelve slanted lines overlap where both passes drew the same line.
+        EXPECT_GE(white, b.side == 1 || b.side == 4 ? 49 : 40);
     }
 }
 
