@@ -9,6 +9,7 @@
 #include "map_utility/startup.h"
 #include "records/file_names.h"
 #include "surface/scripted_host.h"
+#include "surface/surface.h"
 #include "support/game_dir.h"
 
 namespace vh {
@@ -260,6 +261,69 @@ TEST(GameMenu, CancelledMenusChangeNothingAndRestoreTheScreen) {
     EXPECT_EQ(changed, 0);
     for (int y = 0; y < 480; y += 7)
         for (int x = 0; x < 640; x += 5) ASSERT_EQ(run.s.screen.At(x, y), 6) << x << "," << y;
+}
+
+// The dialog text of a row as last shown, read back through the inverted
+// glyphs the panels write with.
+std::string ShownText(const Session& run, int row, int column, int length) {
+    Surface frame;
+    frame.EnterGraphicsScreen();
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) frame.SetPixel(x, y, run.host.LastFrameAt(x, y));
+    frame.SetGlyphTable(run.s.glyphs.InvertedGlyphTable);
+    std::string text;
+    for (int c = column; c < column + length; ++c) text.push_back(static_cast<char>(frame.ReadTextCell(row, c)));
+    return text;
+}
+
+TEST(GameMenu, PanelsShowTheirLinesWhereTheyBelong) {
+    struct Line { int row, column; std::string_view text; };
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> steps;  // the script ends while the panel waits
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"new game number", Keys({keys::kEnter, keys::kEnter}),
+         {{15, 31, "New Game Number: "}, {15, 49, "__"}}},
+        {"load game number", Keys({keys::kDown, keys::kEnter, keys::kEnter}),
+         {{15, 31, "Load Game Number: "}, {15, 50, "__"}}},
+        {"erase game number", Keys({keys::kDown, keys::kDown, keys::kEnter, keys::kEnter}),
+         {{15, 30, "Erase Game Number: "}, {15, 50, "__"}}},
+        {"new game asks", Choose(1, 1, "007"),
+         {{14, 28, "A file for game 7, Third"},
+          {15, 25, "Age, circa 1650 will be created;"},
+          {16, 25, "Create the file? (Press Y or N)."}}},
+        {"new game exists", Choose(1, 2, "4"),
+         {{14, 28, "A file for game 4, Third"},
+          {15, 25, "Age, circa 2950 already exists;"},
+          {16, 25, "File creation has been aborted."}}},
+        {"load finds none", Choose(2, 2, "12"),
+         {{15, 28, "No file for game 12, Third"}, {16, 29, "Age, circa 2950 exists."}}},
+        {"erase finds none", Choose(3, 1, "123"),
+         {{15, 27, "No file for game 123, Third"}, {16, 29, "Age, circa 1650 exists."}}},
+        {"erase of the current game", Choose(3, 2, "4"), {{15, 25, "Active file may not be erased."}}},
+        {"erase asks", Choose(3, 1, "9"),
+         {{14, 28, "All data for game 9, Third"},
+          {15, 26, "Age, circa 1650 will be lost."},
+          {16, 28, "Erase this game? (Y or N)"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir = World();
+        dir.Write("2950.004", BaseBytes(5));
+        dir.Write("1650.009", BaseBytes(6));
+        Session run(dir, c.steps);
+        run.s.GameFileName = "2950.004";
+        run.s.CurrentGameId = 2004;
+        int changed = 0;
+        EXPECT_THROW(GameMenu(run.s, changed), HostInputEnded);
+        for (const auto& line : c.lines) {
+            EXPECT_EQ(ShownText(run, line.row, line.column, static_cast<int>(line.text.size())), line.text)
+                << "row " << line.row << " column " << line.column;
+        }
+        EXPECT_TRUE(dir.Has("2950.004") && dir.Has("1650.009"));
+    }
 }
 
 TEST(GameMenu, QuitLeavesThroughTheOrderlyExit) {
