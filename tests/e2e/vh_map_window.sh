@@ -12,7 +12,8 @@
 #   run 3: the new game and the window position come back; a hex edited
 #          through the Hex menu gets its army icon, drawn inside its hex only;
 #          the base data chosen through the Game menu, then the game loaded
-#          again through "Load Game".
+#          again through "Load Game"; the Help menu opened with Alt and the
+#          cursor keys.
 #
 #   vh_map_window.sh BUILD_DIR SOURCE_DIR
 # Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
@@ -370,6 +371,18 @@ check "Load Game brings back the edited game at the same window" \
     [ "$(px outside "$SHOTS/edited.png" "$SHOTS/loaded.png" $EDITED_HEX)" -eq 0 ]
 check "the whole redraw shows the new army icon in that hex and changes nothing else" \
     differs_within map3 loaded $EDITED_HEX
+
+# The keyboard alone: Alt, four times Right to "Help", Enter opens the Help
+# menu under its title; Escape closes it and leaves the screen as it was.
+press alt
+press Right Right Right Right
+press Return
+snap helpmenu
+check "Alt, Right and Enter open the Help menu under its title" differs_within loaded helpmenu 264 0 400 130
+check "the Help title is highlighted" [ "$(px count "$SHOTS/helpmenu.png" 272 0 303 15 0)" -gt 300 ]
+press Escape
+snap helpclosed
+check "Escape closes it and the screen is as it was" same loaded helpclosed
 
 press F10
 check "F10 ends the third run" wait_exit
