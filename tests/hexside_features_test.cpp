@@ -264,6 +264,43 @@ TEST(DrawSideMarks, CrossingBandOfEachSideInItsBox) {
     }
 }
 
+// The bridges of the slanted sides: two rails with bent ends across the side,
+// in the box their turtle walks span.
+TEST(DrawSideMarks, SlantedBridgesInTheirBoxes) {
+    struct Box {
+        int side, x1, x2, y1, y2;  // relative to the top corner, inclusive
+    };
+    constexpr Box kBoxes[] = {
+        {0, 1, 20, -3, 17}, {2, 1, 20, 36, 56}, {3, -20, -1, 36, 56}, {5, -20, -1, -3, 17},
+    };
+    constexpr int x = 300, y = 200;
+    for (const Box& b : kBoxes) {
+        SCOPED_TRACE(b.side);
+        MapFixture f;
+        f.s.screen.FillBox(0, 0, 639, 479, 5);
+        f.s.MapRec = MapRecord{};
+        f.s.HexRec = HexRecord{};
+        f.s.HexRec.Bridges = static_cast<std::int16_t>(1 << b.side);
+        DrawSideMarks(f.s, x, y, 5, 6, SideRule::AllSides);
+        int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000, black = 0;
+        for (int py = 0; py < 480; ++py) {
+            for (int px = 0; px < 640; ++px) {
+                if (f.s.screen.At(px, py) != 0) continue;
+                ++black;
+                x1 = std::min(x1, px - x);
+                x2 = std::max(x2, px - x);
+                y1 = std::min(y1, py - y);
+                y2 = std::max(y2, py - y);
+            }
+        }
+        EXPECT_EQ(x1, b.x1);
+        EXPECT_EQ(x2, b.x2);
+        EXPECT_EQ(y1, b.y1);
+        EXPECT_EQ(y2, b.y2);
+        EXPECT_GT(black, 50);
+    }
+}
+
 // In the window pass a hex in the window's middle draws the rivers and marks
 // of its NE, E and SE sides only, and its roads on all six; redrawn alone it
 // draws all six of everything.
