@@ -109,7 +109,10 @@ TEST(HelpScreens, ProgramBannerLayout) {
     // Eleven lines of credits from column 18, within 45 cells.
     for (int row : {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(rig.DialogText(g, row, 17, 1), " ");
+        // Nothing left of column 18: the fill of column 17's cell (x 132..135,
+        // inside the frame) stays plain light cyan.
+        for (int y = 16 * (row - 1); y < 16 * row; ++y)
+            for (int x = 132; x <= 135; ++x) ASSERT_EQ(g.At(x, y), 11) << x << "," << y;
         EXPECT_NE(rig.DialogText(g, row, 18, 1), " ");
         const std::string line = rig.DialogText(g, row, 18, 45);
         EXPECT_EQ(line.find('\x80'), std::string::npos) << "only characters of the inverted set";
