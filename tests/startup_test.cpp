@@ -5,6 +5,7 @@
 #include "map_utility/startup.h"
 #include "records/record_file.h"
 #include "surface/scripted_host.h"
+#include "loop_rig.h"
 #include "support/game_dir.h"
 
 namespace vh {
@@ -141,6 +142,44 @@ TEST(StartUp, ClosingTheWindowExitsLikeF10) {
     std::ostringstream console;
     EXPECT_EQ(RunMapUtility(host, dir.Path(), console), 0);
     EXPECT_EQ(dir.Bytes("MParams.Dat"), Words({2000, 1, 1, 1, 0}));
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+using testing::GameDir;
+using testing::MenuKeys;
+using testing::Script;
+using testing::Words;
+
+TEST(StartUp, TheNextRunStartsWhereF10LeftOff) {
+    GameDir dir;
+    dir.Write("Map.Dat", std::vector<std::uint8_t>(24024, 0));
+    dir.Write("1650.000", std::vector<std::uint8_t>(72072, 0));
+    dir.Write("2950.000", std::vector<std::uint8_t>(72072, 0));
+    // Dismiss the title box, scroll down and right, choose the 1650 set-up
+    // data through the Game menu, dismiss its title box, then F10.
+    ScriptedHost host(Script({testing::DismissTitle(), MenuKeys({keys::kDown, keys::kRight}), testing::BarClick(8),
+                              MenuKeys({keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kEnter}),
+                              testing::DismissTitle(), MenuKeys({keys::F(10)})}));
+    std::ostringstream console;
+    EXPECT_EQ(RunMapUtility(host, dir.Path(), console), 0);
+    ASSERT_TRUE(dir.Has("MParams.Dat"));
+    const std::vector<std::uint8_t> saved = dir.Bytes("MParams.Dat");
+
+    ScriptedHost next;
+    MapState s(next, dir.Path(), console);
+    LoadParameters(s);
+    BuildGameFileName(s);
+    EXPECT_EQ(s.GameFileName, "1650.000");
+    EXPECT_EQ(s.CurrentGameId, 1000);
+    EXPECT_GT(s.ViewTopRow, 1) << "the scroll down is kept";
+    EXPECT_GT(s.ViewLeftColumn, 1) << "the scroll right is kept";
+    EXPECT_EQ(s.ShowIcons, 1);
+    EXPECT_EQ(saved, Words({1000, s.ViewLeftColumn, s.ViewTopRow, 1, 0}));
 }
 
 }  // namespace
