@@ -557,6 +557,24 @@ TEST(DamagedData, LoadGameOfADirectoryFindsNoGame) {
     EXPECT_EQ(ParamsWords(dir), (std::vector<int>{2000, 1, 1, 1, 0})) << "the current game stays";
 }
 
+// New Game over a directory of the game's name: the directory stays, no game
+// is made current that cannot be read.
+TEST(DamagedData, NewGameOverADirectoryLeavesItAlone) {
+    GameDir dir = GameDir::WithBundledWorld();
+    fs::create_directory(dir / "1650.008");
+    Tour t;
+    t.key(keys::kEnter).bar(kGameX).keys({keys::kEnter, keys::kEnter}).type("8");
+    t.keys({keys::kEnter, keys::Char('y'), keys::kEnter, keys::kEnter, keys::kEscape}).key(keys::F(10));
+    t.idle(kTailAfterExit);
+    const RunResult r = RunSession(dir, t.steps);
+    EXPECT_FALSE(r.threw) << r.what;
+    EXPECT_TRUE(EndedThroughF10(r.stepsLeft));
+    EXPECT_TRUE(fs::is_directory(dir / "1650.008"));
+    EXPECT_TRUE(fs::is_empty(dir / "1650.008"));
+    EXPECT_EQ(ParamsWords(dir), (std::vector<int>{2000, 1, 1, 1, 0})) << "the current game stays";
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"1650.000", "1650.008", "2950.000", "MParams.Dat", "Map.Dat"}));
+}
+
 TEST(DamagedData, DataFilesThatAreDirectories) {
     for (const char* name : {"Map.Dat", "1650.000", "2950.000"}) {
         SCOPED_TRACE(name);
