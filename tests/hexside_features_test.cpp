@@ -76,6 +76,42 @@ TEST(DrawRoads, SlantedSidesLayABandOfSpokes) {
     EXPECT_LE(width, 8);
 }
 
+// Each road's band of spokes in the box from its feet near the centre to the
+// middle of its side.
+TEST(DrawRoads, EachSidesBandInItsBox) {
+    struct Box {
+        int side, x1, x2, y1, y2;  // relative to the top corner, inclusive
+    };
+    constexpr Box kBoxes[] = {
+        {0, -3, 12, 5, 28},  {1, 0, 21, 24, 29},   {2, -2, 13, 25, 47},
+        {3, -13, 2, 25, 47}, {4, -21, 0, 24, 29},  {5, -12, 3, 5, 28},
+    };
+    constexpr int x = 300, y = 200;
+    for (const Box& b : kBoxes) {
+        SCOPED_TRACE(b.side);
+        MapFixture f;
+        f.s.MapRec = MapRecord{};
+        f.s.MapRec.Roads = static_cast<std::int16_t>(1 << b.side);
+        DrawRoads(f.s, x, y);
+        int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000;
+        for (int py = 0; py < 480; ++py) {
+            for (int px = 0; px < 640; ++px) {
+                const int c = f.s.screen.At(px, py);
+                ASSERT_TRUE(c == 0 || c == 6) << px << "," << py;
+                if (c != 6) continue;
+                x1 = std::min(x1, px - x);
+                x2 = std::max(x2, px - x);
+                y1 = std::min(y1, py - y);
+                y2 = std::max(y2, py - y);
+            }
+        }
+        EXPECT_EQ(x1, b.x1);
+        EXPECT_EQ(x2, b.x2);
+        EXPECT_EQ(y1, b.y1);
+        EXPECT_EQ(y2, b.y2);
+    }
+}
+
 // A river stored on one hex of a side only: the western hex always draws its
 // E side; the eastern hex draws its W side only in window column 1 or row 1
 // or 11.
