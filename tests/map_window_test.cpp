@@ -357,6 +357,35 @@ TEST(RedrawHex, RestoresTheHexAsTheFullRedrawDrewItAndShowsItsIcons) {
     }
 }
 
+// On one side: the river first, the road over it, the crossing's dots over
+// both; the same whether the whole window or the hex alone is drawn.
+TEST(DrawMapWindow, RiversThenRoadsThenMarks) {
+    struct Pixel {
+        int dx, dy, colour;
+    };
+    // Along row y+25 across the E side: the road reaches x+21, the major
+    // river covers x+19..x+23, the crossing dots sit at odd offsets from x+14.
+    constexpr Pixel kPixels[] = {
+        {16, 25, 6}, {17, 25, 15}, {18, 25, 6}, {19, 25, 15}, {20, 25, 6},
+        {21, 25, 15}, {22, 25, 1}, {23, 25, 15}, {24, 25, 9},
+    };
+    MapFixture f;
+    f.Map(5, 6).Terrain = kOpenSea;
+    f.Map(5, 6).MajorRivers = 2;
+    f.Map(5, 6).Roads = 2;
+    f.Map(5, 6).Crossings = 2;
+    f.WriteFiles();
+    DrawMapWindow(f.s, 1, 1);
+    const Corner k = CornerOf(f.s, 5, 6);
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "hex redrawn alone" : "whole window");
+        if (alone) RedrawHex(f.s, 5, 6, 1, 1);
+        for (const Pixel& p : kPixels) {
+            EXPECT_EQ(f.s.screen.At(k.x + p.dx, k.y + p.dy), p.colour) << p.dx << "," << p.dy;
+        }
+    }
+}
+
 TEST(RedrawHex, OutsideTheWindowDrawsNothing) {
     MapFixture f;
     f.WriteFiles();
