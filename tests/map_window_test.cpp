@@ -386,6 +386,32 @@ TEST(DrawMapWindow, RiversThenRoadsThenMarks) {
     }
 }
 
+// A river band covers the outline between two hexes; every fill is done
+// before any river, so neither hex's tile runs into the other through it.
+TEST(DrawMapWindow, FillsAreDoneWhileTheOutlinesAreWhole) {
+    MapFixture f;
+    for (auto& m : f.map) m.Terrain = kHills;
+    f.Map(5, 6).Terrain = kForest;
+    f.Map(6, 6).Terrain = kDesert;
+    f.Map(5, 6).MajorRivers = 2;   // E
+    f.Map(6, 6).MajorRivers = 16;  // W
+    f.Map(6, 5).MinorRivers = 8;   // SW, the side above the two
+    f.Map(5, 6).MinorRivers = 1;   // NE
+    f.WriteFiles();
+    DrawMapWindow(f.s, 1, 1);
+    for (const auto& [c, tile] : std::vector<std::pair<int, int>>{{5, kForest}, {6, kDesert}}) {
+        SCOPED_TRACE(c);
+        const Corner k = CornerOf(f.s, c, 6);
+        for (int dy = 16; dy <= 37; ++dy) {
+            for (int dx = -15; dx <= 15; ++dx) {
+                ASSERT_EQ(f.s.screen.At(k.x + dx, k.y + dy),
+                          TileColour(f.s.TerrainTiles[static_cast<std::size_t>(tile)], k.x + dx, k.y + dy))
+                    << dx << "," << dy;
+            }
+        }
+    }
+}
+
 TEST(RedrawHex, OutsideTheWindowDrawsNothing) {
     MapFixture f;
     f.WriteFiles();
