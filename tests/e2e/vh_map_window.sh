@@ -388,6 +388,8 @@ press F10
 check "F10 ends the third run" wait_exit
 check "F10 keeps game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
 for f in Map.Dat 1650.000 2950.000; do check "$f is unchanged after three runs" unchanged "$f"; done
+check "the game directory holds the data files, the new game and the parameters" \
+    files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat "
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; vh_map said:"
