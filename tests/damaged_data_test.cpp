@@ -654,6 +654,26 @@ TEST(DamagedData, ParametersLinkedToAFullDevice) {
     EXPECT_EQ(words[3], 1) << "icons on by default";
 }
 
+// Files named in another case, as they come from other systems: they are
+// the program's files, read and written under the names they have.
+TEST(DamagedData, FilesNamedInAnotherCase) {
+    GameDir dir;
+    dir.CopyBundled("Map.Dat", "MAP.DAT");
+    dir.CopyBundled("1650.000", "1650.000");
+    dir.CopyBundled("2950.000", "2950.000");
+    dir.CopyBundled("1650.000", "1650.007");
+    dir.Write("mparams.dat", testing::Words({1007, 3, 3, 1, 0}));
+    Tour t;
+    t.key(keys::kEnter).key(keys::kDown).key(keys::F(10)).idle(kTailAfterExit);
+    const RunResult r = RunSession(dir, t.steps);
+    EXPECT_FALSE(r.threw) << r.what;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(EndedThroughF10(r.stepsLeft));
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"1650.000", "1650.007", "2950.000", "MAP.DAT", "mparams.dat"}))
+        << "no second parameters file";
+    EXPECT_EQ(dir.Bytes("mparams.dat"), testing::Words({1007, 3, 13, 1, 0})) << "read and saved under its own name";
+}
+
 // --- A directory that cannot be written.
 
 TEST(DamagedData, ReadOnlyDirectory) {
