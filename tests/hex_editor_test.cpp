@@ -303,6 +303,43 @@ TEST(HexEditor, BridgeOnTheMapEdgeHasNoNeighbourToWrite) {
     EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
 }
 
+// Hex (10, 11) lies in an odd row: its neighbours are NE (10, 10), E (11, 11),
+// SE (10, 12), SW (9, 12), W (9, 11) and NW (9, 10). Each neighbour's side
+// towards the hex follows it; the neighbours' other bits stay.
+TEST(HexEditor, BridgesOfAnOddRowHexReachAllSixNeighbours) {
+    const struct {
+        int column, row, towardsHex;
+    } neighbours[] = {
+        {10, 10, 1 << kSW}, {11, 11, 1 << kW}, {10, 12, 1 << kNW},
+        {9, 12, 1 << kNE},  {9, 11, 1 << kE},  {9, 10, 1 << kSE},
+    };
+    for (const bool setting : {true, false}) {
+        SCOPED_TRACE(setting ? "all six set" : "all six cleared");
+        GameDir dir;
+        HexWorld world;
+        world.Map(10, 11).MajorRivers = 63;
+        world.Hex(10, 11).Bridges = static_cast<std::int16_t>(setting ? 0 : 63);
+        for (const auto& n : neighbours) {
+            // One unrelated bit on the side facing away from the hex.
+            const int away = (n.towardsHex << 3 | n.towardsHex >> 3) & 63;
+            world.Hex(n.column, n.row).Bridges = static_cast<std::int16_t>(away | (setting ? 0 : n.towardsHex));
+        }
+        world.WriteTo(dir, kGame);
+        Session session(dir, kGame,
+                        Script({Choose(3), Choose(1), Choose(2), Choose(3), Choose(4), Choose(5), Choose(6),
+                                Choose(7)}));
+        const EditRun run = runEditor(session, 10, 11);
+        EXPECT_FALSE(run.ended);
+        EXPECT_EQ(run.changed, -1);
+        world.Hex(10, 11).Bridges = static_cast<std::int16_t>(setting ? 63 : 0);
+        for (const auto& n : neighbours) {
+            std::int16_t& b = world.Hex(n.column, n.row).Bridges;
+            b = static_cast<std::int16_t>(setting ? b | n.towardsHex : b & ~n.towardsHex);
+        }
+        EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
+    }
+}
+
 struct BridgeMenuCase {
     int major, minor;
     std::vector<std::string> items;
@@ -422,6 +459,50 @@ TEST(HexEditor, PopulationCenterRewritesTheValueItChanged) {
         }
         c.expect(world.Hex(kCol, kRow));
         EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
+    }
+}
+
+// After a value is rewritten, the whole panel looks exactly as a fresh
+// panel of the edited record: nothing beyond the value's cells is blanked
+// and nothing of the old value is left.
+TEST(HexEditor, RewrittenPanelMatchesAFreshPanelOfTheEditedRecord) {
+    const struct {
+        const char* what;
+        std::vector<ScriptStep> keys;  // inside the population-centre menu
+        std::function<void(HexRecord&)> edit;
+    } cases[] = {
+        {"size", Script({Choose(2), Choose(1)}), [](HexRecord& h) { h.Size = 1; }},
+        {"defenses", Script({Choose(3), Choose(2)}), [](HexRecord& h) { h.Defenses = 2; }},
+        {"docks", Script({Choose(5), Choose(2)}), [](HexRecord& h) { h.Docks = 2; }},
+        {"capital", Script({Choose(6), Choose(1)}), [](HexRecord& h) { h.Capital = 0; }},
+        {"hidden", Script({Choose(7), Choose(2)}), [](HexRecord& h) { h.Hidden = 1; }},
+        {"name", Script({Choose(1), Typed("Ab"), Enter()}), [](HexRecord& h) { h.Name = PaddedName("Ab"); }},
+        {"nation", Script({Choose(4), Choose(2), Choose(10)}),
+         [](HexRecord& h) {
+             h.Nation = 20;
+             h.Alliance = 2;
+         }},
+        {"neutral nation", Script({Choose(4), Choose(3), Choose(4), Choose(3)}),
+         [](HexRecord& h) {
+             h.Nation = 24;
+             h.Alliance = 3;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        HexWorld world;
+        world.Hex(kCol, kRow) = fullCenter();
+        world.WriteTo(dir, kGame);
+        Session edited(dir, kGame, Script({Choose(2), c.keys}));
+        EXPECT_TRUE(runEditor(edited).ended);
+
+        c.edit(world.Hex(kCol, kRow));
+        world.WriteTo(dir, kGame);
+        Session fresh(dir, kGame, Choose(2));
+        EXPECT_TRUE(runEditor(fresh).ended);
+        ASSERT_FALSE(fresh.host.LastFrame().empty());
+        EXPECT_TRUE(edited.host.LastFrame() == fresh.host.LastFrame());
     }
 }
 
