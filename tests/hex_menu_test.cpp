@@ -142,7 +142,8 @@ TEST(HexMenu, EditHexRedrawsOnlyTheEditedHexWhenItIsInTheWindow) {
         const char* hex;
         int column, row;
         bool inWindow;
-    } cases[] = {{"0503", 5, 3, true}, {"1411", 14, 11, true}, {"1511", 15, 11, false}, {"2020", 20, 20, false}};
+    } cases[] = {{"0503", 5, 3, true}, {"1411", 14, 11, true}, {"1511", 15, 11, false}, {"1412", 14, 12, false},
+                 {"2020", 20, 20, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
         GameDir dir;
