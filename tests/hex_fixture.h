@@ -123,6 +123,22 @@ inline std::vector<ScriptStep> RightClickHex(int windowColumn, int windowRow, in
     return HeldClick(42 * (windowColumn - 1) + (odd ? 21 : 42), 39 * windowRow - 7 + 27, Button::Right);
 }
 
+// The last frame shows a dialog panel drawn over (x1, y1)-(x2, y2): its two
+// cyan frame lines lie just inside the black outer line, which is checked to
+// be where the (black) screen around it starts.
+inline void ExpectPanelAt(const ScriptedHost& host, int x1, int x2, int y1, int y2) {
+    const int midX = (x1 + x2) / 2;
+    const int midY = (y1 + y2) / 2;
+    EXPECT_EQ(host.LastFrameAt(x1, midY), 0) << "left edge " << x1;
+    EXPECT_EQ(host.LastFrameAt(x1 + 1, midY), 3) << "left edge " << x1;
+    EXPECT_EQ(host.LastFrameAt(x2 - 1, midY), 3) << "right edge " << x2;
+    EXPECT_EQ(host.LastFrameAt(x2, midY), 0) << "right edge " << x2;
+    EXPECT_EQ(host.LastFrameAt(midX, y1 - 3), 0) << "top " << y1;
+    EXPECT_EQ(host.LastFrameAt(midX, y1 - 2), 3) << "top " << y1;
+    EXPECT_EQ(host.LastFrameAt(midX, y2 + 2), 3) << "bottom " << y2;
+    EXPECT_EQ(host.LastFrameAt(midX, y2 + 3), 0) << "bottom " << y2;
+}
+
 // "MParams.Dat" for a whole run.
 inline void WriteParams(const GameDir& dir, int gameId, int left, int top, int icons, int rightButton) {
     ParamsRecord p;
