@@ -80,14 +80,6 @@ constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
 int windowLeft(const MapState& s) { return std::clamp(s.ViewLeftColumn, 1, 31); }
 int windowTop(const MapState& s) { return std::clamp(s.ViewTopRow, 1, 29); }
 
-// The last movement result inverted in the window until a key or a click.
-void showLastModel(MapState& s) {
-    ToggleHexHighlights(s, s.ModelHexes, s.ModelHexCount);
-    s.input.WaitRelease();
-    s.input.WaitKeyOrClick();
-    ToggleHexHighlights(s, s.ModelHexes, s.ModelHexCount);
-}
-
 // The action of a menu-bar entry.
 void runMenu(MapState& s, int menuId) {
     switch (menuId) {
@@ -132,7 +124,7 @@ void runMenu(MapState& s, int menuId) {
                     break;
                 }
                 case 2: HexDistanceCalculator(s); break;
-                case 3: showLastModel(s); break;
+                case 3: ShowModelResult(s); break;
                 default: break;
             }
             break;
@@ -355,7 +347,7 @@ void MainLoop(MapState& s) {
             case kF3: ShowPopCentreKey(s); break;
             case kF4: ShowIconKey(s); break;
             case kF5:
-                if (s.ModelHexCount != 0) showLastModel(s);
+                if (s.ModelHexCount != 0) ShowModelResult(s);
                 break;
             case kF10: ExitProgram(s);
             case kKeyUp: menuId = kUpId; menuChosen = true; break;
