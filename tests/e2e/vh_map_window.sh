@@ -23,7 +23,7 @@ BUILD_DIR=$(cd "${1:?build dir}" && pwd)
 SOURCE_DIR=$(cd "${2:?source dir}" && pwd)
 VH_MAP="$BUILD_DIR/bin/vh_map"
 PROBE="$BUILD_DIR/bin/host_probe"
-PIXELS="$SOURCE_DIR/tests/e2e/png_pixels.py"
+PIXELS="$BUILD_DIR/bin/snapshot_pixels"
 TITLE="Varnholt Map Utility"
 
 for tool in Xvfb xdotool; do
@@ -32,8 +32,8 @@ for tool in Xvfb xdotool; do
         exit 0
     fi
 done
-command -v python3 >/dev/null || { echo "FAIL: python3 is needed to read the snapshots"; exit 1; }
 [ -x "$VH_MAP" ] || { echo "FAIL: $VH_MAP was not built"; exit 1; }
+[ -x "$PIXELS" ] || { echo "FAIL: $PIXELS was not built"; exit 1; }
 [ -x "$PROBE" ] || { echo "FAIL: $PROBE was not built"; exit 1; }
 for f in Map.Dat 1650.000 2950.000; do
     [ -f "$BUILD_DIR/data/$f" ] || { echo "FAIL: $BUILD_DIR/data/$f was not built"; exit 1; }
@@ -170,7 +170,7 @@ snap() {
     xdotool key Print
     for _ in $(seq 50); do
         file=$(ls "$GAME"/snap*.png 2>/dev/null | head -n1)
-        [ -n "$file" ] && python3 "$PIXELS" size "$file" >/dev/null 2>&1 && break
+        [ -n "$file" ] && "$PIXELS" size "$file" >/dev/null 2>&1 && break
         file=""
         sleep 0.1
     done
@@ -180,8 +180,9 @@ snap() {
     fi
     mv "$file" "$SHOTS/$name.png"
 }
-px() { python3 "$PIXELS" "$@"; }
+px() { "$PIXELS" "$@"; }
 same() { [ "$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png")" == "none" ]; }
+differ() { [ "$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png")" != "none" ]; }
 # The pixels that differ between two snapshots all lie in the box.
 differs_within() {  # a b x1 y1 x2 y2
     local d
@@ -263,8 +264,7 @@ press y
 snap title7
 check "New Game creates 1650.007" [ -f "$GAME/1650.007" ]
 check "the new game is a copy of 1650.000" cmp -s "$GAME/1650.007" "$WORK/1650.000"
-check "the new game's title box differs from the set-up data's" \
-    sh -c "[ \"\$(python3 '$PIXELS' diff '$SHOTS/title1.png' '$SHOTS/title7.png')\" != none ]"
+check "the new game's title box differs from the set-up data's" differ title1 title7
 check "the title box is shown for the new game" [ "$(px count "$SHOTS/title7.png" 230 210 410 280 11)" -gt 8000 ]
 press Return
 
@@ -273,7 +273,7 @@ press Return
 click_cell 1 70
 click_cell 1 75
 snap scrolled
-check "scrolling redraws the window" sh -c "[ \"\$(python3 '$PIXELS' diff '$SHOTS/map2.png' '$SHOTS/scrolled.png')\" != none ]"
+check "scrolling redraws the window" differ map2 scrolled
 
 # The movement model from hex 2016: Movement, "Army/Navy Model", the hex
 # number, infantry, Continue, then Continue in the stop rules.
@@ -350,8 +350,7 @@ click_cell 5 4
 click_cell 16 35
 press Return
 snap setup
-check "Set-up Data shows the other scenario's base data" \
-    sh -c "[ \"\$(python3 '$PIXELS' diff '$SHOTS/edited.png' '$SHOTS/setup.png')\" != none ]"
+check "Set-up Data shows the other scenario's base data" differ edited setup
 click_cell 1 2
 click_cell 3 4
 click_cell 15 35
