@@ -208,7 +208,7 @@ void editNation(MapState& s) {
     std::vector<std::string> names;
     for (int n = first; n < first + count; ++n) names.push_back(NationName(s, n));
     const int pick = PopupMenu(s, 30, 49, kSubMenuTop, names, "Nations");
-    if (pick == 0) return;
+    if (pick == 0) { blank(s, kNationField); return; }
     const int nation = first + pick - 1;
 
     int alliance = 0;
@@ -290,6 +290,12 @@ void EditPopulationCenter(MapState& s, std::string_view title, int& save) {
 }
 
 void EditHex(MapState& s, int column, int row, int& changed) {
+    int changedBridgeSides = 0;
+    EditHex(s, column, row, changed, changedBridgeSides);
+}
+
+void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeSides) {
+    changedBridgeSides = 0;
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
     if (isBaseSetupFile(s.GameFileName) && s.BaseEditWarned == 0) warnAboutBaseData(s);
     changed = 0;
@@ -319,7 +325,10 @@ void EditHex(MapState& s, int column, int row, int& changed) {
             break;
         }
         case kBridges:
-            if (editBridges(s, *game, column, row)) changed = -1;
+            if (editBridges(s, *game, column, row)) {
+                changed = -1;
+                changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F;
+            }
             break;
         default: break;
     }

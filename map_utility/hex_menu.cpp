@@ -94,11 +94,12 @@ void HexMenu(MapState& s, int& newLeft, int& newTop) {
             break;
         }
         case kEditHex: {
-            int changed = -1;
-            EditHex(s, column, row, changed);
-            // Only the edited hex is redrawn; the outputs stay 0.
+            int changed = -1, bridgeSides = 0;
+            EditHex(s, column, row, changed, bridgeSides);
+            // Only the edited hex (and a neighbour sharing a changed bridge)
+            // is redrawn; the outputs stay 0.
             if (changed != 0 && insideWindow(s, column, row)) {
-                RedrawHex(s, column, row, s.ViewLeftColumn, s.ViewTopRow);
+                RedrawEditedHex(s, column, row, s.ViewLeftColumn, s.ViewTopRow, bridgeSides);
             }
             break;
         }

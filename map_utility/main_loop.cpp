@@ -186,11 +186,11 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
             break;
         case 2: {
             HighlightMenuTitle(s, kHexId);
-            int changed = 0;
-            EditHex(s, column, row, changed);
+            int changed = 0, bridgeSides = 0;
+            EditHex(s, column, row, changed, bridgeSides);
             const int left = windowLeft(s), top = windowTop(s);
             if (changed != 0 && column >= left && column <= left + 13 && row >= top && row <= top + 10) {
-                RedrawHex(s, column, row, left, top);
+                RedrawEditedHex(s, column, row, left, top, bridgeSides);
             }
             DrawMenuBar(s);
             break;

@@ -249,6 +249,15 @@ void RedrawHex(MapState& s, int column, int row, int leftColumn, int topRow) {
     PlaceHexRecordIcons(s, s.HexRec, x, y);
 }
 
+void RedrawEditedHex(MapState& s, int column, int row, int leftColumn, int topRow, int changedBridgeSides) {
+    for (int d = 0; d < kDirectionCount; ++d) {
+        if ((changedBridgeSides & (1 << d)) == 0) continue;
+        const int n = NeighbourHex(d, column, row);
+        if (n != 0) RedrawHex(s, HexNumberColumn(n), HexNumberRow(n), leftColumn, topRow);
+    }
+    RedrawHex(s, column, row, leftColumn, topRow);
+}
+
 void ToggleHexHighlights(MapState& s, std::span<const int> hexList, int lastIndex) {
     const int last = std::min(lastIndex, static_cast<int>(hexList.size()) - 1);
     for (int k = 0; k <= last; ++k) {

@@ -15,6 +15,10 @@ void DrawMapWindow(MapState& s, int leftColumn, int topRow);
 void DrawMapLabels(MapState& s, int leftColumn, int topRow);
 // Redraws one hex of the window completely, icons included.
 void RedrawHex(MapState& s, int column, int row, int leftColumn, int topRow);
+// Redraws a hex after an edit. A bridge mark reaches into the neighbour
+// across its side, so the neighbours across `changedBridgeSides` (a side
+// mask) are redrawn first: no half of a removed bridge stays behind.
+void RedrawEditedHex(MapState& s, int column, int row, int leftColumn, int topRow, int changedBridgeSides);
 // Inverts the inside of every listed hex (entries 0..lastIndex) that lies in
 // the window; a second identical call restores it.
 void ToggleHexHighlights(MapState& s, std::span<const int> hexList, int lastIndex);

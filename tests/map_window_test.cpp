@@ -490,3 +490,37 @@ TEST(DrawMapWindow, EveryOriginOfTheBundledWorld) {
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+// A bridge mark reaches into the neighbour across its side: after the bridge
+// is removed from both hexes, redrawing the edited hex must not leave the
+// neighbour's half of the mark behind.
+TEST(RedrawEditedHex, LeavesNoHalfOfARemovedBridge) {
+    auto world = [](testing::MapFixture& f, bool bridge) {
+        for (auto& m : f.map) m.Terrain = kPlains;
+        f.Map(5, 6).MinorRivers = 1 << kE;
+        f.Map(6, 6).MinorRivers = 1 << kW;
+        f.Hex(5, 6).Bridges = bridge ? 1 << kE : 0;
+        f.Hex(6, 6).Bridges = bridge ? 1 << kW : 0;
+        f.WriteFiles();
+    };
+    testing::MapFixture without;
+    world(without, false);
+    DrawMapWindow(without.s, 1, 1);
+    RedrawHex(without.s, 5, 6, 1, 1);
+    RedrawHex(without.s, 6, 6, 1, 1);
+
+    testing::MapFixture edited;
+    world(edited, true);
+    DrawMapWindow(edited.s, 1, 1);
+    const auto withBridge = edited.Screen();
+    world(edited, false);  // the editor has cleared the side in both hexes
+    RedrawEditedHex(edited.s, 6, 6, 1, 1, 1 << kW);
+    EXPECT_NE(withBridge, edited.Screen());
+    EXPECT_EQ(edited.Screen(), without.Screen());
+}
+
+}  // namespace
+}  // namespace vh
