@@ -208,7 +208,7 @@ void editNation(MapState& s) {
     std::vector<std::string> names;
     for (int n = first; n < first + count; ++n) names.push_back(NationName(s, n));
     const int pick = PopupMenu(s, 30, 49, kSubMenuTop, names, "Nations");
-    if (pick == 0) { blank(s, kNationField); return; }
+    if (pick == 0) return;
     const int nation = first + pick - 1;
 
     int alliance = 0;

@@ -488,6 +488,13 @@ TEST(HexEditor, RewrittenPanelMatchesAFreshPanelOfTheEditedRecord) {
              h.Nation = 24;
              h.Alliance = 3;
          }},
+        // A cancelled menu leaves the panel as it was.
+        {"nation list cancelled", Script({Choose(4), Escape()}), [](HexRecord&) {}},
+        {"nations cancelled", Script({Choose(4), Choose(2), Escape()}), [](HexRecord&) {}},
+        {"alliance cancelled", Script({Choose(4), Choose(3), Choose(2), Escape()}), [](HexRecord&) {}},
+        {"defenses cancelled", Script({Choose(3), Escape()}), [](HexRecord&) {}},
+        {"docks cancelled", Script({Choose(5), Escape()}), [](HexRecord&) {}},
+        {"hidden cancelled", Script({Choose(7), Escape()}), [](HexRecord&) {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
