@@ -23,14 +23,6 @@ void writeTexts(MapState& s, std::span<const TextAt> texts) {
     }
 }
 
-// Four lines under a panel's heading: black, cyan, cyan, black.
-void drawDivider(MapState& s, int x1, int x2, int y1) {
-    s.screen.DrawLine(x1 + 3, y1 + 18, x2 - 3, y1 + 18, 0, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y1 + 19, x2 - 2, y1 + 19, 3, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y1 + 20, x2 - 2, y1 + 20, 3, kSolidLine);
-    s.screen.DrawLine(x1 + 3, y1 + 21, x2 - 3, y1 + 21, 0, kSolidLine);
-}
-
 // Credits and disclaimer, rows 11..20 and 22 from column 18 (45 cells).
 constexpr TextAt kBannerTexts[] = {
     {9, 23, "Varnholt Map Utility, ver. 2.2"},
@@ -105,7 +97,7 @@ void ShowTitleBox(MapState& s) {
 void ShowProgramBanner(MapState& s) {
     const int x1 = 128, x2 = 504, y1 = 127, y2 = 352;
     Panel panel(s, x1, x2, y1, y2);
-    drawDivider(s, x1, x2, y1);
+    DrawPanelDivider(s, x1, x2, y1);
     writeTexts(s, kBannerTexts);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
@@ -115,7 +107,7 @@ void ShowProgramBanner(MapState& s) {
 void ShowShortcutKeys(MapState& s) {
     const int x1 = 240, x2 = 392, y1 = 159, y2 = 336;
     Panel panel(s, x1, x2, y1, y2);
-    drawDivider(s, x1, x2, y1);
+    DrawPanelDivider(s, x1, x2, y1);
     writeTexts(s, kShortcutTexts);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();

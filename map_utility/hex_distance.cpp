@@ -40,11 +40,7 @@ void writeAt(MapState& s, int row, int column, std::string_view text) {
 void HexDistanceCalculator(MapState& s) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
     Panel panel(s, 248, 392, 79, 176);
-    // The divider under the heading, inside the panel's frame.
-    s.screen.DrawLine(251, 97, 389, 97, 0);
-    s.screen.DrawLine(250, 98, 390, 98, 3);
-    s.screen.DrawLine(250, 99, 390, 99, 3);
-    s.screen.DrawLine(251, 100, 389, 100, 0);
+    DrawPanelDivider(s, 248, 392, 79);
     for (const TextAt& t : kCalculatorTexts) writeAt(s, t.row, t.column, t.text);
 
     const std::array<std::string, 3> items = {"Enter Origin Hex", "Enter Target Hex", "Exit Calculator"};

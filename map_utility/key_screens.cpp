@@ -82,11 +82,7 @@ void writeAt(MapState& s, const TextAt& t) {
 template <typename Content>
 void showKeyScreen(MapState& s, const PanelRect& p, Content content) {
     Panel panel(s, p.x1, p.x2, p.y1, p.y2);
-    Surface& g = s.screen;
-    g.DrawLine(p.x1 + 3, p.y1 + 18, p.x2 - 3, p.y1 + 18, 0);
-    g.DrawLine(p.x1 + 2, p.y1 + 19, p.x2 - 2, p.y1 + 19, 3);
-    g.DrawLine(p.x1 + 2, p.y1 + 20, p.x2 - 2, p.y1 + 20, 3);
-    g.DrawLine(p.x1 + 3, p.y1 + 21, p.x2 - 3, p.y1 + 21, 0);
+    DrawPanelDivider(s, p.x1, p.x2, p.y1);
     content();
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();

@@ -64,13 +64,6 @@ void writeAt(MapState& s, int row, int column, std::string_view text) {
 
 void selectInverted(MapState& s) { SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable); }
 
-// The rule under a dialog's title: black, cyan, cyan, black.
-void drawTitleRule(MapState& s, int x1, int x2, int y) {
-    s.screen.DrawLine(x1 + 3, y, x2 - 3, y, 0);
-    s.screen.DrawLine(x1 + 2, y + 1, x2 - 2, y + 1, 3);
-    s.screen.DrawLine(x1 + 2, y + 2, x2 - 2, y + 2, 3);
-    s.screen.DrawLine(x1 + 3, y + 3, x2 - 3, y + 3, 0);
-}
 
 // The focus mark: the field cursor on a mark cell, the 12-cell highlight on
 // the button row.
@@ -232,7 +225,7 @@ void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int&
                         int& depleted) {
     selectInverted(s);
     Panel panel(s, 176, 464, 95, 368);
-    drawTitleRule(s, 176, 464, 113);
+    DrawPanelDivider(s, 176, 464, 95);
     for (const TextAt& t : kOptionTexts) writeAt(s, t.row, t.column, t.text);
     writeAt(s, 9, 44, startText);
 
@@ -308,7 +301,7 @@ void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int&
 void StopRulesDialog(MapState& s, std::string& startText, int& stopAtForts, int& stopAtArmies) {
     selectInverted(s);
     Panel panel(s, 152, 480, 127, 352);
-    drawTitleRule(s, 152, 480, 145);
+    DrawPanelDivider(s, 152, 480, 127);
     for (const TextAt& t : kStopTexts) writeAt(s, t.row, t.column, t.text);
     writeAt(s, 11, 44, startText);
 

@@ -54,6 +54,13 @@ void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_v
     s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, 0, kSolidLine);
 }
 
+void DrawPanelDivider(MapState& s, int x1, int x2, int y1) {
+    s.screen.DrawLine(x1 + 3, y1 + 18, x2 - 3, y1 + 18, 0, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y1 + 19, x2 - 2, y1 + 19, 3, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y1 + 20, x2 - 2, y1 + 20, 3, kSolidLine);
+    s.screen.DrawLine(x1 + 3, y1 + 21, x2 - 3, y1 + 21, 0, kSolidLine);
+}
+
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title) {
     if (items.empty()) return 0;

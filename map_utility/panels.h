@@ -21,6 +21,9 @@ void DrawPanel(MapState& s, int x1, int x2, int y1, int y2);
 // turns inverted cells into highlighted (ROM) ones, 0 turns them back.
 void HighlightCells(MapState& s, int row, int col, int count, int on);
 void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title);
+// The double rule under a heading on a panel's first text row: four lines
+// (black, cyan, cyan, black) from y1 + 18, inside the panel's frame.
+void DrawPanelDivider(MapState& s, int x1, int x2, int y1);
 // Returns 1..n for the item chosen, 0 when cancelled.
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title);
