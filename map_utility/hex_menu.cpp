@@ -97,8 +97,9 @@ void HexMenu(MapState& s, int& newLeft, int& newTop) {
             int changed = -1, bridgeSides = 0;
             EditHex(s, column, row, changed, bridgeSides);
             // Only the edited hex (and a neighbour sharing a changed bridge)
-            // is redrawn; the outputs stay 0.
-            if (changed != 0 && insideWindow(s, column, row)) {
+            // is redrawn; the outputs stay 0. A hex just outside the window
+            // still has its changed bridge drawn in a neighbour inside it.
+            if (changed != 0 && (insideWindow(s, column, row) || bridgeSides != 0)) {
                 RedrawEditedHex(s, column, row, s.ViewLeftColumn, s.ViewTopRow, bridgeSides);
             }
             break;

@@ -173,6 +173,32 @@ TEST(HexMenu, EditHexRedrawsOnlyTheEditedHexWhenItIsInTheWindow) {
     }
 }
 
+// A bridge removed on the side between a hex just outside the window and its
+// neighbour inside leaves no half of the bridge on the window.
+TEST(HexMenu, BridgeEditOutsideTheWindowRedrawsTheNeighbourInside) {
+    GameDir dir;
+    HexWorld world;
+    world.Map(15, 5).MinorRivers = 1 << kW;
+    world.Map(14, 5).MinorRivers = 1 << kE;
+    world.Hex(15, 5).Bridges = 1 << kW;
+    world.Hex(14, 5).Bridges = 1 << kE;
+    world.WriteTo(dir, kGame);
+    // Bridges, W off, Save & Exit.
+    Session session(dir, kGame, Script({Choose(3), Typed("1505"), Enter(), Choose(3), Choose(1), Choose(2)}));
+    drawWholeMap(session.s);
+    const auto before = pixels(session);
+    const MenuRun run = runHexMenu(session);
+    EXPECT_FALSE(run.ended);
+    world.Hex(15, 5).Bridges = 0;
+    world.Hex(14, 5).Bridges = 0;
+    ASSERT_EQ(dir.Bytes(kGame), world.HexBytes());
+
+    Session fresh(dir, kGame, {});
+    drawWholeMap(fresh.s);
+    EXPECT_NE(pixels(fresh), before) << "the fixture shows the bridge";
+    EXPECT_EQ(pixels(session), pixels(fresh));
+}
+
 // --- Locate -----------------------------------------------------------------------
 
 struct LocateCase {
