@@ -158,9 +158,7 @@ inline ParamsRecord ReadParams(const GameDir& dir) {
     return DecodeParamsRecord(b);
 }
 
-// The program state as start-up leaves it, on a scripted host, with the
-// window at the top left of the map.
-// 32 first, so that a blank cell reads as a blank.
+// Every glyph code, 32 first, so that a blank cell reads as a blank.
 inline std::vector<int> codesBlankFirst() {
     std::vector<int> codes{32};
     for (int c = 0; c < 256; ++c) {
@@ -169,6 +167,8 @@ inline std::vector<int> codesBlankFirst() {
     return codes;
 }
 
+// The program state as start-up leaves it, on a scripted host, with the
+// window at the top left of the map.
 class Session {
 public:
     Session(const GameDir& dir, std::string_view gameFile, std::vector<ScriptStep> steps)
