@@ -16,7 +16,7 @@ namespace {
 
 using testing::ExpectTitleRule;
 using testing::Keys;
-using testing::Session;
+using testing::MovementSession;
 using testing::TextInFrame;
 
 std::vector<ScriptStep> Digits(const std::string& text) {
@@ -45,14 +45,14 @@ const std::vector<ScriptStep> kExit = Keys({keys::kUp, keys::kEnter});
 const std::vector<ScriptStep> kSettle = {Idle(), Idle(), Idle()};
 
 // Runs the calculator over the steps until the script ends with it still open.
-void RunOpen(Session& t, const std::vector<std::vector<ScriptStep>>& parts) {
+void RunOpen(MovementSession& t, const std::vector<std::vector<ScriptStep>>& parts) {
     for (const auto& p : parts) t.host.Then(p);
     t.host.Then(kSettle);
     EXPECT_THROW(HexDistanceCalculator(t.s), HostInputEnded);
 }
 
 TEST(HexDistanceCalculator, LabelsAndDividerWhereTheyBelong) {
-    Session t;
+    MovementSession t;
     RunOpen(t, {EnterOrigin("1020"), EnterTarget("1019")});
     struct Shown { int row, column; std::string text; };
     // One cell either side of each text, on the panel's fill.
@@ -90,7 +90,7 @@ TEST(HexDistanceCalculator, ShowsTheDistanceOnceBothHexesAreEntered) {
     ASSERT_GE(HexDistance(1, 1, 10, 20), 10) << "the two-digit case needs a two-digit distance";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         RunOpen(t, c.parts);
         EXPECT_EQ(TextInFrame(t, 8, 45, 4), c.origin);
         EXPECT_EQ(TextInFrame(t, 9, 45, 4), c.target);
@@ -100,7 +100,7 @@ TEST(HexDistanceCalculator, ShowsTheDistanceOnceBothHexesAreEntered) {
 }
 
 TEST(HexDistanceCalculator, ACancelledEntryKeepsTheOldNumberAndDistance) {
-    Session t;
+    MovementSession t;
     const int d = HexDistance(1, 1, 3, 5);
     // The target is cancelled, then a new origin: no distance is computed, the old one stays.
     RunOpen(t, {EnterOrigin("0101"), EnterTarget("0305"), Keys({keys::kDown, keys::kEnter, keys::kEscape}),
@@ -111,7 +111,7 @@ TEST(HexDistanceCalculator, ACancelledEntryKeepsTheOldNumberAndDistance) {
 }
 
 TEST(HexDistanceCalculator, EscapeInTheMenuDoesNotCloseIt) {
-    Session t;
+    MovementSession t;
     RunOpen(t, {EnterOrigin("0101"), Keys({keys::kEscape}), Keys({keys::kEscape})});
     EXPECT_EQ(TextInFrame(t, 6, 35, 12), "Hex Distance");
     EXPECT_EQ(TextInFrame(t, 8, 45, 4), "0101");
@@ -119,7 +119,7 @@ TEST(HexDistanceCalculator, EscapeInTheMenuDoesNotCloseIt) {
 }
 
 TEST(HexDistanceCalculator, ExitRestoresTheScreenAndReopensEmpty) {
-    Session t;
+    MovementSession t;
     // Something under the calculator to be put back.
     for (int y = 60; y < 200; ++y) {
         for (int x = 220; x < 420; ++x) t.s.screen.SetPixel(x, y, (x * 7 + y * 3) % 16);

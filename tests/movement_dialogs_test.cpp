@@ -31,7 +31,7 @@ using keys::kUp;
 
 using testing::ExpectTitleRule;
 using testing::Keys;
-using testing::Session;
+using testing::MovementSession;
 using testing::TextInFrame;
 
 // Quiet polls at the end of a script, so that the last frame shows what the
@@ -61,7 +61,7 @@ int BlackPixels(const ScriptedHost& host, int row, int column) {
 }
 
 // The character shown in a text cell of the last frame.
-char CellInFrame(const Session& t, int row, int column) { return TextInFrame(t, row, column, 1)[0]; }
+char CellInFrame(const MovementSession& t, int row, int column) { return TextInFrame(t, row, column, 1)[0]; }
 
 struct Cell {
     int row, column;
@@ -123,7 +123,7 @@ const FocusCase kStopMoves[] = {
 // Runs a dialog with the keys until the script ends and returns the focus it shows.
 template <typename Dialog>
 Cell FocusAfter(Dialog dialog, std::vector<Keystroke> keysPressed, const std::vector<Cell>& candidates) {
-    Session t;
+    MovementSession t;
     for (const Keystroke& k : keysPressed) t.host.Then(Key(k)).Then(Idle()).Then(Idle());
     t.host.Then(Settle());
     EXPECT_THROW(dialog(t.s), HostInputEnded);
@@ -176,7 +176,7 @@ struct OptionsRun {
     int unitType = -1, forceMarch = -1, evasive = -1, depleted = -1;
 };
 
-OptionsRun RunOptionsWith(Session& t, const std::vector<ScriptStep>& steps) {
+OptionsRun RunOptionsWith(MovementSession& t, const std::vector<ScriptStep>& steps) {
     t.host.Then(steps).Then(Settle());
     OptionsRun r;
     ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted);
@@ -194,7 +194,7 @@ struct ShownText {
     bool padded = true;
 };
 
-void ExpectTexts(const Session& t, const std::vector<ShownText>& texts) {
+void ExpectTexts(const MovementSession& t, const std::vector<ShownText>& texts) {
     for (const ShownText& x : texts) {
         const int n = static_cast<int>(x.text.size());
         if (x.padded) {
@@ -256,7 +256,7 @@ TEST(MovementDialogs, LayoutOfBothDialogs) {
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.name);
         {
-            Session t;
+            MovementSession t;
             t.host.Then(d.toCancel).Then(Settle());
             EXPECT_THROW(d.run(t.s), HostInputEnded);
             ASSERT_EQ(ShownFocus(t.host, *d.focusCells),
@@ -272,7 +272,7 @@ TEST(MovementDialogs, LayoutOfBothDialogs) {
                 EXPECT_EQ(t.host.LastFrameAt(x1 + 8, y1 - 4), 11) << x1;
             }
         }
-        Session t;
+        MovementSession t;
         t.host.Then(Settle());
         EXPECT_THROW(d.run(t.s), HostInputEnded);
         ExpectTexts(t, {d.cancel});
@@ -289,7 +289,7 @@ TEST(MovementDialogs, ButtonHighlightCoversTwelveCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         t.host.Then(c.keys).Then(Settle());
         EXPECT_THROW(c.run(t.s), HostInputEnded);
         // The top and bottom pixel rows of a highlighted cell are black (the
@@ -309,7 +309,7 @@ TEST(MovementDialogs, ButtonHighlightCoversTwelveCells) {
 }
 
 TEST(MovementDialogs, OptionsStartAtZeroAndContinueKeepsTheText) {
-    Session t;
+    MovementSession t;
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     const OptionsRun r = RunOptionsWith(t, Tap(kContinueX, kOptionButtonY));
     EXPECT_EQ(r.text, "1520");
@@ -321,7 +321,7 @@ TEST(MovementDialogs, OptionsStartAtZeroAndContinueKeepsTheText) {
 }
 
 TEST(MovementDialogs, OptionsSelectedByKeysAndClicks) {
-    Session t;
+    MovementSession t;
     std::vector<ScriptStep> steps = Keys({kDown, kEnter, kDown, kDown, kDown, kEnter, kRight, kEnter});  // Infantry, Depleted, Evasive
     for (const auto& s : TapCell(13, 44)) steps.push_back(s);  // Force March by its mark column
     for (const auto& s : Keys({kLeft, kDown, kDown, kDown, kDown, kEnter})) steps.push_back(s);  // Continue by key
@@ -347,7 +347,7 @@ TEST(MovementDialogs, OptionClickTargets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         std::vector<ScriptStep> steps = TapCell(c.row, c.column);
         for (const auto& s : Tap(kContinueX, kOptionButtonY)) steps.push_back(s);
         const OptionsRun r = RunOptionsWith(t, steps);
@@ -370,7 +370,7 @@ TEST(MovementDialogs, OptionsCancelled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         const OptionsRun r = RunOptionsWith(t, c.steps);
         EXPECT_EQ(r.text, "");
     }
@@ -390,7 +390,7 @@ TEST(MovementDialogs, OptionsRefuseOtherKeysAndStrayClicks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         t.host.Then(c.steps).Then(Settle());
         EXPECT_THROW(RunOptions(t.s), HostInputEnded);
         EXPECT_EQ(t.host.Tones(), twoTones);
@@ -401,7 +401,7 @@ TEST(MovementDialogs, OptionsRefuseOtherKeysAndStrayClicks) {
 TEST(MovementDialogs, ShipsRefuseForceMarchBothWays) {
     // Force March first, then Ships: the mark goes back to Normal.
     {
-        Session t;
+        MovementSession t;
         t.host.Then(Keys({kRight, kDown, kEnter, kLeft, kDown, kEnter})).Then(Settle());
         OptionsRun r;
         EXPECT_THROW(ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted),
@@ -414,7 +414,7 @@ TEST(MovementDialogs, ShipsRefuseForceMarchBothWays) {
     }
     // Ships first, then Force March: Normal is marked and takes the focus.
     {
-        Session t;
+        MovementSession t;
         t.host.Then(Keys({kDown, kDown, kEnter, kRight, kEnter})).Then(Settle());
         OptionsRun r;
         EXPECT_THROW(ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted),
@@ -433,7 +433,7 @@ struct StopsRun {
     int forts = 77, armies = 88;
 };
 
-StopsRun RunStopsWith(Session& t, const std::vector<ScriptStep>& steps) {
+StopsRun RunStopsWith(MovementSession& t, const std::vector<ScriptStep>& steps) {
     t.host.Then(steps).Then(Settle());
     StopsRun r;
     StopRulesDialog(t.s, r.text, r.forts, r.armies);
@@ -443,7 +443,7 @@ StopsRun RunStopsWith(Session& t, const std::vector<ScriptStep>& steps) {
 constexpr int kStopContinueX = 220, kStopCancelX = 400, kStopButtonY = 311;
 
 TEST(MovementDialogs, StopBoxesGiveTheAllianceBits) {
-    Session t;
+    MovementSession t;
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     // Free People and Neutral forts, Dark Servant armies.
     std::vector<ScriptStep> steps = Keys({kEnter, kDown, kDown, kEnter, kRight, kUp, kEnter});
@@ -466,7 +466,7 @@ TEST(MovementDialogs, StopBoxesByClickAndFlippedBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         std::vector<ScriptStep> steps;
         for (const auto& tap : c.taps) steps.insert(steps.end(), tap.begin(), tap.end());
         for (const auto& s : Tap(kStopContinueX, kStopButtonY)) steps.push_back(s);
@@ -479,7 +479,7 @@ TEST(MovementDialogs, StopBoxesByClickAndFlippedBack) {
 }
 
 TEST(MovementDialogs, StopMarksFollowTheFlags) {
-    Session t;
+    MovementSession t;
     t.host.Then(Keys({kEnter, kRight, kEnter, kEnter, kDown})).Then(Settle());
     EXPECT_THROW(RunStops(t.s), HostInputEnded);
     EXPECT_EQ(CellInFrame(t, 15, 23), '+');
@@ -496,7 +496,7 @@ TEST(MovementDialogs, StopRulesCancelledLeaveTheSets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         const StopsRun r = RunStopsWith(t, c.steps);
         EXPECT_EQ(r.text, "");
         EXPECT_EQ(r.forts, 77);
@@ -507,7 +507,7 @@ TEST(MovementDialogs, StopRulesCancelledLeaveTheSets) {
 TEST(MovementDialogs, StopRulesRefuseStrayClicks) {
     const std::vector<ToneEvent> twoTones = {{1000, 0.5}, {800, 0.5}};
     for (const auto& steps : {TapCell(15, 30), TapCell(14, 23), Tap(kStopContinueX, 300), Keys({keys::Char('+')})}) {
-        Session t;
+        MovementSession t;
         t.host.Then(steps).Then(Settle());
         EXPECT_THROW(RunStops(t.s), HostInputEnded);
         EXPECT_EQ(t.host.Tones(), twoTones);
@@ -517,11 +517,11 @@ TEST(MovementDialogs, StopRulesRefuseStrayClicks) {
 TEST(MovementDialogs, MovementMenuOffersDisplayLastOnlyWithAResult) {
     // Up from the first item wraps to the last one.
     for (const auto& [count, last] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{60, 3}}) {
-        Session t;
+        MovementSession t;
         t.host.Then(Keys({kUp, kEnter})).Then(Settle());
         EXPECT_EQ(MovementMenu(t.s, count), last) << count;
     }
-    Session t;
+    MovementSession t;
     t.host.Then(Keys({kEscape})).Then(Settle());
     EXPECT_EQ(MovementMenu(t.s, 5), 0);
 }
@@ -572,7 +572,7 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         WriteCorridor(t.dir);
         t.s.ShowIcons = 1;
         t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Dismiss());
@@ -584,7 +584,7 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
 }
 
 TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation) {
-    Session t;
+    MovementSession t;
     WriteCorridor(t.dir);
     t.s.ShowIcons = 1;
     // Infantry, force march (14 points): 3 + 3 + 3 + 4 across the bridge.
@@ -612,7 +612,7 @@ TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation)
 }
 
 TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
-    Session t;
+    MovementSession t;
     WriteCorridor(t.dir);
     t.s.ShowIcons = 0;
     // Force march infantry: without the bridge the river ends the corridor.
@@ -645,7 +645,7 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session t;
+        MovementSession t;
         WriteCorridor(t.dir);
         t.s.ShowIcons = c.icons;
         t.s.ModelHexes = {1010, 0, 1110};
@@ -663,7 +663,7 @@ std::pair<int, int> InsideHex(int windowColumn, int windowRow, int topRow) {
 }
 
 TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
-    Session t;
+    MovementSession t;
     t.s.DrawnLeftColumn = 1;
     t.s.DrawnTopRow = 1;
     t.s.ModelHexes = {202, 0, 303, 404};
@@ -688,7 +688,7 @@ TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
 }
 
 TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
-    Session t;
+    MovementSession t;
     WriteCorridor(t.dir);
     t.s.DrawnLeftColumn = 15;
     t.s.DrawnTopRow = 15;
@@ -704,7 +704,7 @@ TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
 }
 
 TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
-    Session t;
+    MovementSession t;
     WriteCorridor(t.dir);
     t.s.ShowIcons = 0;
     t.s.ModelHexes = {1010, 0, 1110};

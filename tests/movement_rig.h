@@ -20,8 +20,8 @@ namespace vh::testing {
 
 // The graphics screen and both glyph sets as at start-up, over an empty game
 // directory whose current game is "2950.000".
-struct Session {
-    Session() : s(host, dir.Path(), std::cout) {
+struct MovementSession {
+    MovementSession() : s(host, dir.Path(), std::cout) {
         s.screen.EnterGraphicsScreen();
         s.screen.SetForegroundColour(11);
         FindRomGlyphs(s.glyphs);
@@ -48,7 +48,7 @@ inline std::vector<ScriptStep> Keys(std::initializer_list<Keystroke> list) {
 
 // The text of `count` cells from (row, column) in the last frame, read against
 // the panels' inverted glyphs (a closed dialog has put the screen back).
-inline std::string TextInFrame(const Session& t, int row, int column, int count) {
+inline std::string TextInFrame(const MovementSession& t, int row, int column, int count) {
     Surface frame;
     frame.EnterGraphicsScreen();
     for (int y = 16 * (row - 1); y < 16 * row; ++y) {
@@ -63,7 +63,7 @@ inline std::string TextInFrame(const Session& t, int row, int column, int count)
 // The rule under a panel's title in the last frame: black, cyan, cyan, black
 // from pixel row y down, running 3 (black) or 2 (cyan) pixels inside the
 // panel's edges x1 and x2, with the panel's fill on the rows above and below.
-inline void ExpectTitleRule(const Session& t, int x1, int x2, int y) {
+inline void ExpectTitleRule(const MovementSession& t, int x1, int x2, int y) {
     struct Line { int dy, inset, colour; };
     const Line lines[] = {{-1, 4, 11}, {0, 3, 0}, {1, 2, 3}, {2, 2, 3}, {3, 3, 0}, {4, 4, 11}};
     for (const Line& l : lines) {
