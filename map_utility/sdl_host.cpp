@@ -327,7 +327,11 @@ void SdlHost::draw(const Surface& screen) {
     const int bpp = target->format->BytesPerPixel;
     SDL_Surface* canvas = target;
     Viewport at = viewport_;
-    if (bpp != 4 && bpp != 2) {
+    // A window manager may ignore the minimum size and leave the window
+    // smaller than the screen: then too the frame goes through a staging
+    // surface, and SDL's blit clips it to the window.
+    const bool fits = viewport_.x + width * scale <= target->w && viewport_.y + height * scale <= target->h;
+    if ((bpp != 4 && bpp != 2) || !fits) {
         // An unusual window format: convert into 32 bits and let SDL blit.
         if (!staging_ || staging_->w != width * scale || staging_->h != height * scale) {
             if (staging_) SDL_FreeSurface(staging_);
@@ -363,10 +367,12 @@ void SdlHost::draw(const Surface& screen) {
         SDL_Rect from{0, rows.first * scale, band.w, band.h};
         SDL_BlitSurface(staging_, &from, target, &band);
     }
+    const SDL_Rect windowRect{0, 0, target->w, target->h};
+    SDL_Rect shown{};
     if (whole) {
         SDL_UpdateWindowSurface(window_);
-    } else {
-        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    } else if (SDL_IntersectRect(&band, &windowRect, &shown)) {
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
     }
 
     if (sizeChanged || shownPixels_.size() != pixels.size()) {

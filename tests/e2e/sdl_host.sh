@@ -328,6 +328,22 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
         done
         [ "$quick_ok" == 1 ] && pass "vh_map: quick clicks on a menu title open the menu" ||
             fail "vh_map: a quick click on the Game title was lost"
+        # A window manager may leave the window smaller than the screen:
+        # the frame is clipped to it, and the program goes on.
+        small_ok=1
+        for size in "100 70" "320 240" "640 479"; do
+            xdotool windowsize "$MAP_WID" $size
+            sleep 0.5
+            xdotool key F2
+            sleep 0.3
+            snap || small_ok=0
+            xdotool key Escape
+            sleep 0.3
+            kill -0 "$MAP_PID" 2>/dev/null || small_ok=0
+        done
+        xdotool windowsize "$MAP_WID" 1280 960
+        [ "$small_ok" == 1 ] && pass "vh_map: a window smaller than the screen shows what fits" ||
+            fail "vh_map: a window smaller than the screen ended the program"
         "$PROBE" close "$MAP_WID"
         for _ in $(seq 50); do
             kill -0 "$MAP_PID" 2>/dev/null || break
