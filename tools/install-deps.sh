@@ -6,9 +6,15 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libncurses-dev
+  # Xlib: the window test probe reads the window's own pixels and sends the
+  # window manager's close message, which no SDL call can do.
+  libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the 8 x 16 console font that the build turns into the glyph table
   console-data
+  # end-to-end runs in a virtual display and in a terminal
   xvfb xauth xdotool tmux
+  # libFuzzer for the fuzzing run
   clang libclang-rt-14-dev
 )
 
