@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "bench_baseline.h"
+#include "bench_world.h"
 #include "map_utility/map_icons.h"
 #include "map_utility/map_state.h"
 #include "map_utility/map_window.h"
@@ -21,24 +22,8 @@
 namespace vh {
 namespace {
 
-struct AtlasBenchMap {
-    ScriptedHost host;
-    MapState s{host, VH_BUNDLED_DATA_DIR, std::cout};
-    AtlasBenchMap() {
-        s.GameFileName = "1650.000";
-        LoadTerrainTiles(s);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-    }
-};
-
-bool HaveWorld(benchmark::State& state) {
-    if (std::filesystem::exists(std::filesystem::path(VH_BUNDLED_DATA_DIR) / "Map.Dat")) return true;
-    state.SkipWithError("no bundled world");
-    return false;
-}
+using BenchWorld = bench::BundledWorld;
+using bench::HaveBundledWorld;
 
 // One full redraw of the window in the middle of the map, as the main loop
 // does it: window, labels, icons.
@@ -71,15 +56,15 @@ double bestSeconds(Draw&& draw, int calls) {
 }
 
 void BM_AtlasWholeMap(benchmark::State& state) {
-    if (!HaveWorld(state)) return;
-    AtlasBenchMap m;
+    if (!HaveBundledWorld(state)) return;
+    BenchWorld m;
     {
         bench::RatioTimer timer(state);
         for (auto _ : state) drawWholeAtlas(m.s);
     }
     // The window redraw on a 640 x 480 screen and the atlas, measured again
     // side by side so that their ratio comes from the same moment.
-    AtlasBenchMap w;
+    BenchWorld w;
     const double window = bestSeconds([&w] { redrawWindow(w.s); }, 20);
     const double atlas = bestSeconds([&m] { drawWholeAtlas(m.s); }, 2);
     state.counters["atlas_per_window"] = atlas / window;
@@ -87,8 +72,8 @@ void BM_AtlasWholeMap(benchmark::State& state) {
 BENCHMARK(BM_AtlasWholeMap)->Unit(benchmark::kMillisecond);
 
 void BM_AtlasWindowRedraw(benchmark::State& state) {
-    if (!HaveWorld(state)) return;
-    AtlasBenchMap m;
+    if (!HaveBundledWorld(state)) return;
+    BenchWorld m;
     bench::RatioTimer timer(state);
     for (auto _ : state) redrawWindow(m.s);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bench_baseline.h"
+#include "bench_world.h"
 #include "map_utility/map_icons.h"
 #include "map_utility/map_state.h"
 #include "map_utility/map_window.h"
@@ -21,28 +22,12 @@ namespace {
 // Window origins visited in turn: a corner, the middle and the far corner.
 constexpr std::pair<int, int> kOrigins[] = {{1, 1}, {14, 12}, {31, 29}, {20, 5}};
 
-struct BenchMap {
-    ScriptedHost host;
-    MapState s{host, VH_BUNDLED_DATA_DIR, std::cout};
-    BenchMap() {
-        s.GameFileName = "1650.000";
-        LoadTerrainTiles(s);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-    }
-};
-
-bool HaveWorld(benchmark::State& state) {
-    if (std::filesystem::exists(std::filesystem::path(VH_BUNDLED_DATA_DIR) / "Map.Dat")) return true;
-    state.SkipWithError("no bundled world");
-    return false;
-}
+using BenchWorld = bench::BundledWorld;
+using bench::HaveBundledWorld;
 
 void BM_FullMapRedraw(benchmark::State& state) {
-    if (!HaveWorld(state)) return;
-    BenchMap m;
+    if (!HaveBundledWorld(state)) return;
+    BenchWorld m;
     std::size_t i = 0;
     bench::RatioTimer timer(state);
     for (auto _ : state) {
@@ -56,8 +41,8 @@ void BM_FullMapRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullMapRedraw);
 
 void BM_RedrawHex(benchmark::State& state) {
-    if (!HaveWorld(state)) return;
-    BenchMap m;
+    if (!HaveBundledWorld(state)) return;
+    BenchWorld m;
     DrawMapWindow(m.s, 14, 12);
     std::size_t i = 0;
     bench::RatioTimer timer(state);
