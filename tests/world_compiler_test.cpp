@@ -244,7 +244,7 @@ const Refusal kRefusals[] = {
     {"name of 21 characters", Source::Early,
      "centre 1210 | Abcdefghijklmnopqrstu | 4 | free | town | - | none | none | -\n", 1,
      "centre name \"Abcdefghijklmnopqrstu\" is longer than 20 characters"},
-    {"nation name of 21 characters", Source::Late, "nation 26 | x\n", 1, "nation \"26\" is outside 1-25"},
+    {"nation number 26 in the table of names", Source::Late, "nation 26 | x\n", 1, "nation \"26\" is outside 1-25"},
     {"same name twice", Source::Early, "centre 1210 | tidewick | 4 | free | town | - | none | none | -\n", 1,
      "name \"tidewick\" is already used on line"},
     {"second capital", Source::Early, "centre 1210 | Newseat | 11 | dark | town | capital | none | none | -\n", 1,
