@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,11 +11,29 @@ namespace vh::fuzz {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+fs::path& fuzzDirectory() {
+    static fs::path dir;
+    return dir;
+}
+
+// The run's directory goes when the fuzzer ends normally; after a crash it
+// stays, holding the files of the input that crashed.
+void removeFuzzDirectory() {
+    std::error_code ec;
+    if (!fuzzDirectory().empty()) fs::remove_all(fuzzDirectory(), ec);
+}
+
+}  // namespace
+
 const fs::path& FreshDirectory() {
     static const fs::path dir = [] {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path d = base / ("vh-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(d);
+        fuzzDirectory() = d;
+        std::atexit(removeFuzzDirectory);
         return d;
     }();
     std::error_code ec;
