@@ -612,12 +612,14 @@ TEST(DamagedData, FilesRemovedWhileTheProgramRuns) {
         Listing expected = Snapshot(dir);
         expected.erase(c.removed);
         const std::string removed = c.removed;
+        bool wasRemoved = false;
         const RunResult r = RunSession(dir, TourOfEveryScreen(), [&](ActingHost& host) {
-            host.At(20, [&dir, removed] { fs::remove(dir / removed); });
+            host.At(20, [&dir, &wasRemoved, removed] { wasRemoved = fs::remove(dir / removed); });
         });
+        EXPECT_TRUE(wasRemoved) << "the file went away while the program ran";
         EXPECT_FALSE(r.threw) << r.what;
         EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
-    EXPECT_EQ(ParamsWords(dir).size(), 5u);
+        EXPECT_EQ(ParamsWords(dir).size(), 5u);
         ExpectOnlyParamsChanged(expected, Snapshot(dir));
     }
 }
@@ -629,9 +631,11 @@ TEST(DamagedData, NewGameFromAVanishedBaseFile) {
     Tour t;
     t.key(keys::kEnter).bar(kGameX).keys({keys::kEnter, keys::kEnter}).type("9");
     t.keys({keys::kEnter, keys::Char('y'), keys::kEnter, keys::kEscape}).key(keys::F(10)).idle(kTailAfterExit);
+    bool wasRemoved = false;
     const RunResult r = RunSession(dir, t.steps, [&](ActingHost& host) {
-        host.At(10, [&dir] { fs::remove(dir / "1650.000"); });
+        host.At(10, [&dir, &wasRemoved] { wasRemoved = fs::remove(dir / "1650.000"); });
     });
+    EXPECT_TRUE(wasRemoved) << "the base file went away before New Game";
     EXPECT_FALSE(r.threw) << r.what;
     EXPECT_TRUE(EndedThroughF10(r.stepsLeft));
     EXPECT_FALSE(dir.Has("1650.009")) << "no game is made from a missing base file";
