@@ -100,7 +100,7 @@ PROBE_PID=$!
 wait_lines 1 || { echo "FAIL: the probe did not start"; cat "$WORK/probe.out"; exit 1; }
 [ "$(head -n1 "$LOG")" == "ready" ] || { echo "FAIL: probe says $(head -n1 "$LOG")"; exit 1; }
 
-WID=$(xdotool search --sync --onlyvisible --name "$TITLE" | head -n1)
+WID=$(timeout 20 xdotool search --sync --onlyvisible --name "$TITLE" | head -n1)
 [ -n "$WID" ] || { echo "FAIL: no window titled $TITLE"; exit 1; }
 pass "window titled \"$TITLE\" is shown"
 
@@ -112,7 +112,7 @@ geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
     fail "window pixels"
 
 xdotool mousemove --window "$WID" 640 480
-xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
 sleep 0.2
 
 expect "printable characters as typed" "key 65 0
@@ -194,17 +194,25 @@ else
     fail "no snap0001.png"
 fi
 
+# Waits (at most 5 s) until the snapshot file is there and holds picture
+# variant N; the file is written in place, so a half-written one is retried.
+snapshot_shows() {
+    for _ in $(seq 50); do
+        [ -f "$1" ] && "$PROBE" check-snapshot "$1" "$2" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    [ -f "$1" ] && "$PROBE" check-snapshot "$1" "$2"
+}
+
 expect "the picture changes" "key 105 0
 variant 1" xdotool key i
 xdotool key Print
-sleep 0.3
-[ -f "$SNAPS/snap0002.png" ] && "$PROBE" check-snapshot "$SNAPS/snap0002.png" 1 &&
+snapshot_shows "$SNAPS/snap0002.png" 1 &&
     pass "snapshot 2 takes the next number and the changed picture" || fail "snapshot 2"
 "$PROBE" check-window "$WID" 1 && pass "the window shows the changed rows" || fail "window after a change"
 rm -f "$SNAPS/snap0001.png"
 xdotool key Print
-sleep 0.3
-[ -f "$SNAPS/snap0001.png" ] && [ ! -f "$SNAPS/snap0003.png" ] && pass "a freed number is taken again" ||
+snapshot_shows "$SNAPS/snap0001.png" 1 && [ ! -f "$SNAPS/snap0003.png" ] && pass "a freed number is taken again" ||
     fail "snapshot numbering: $(ls "$SNAPS")"
 
 tones_then_bell() {
@@ -264,7 +272,7 @@ awk '
 LOG="$WORK/alsa.log"
 (cd "$WORK" && SDL_AUDIODRIVER=alsa exec "$PROBE" run "$LOG" "$SNAPS") >"$WORK/alsa.out" 2>&1 &
 PROBE_PID=$!
-if wait_lines 1 && WID=$(xdotool search --sync --onlyvisible --pid "$PROBE_PID" --name "$TITLE" | head -n1); then
+if wait_lines 1 && WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$PROBE_PID" --name "$TITLE" | head -n1); then
     xdotool mousemove --window "$WID" 100 100
     expect "tones through ALSA" "key 116 0
 tones
@@ -272,6 +280,11 @@ key 98 0
 bell
 key 113 0
 bye" xdotool key --delay 50 t b q
+    for _ in $(seq 50); do
+        kill -0 "$PROBE_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$PROBE_PID" 2>/dev/null && kill "$PROBE_PID"
     wait "$PROBE_PID"
     status=$?
     [ "$status" -eq 0 ] && [ ! -s "$WORK/alsa.out" ] && pass "no sound card: silence, and nothing printed" ||

@@ -116,7 +116,7 @@ start_app() {
     [ "$SCALE" -ge 1 ] || SCALE=1
     OFFX=$(((w - 640 * SCALE) / 2))
     OFFY=$(((h - 480 * SCALE) / 2))
-    xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID" 2>/dev/null
+    timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID" 2>/dev/null
     sleep 0.5
 }
 
@@ -181,8 +181,9 @@ snap() {
     mv "$file" "$SHOTS/$name.png"
 }
 px() { "$PIXELS" "$@"; }
-same() { [ "$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png")" == "none" ]; }
-differ() { [ "$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png")" != "none" ]; }
+# A snapshot that cannot be read makes both of these fail.
+same() { local d; d=$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png") && [ "$d" == "none" ]; }
+differ() { local d; d=$(px diff "$SHOTS/$1.png" "$SHOTS/$2.png") && [ "$d" != "none" ]; }
 # The pixels that differ between two snapshots all lie in the box.
 differs_within() {  # a b x1 y1 x2 y2
     local d
