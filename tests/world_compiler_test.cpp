@@ -298,11 +298,19 @@ TEST(WorldCompiler, RefusesLongNationNamesAndMissingNations) {
     auto& late = s.scenarios[1].text;
     const auto at = late.find(from);
     const int line = lineCount(late.substr(0, at)) + 1;
-    late.replace(at, from.size(), "nation 7 | Kingdom of the Seventh W\n");
+    // The hex editor's nation field holds 17 characters: 17 fit, 18 do not.
+    auto fits = s;
+    fits.scenarios[1].text.replace(at, from.size(), "nation 7 | Kingdom of Sevens\n");
+    const auto fitting = CompileWorld(fits);
+    for (const auto& d : fitting.diagnostics) ADD_FAILURE() << d.Text();
+    ASSERT_TRUE(fitting.files.has_value());
+    EXPECT_EQ(fitting.files->nationNames[1][6], "Kingdom of Sevens");
+
+    late.replace(at, from.size(), "nation 7 | Kingdom of Seventh\n");
     auto result = CompileWorld(s);
     ASSERT_EQ(result.diagnostics.size(), 2u);
     EXPECT_EQ(result.diagnostics[0].line, line);
-    EXPECT_NE(result.diagnostics[0].message.find("longer than 20 characters"), std::string::npos);
+    EXPECT_EQ(result.diagnostics[0].message, "nation name \"Kingdom of Seventh\" is longer than 17 characters");
     // The refused name leaves nation 7 without one.
     EXPECT_NE(result.diagnostics[1].message.find("nation 7 has no name"), std::string::npos);
 }

@@ -425,13 +425,18 @@ std::string wordList(const std::array<std::string_view, N>& words) {
 }
 
 // A name as the hex record keeps it: printable, at most 20 characters.
-bool checkName(const std::string& name, const std::string& what, int line, Reporter& report) {
+// Nation names have less room: the hex editor's nation field and its
+// "Nations" menu hold 17 characters.
+constexpr std::size_t kNationNameWidth = 17;
+
+bool checkName(const std::string& name, const std::string& what, int line, Reporter& report,
+               std::size_t maxLength = kNameSize) {
     if (name.empty()) {
         report(line, what + " is empty");
         return false;
     }
-    if (name.size() > kNameSize) {
-        report(line, what + " \"" + name + "\" is longer than 20 characters");
+    if (name.size() > maxLength) {
+        report(line, what + " \"" + name + "\" is longer than " + std::to_string(maxLength) + " characters");
         return false;
     }
     for (unsigned char ch : name) {
@@ -462,7 +467,7 @@ void readNation(const Directive& d, Scenario& sc, std::array<int, kNationCount>&
         report(d.line, "nation " + std::to_string(n) + " is already named on line " + std::to_string(lines[n - 1]));
         return;
     }
-    if (!checkName(d.fields[1], "nation name", d.line, report)) return;
+    if (!checkName(d.fields[1], "nation name", d.line, report, kNationNameWidth)) return;
     lines[n - 1] = d.line;
     sc.nations[n - 1] = d.fields[1];
 }
