@@ -94,24 +94,20 @@ void ShowTitleBox(MapState& s) {
     panel.Close();
 }
 
-void ShowProgramBanner(MapState& s) {
-    const int x1 = 128, x2 = 504, y1 = 127, y2 = 352;
+namespace {
+// A panel with a ruled heading and its texts, shown until a fresh key or click.
+void showTextPanel(MapState& s, int x1, int x2, int y1, int y2, std::span<const TextAt> texts) {
     Panel panel(s, x1, x2, y1, y2);
     DrawPanelDivider(s, x1, x2, y1);
-    writeTexts(s, kBannerTexts);
+    writeTexts(s, texts);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
     panel.Close();
 }
+}  // namespace
 
-void ShowShortcutKeys(MapState& s) {
-    const int x1 = 240, x2 = 392, y1 = 159, y2 = 336;
-    Panel panel(s, x1, x2, y1, y2);
-    DrawPanelDivider(s, x1, x2, y1);
-    writeTexts(s, kShortcutTexts);
-    s.input.WaitRelease();
-    s.input.WaitKeyOrClick();
-    panel.Close();
-}
+void ShowProgramBanner(MapState& s) { showTextPanel(s, 128, 504, 127, 352, kBannerTexts); }
+
+void ShowShortcutKeys(MapState& s) { showTextPanel(s, 240, 392, 159, 336, kShortcutTexts); }
 
 }  // namespace vh

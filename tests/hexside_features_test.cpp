@@ -18,6 +18,34 @@ struct Point {
     int x, y;
 };
 
+// The box, relative to (x, y), around the pixels of one colour, and how
+// many there are.
+struct Found {
+    int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000, count = 0;
+};
+Found PixelsOf(const Surface& screen, int colour, int x, int y) {
+    Found f;
+    for (int py = 0; py < screen.Height(); ++py) {
+        for (int px = 0; px < screen.Width(); ++px) {
+            if (screen.At(px, py) != colour) continue;
+            ++f.count;
+            f.x1 = std::min(f.x1, px - x);
+            f.x2 = std::max(f.x2, px - x);
+            f.y1 = std::min(f.y1, py - y);
+            f.y2 = std::max(f.y2, py - y);
+        }
+    }
+    return f;
+}
+
+// True when every pixel of the screen is one of the two colours.
+bool OnlyColours(const Surface& screen, int a, int b) {
+    for (int py = 0; py < screen.Height(); ++py)
+        for (int px = 0; px < screen.Width(); ++px)
+            if (screen.At(px, py) != a && screen.At(px, py) != b) return false;
+    return true;
+}
+
 // A point exactly on side d, relative to the top corner.
 constexpr std::array<Point, 6> kOnSide = {{{12, 8}, {21, 26}, {12, 45}, {-12, 45}, {-21, 26}, {-12, 8}}};
 // The middle of side d, relative to the top corner, rounded.
@@ -93,22 +121,12 @@ TEST(DrawRoads, EachSidesBandInItsBox) {
         f.s.MapRec = MapRecord{};
         f.s.MapRec.Roads = static_cast<std::int16_t>(1 << b.side);
         DrawRoads(f.s, x, y);
-        int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000;
-        for (int py = 0; py < 480; ++py) {
-            for (int px = 0; px < 640; ++px) {
-                const int c = f.s.screen.At(px, py);
-                ASSERT_TRUE(c == 0 || c == 6) << px << "," << py;
-                if (c != 6) continue;
-                x1 = std::min(x1, px - x);
-                x2 = std::max(x2, px - x);
-                y1 = std::min(y1, py - y);
-                y2 = std::max(y2, py - y);
-            }
-        }
-        EXPECT_EQ(x1, b.x1);
-        EXPECT_EQ(x2, b.x2);
-        EXPECT_EQ(y1, b.y1);
-        EXPECT_EQ(y2, b.y2);
+        ASSERT_TRUE(OnlyColours(f.s.screen, 0, 6));
+        const Found road = PixelsOf(f.s.screen, 6, x, y);
+        EXPECT_EQ(road.x1, b.x1);
+        EXPECT_EQ(road.x2, b.x2);
+        EXPECT_EQ(road.y1, b.y1);
+        EXPECT_EQ(road.y2, b.y2);
     }
 }
 
@@ -277,26 +295,15 @@ TEST(DrawSideMarks, CrossingBandOfEachSideInItsBox) {
         f.s.MapRec.Crossings = static_cast<std::int16_t>(1 << b.side);
         f.s.HexRec = HexRecord{};
         DrawSideMarks(f.s, x, y, 5, 6, SideRule::AllSides);
-        int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000, white = 0;
-        for (int py = 0; py < 480; ++py) {
-            for (int px = 0; px < 640; ++px) {
-                const int c = f.s.screen.At(px, py);
-                ASSERT_TRUE(c == 0 || c == 15) << px << "," << py;
-                if (c != 15) continue;
-                ++white;
-                x1 = std::min(x1, px - x);
-                x2 = std::max(x2, px - x);
-                y1 = std::min(y1, py - y);
-                y2 = std::max(y2, py - y);
-            }
-        }
-        EXPECT_EQ(x1, b.x1);
-        EXPECT_EQ(x2, b.x2);
-        EXPECT_EQ(y1, b.y1);
-        EXPECT_EQ(y2, b.y2);
+        ASSERT_TRUE(OnlyColours(f.s.screen, 0, 15));
+        const Found hatch = PixelsOf(f.s.screen, 15, x, y);
+        EXPECT_EQ(hatch.x1, b.x1);
+        EXPECT_EQ(hatch.x2, b.x2);
+        EXPECT_EQ(hatch.y1, b.y1);
+        EXPECT_EQ(hatch.y2, b.y2);
         // Six dots on each of the lines: 7 x 7 on the vertical sides; the
         // twelve slanted lines overlap where both passes drew the same line.
-        EXPECT_GE(white, b.side == 1 || b.side == 4 ? 49 : 40);
+        EXPECT_GE(hatch.count, b.side == 1 || b.side == 4 ? 49 : 40);
     }
 }
 
@@ -318,22 +325,12 @@ TEST(DrawSideMarks, SlantedBridgesInTheirBoxes) {
         f.s.HexRec = HexRecord{};
         f.s.HexRec.Bridges = static_cast<std::int16_t>(1 << b.side);
         DrawSideMarks(f.s, x, y, 5, 6, SideRule::AllSides);
-        int x1 = 1000, x2 = -1000, y1 = 1000, y2 = -1000, black = 0;
-        for (int py = 0; py < 480; ++py) {
-            for (int px = 0; px < 640; ++px) {
-                if (f.s.screen.At(px, py) != 0) continue;
-                ++black;
-                x1 = std::min(x1, px - x);
-                x2 = std::max(x2, px - x);
-                y1 = std::min(y1, py - y);
-                y2 = std::max(y2, py - y);
-            }
-        }
-        EXPECT_EQ(x1, b.x1);
-        EXPECT_EQ(x2, b.x2);
-        EXPECT_EQ(y1, b.y1);
-        EXPECT_EQ(y2, b.y2);
-        EXPECT_GT(black, 50);
+        const Found bridge = PixelsOf(f.s.screen, 0, x, y);
+        EXPECT_EQ(bridge.x1, b.x1);
+        EXPECT_EQ(bridge.x2, b.x2);
+        EXPECT_EQ(bridge.y1, b.y1);
+        EXPECT_EQ(bridge.y2, b.y2);
+        EXPECT_GT(bridge.count, 50);
     }
 }
 

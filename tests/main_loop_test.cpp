@@ -416,22 +416,6 @@ TEST(MainLoop, StartsWithTheTitleBoxAndF10Exits) {
     }
 }
 
-}  // namespace
-}  // namespace vh
-
-namespace vh {
-namespace {
-
-using testing::BarClick;
-using testing::DismissTitle;
-using testing::HeldClick;
-using testing::HexCentre;
-using testing::LoopRig;
-using testing::LoopSetup;
-using testing::MapArea;
-using testing::MenuKeys;
-using testing::Script;
-
 TEST(MainLoop, AStoredWindowBeyondTheLastIsClickedAsDrawn) {
     // The map drawing shows columns 31.. and rows 29.. for a stored 40, 35.
     LoopSetup setup;
@@ -527,22 +511,6 @@ TEST(MainLoop, ChoosingSetupDataRedrawsAndShowsTheTitleBox) {
     EXPECT_EQ(rig.DialogText(g, 18, 35, 11), "Set-up Data");
     EXPECT_EQ(rig.s.GameFileName, "1650.000");
 }
-
-}  // namespace
-}  // namespace vh
-
-namespace vh {
-namespace {
-
-using testing::BarClick;
-using testing::DismissTitle;
-using testing::HeldClick;
-using testing::HexCentre;
-using testing::LoopRig;
-using testing::LoopSetup;
-using testing::MapArea;
-using testing::MenuKeys;
-using testing::Script;
 
 // Options, first item: icons on or off.
 std::vector<ScriptStep> ToggleIcons() { return Script({BarClick(120), MenuKeys({keys::kEnter})}); }
