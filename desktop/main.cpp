@@ -2,7 +2,7 @@
 // current directory.
 #include <iostream>
 
-#include "map_utility/sdl_host.h"
+#include "desktop/sdl_host.h"
 #include "map_utility/startup.h"
 
 int main() {

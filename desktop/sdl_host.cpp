@@ -1,4 +1,4 @@
-#include "map_utility/sdl_host.h"
+#include "desktop/sdl_host.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "map_utility/sdl_sound.h"
+#include "desktop/sdl_sound.h"
 #include "surface/palette.h"
 #include "surface/png_writer.h"
 #include "surface/square_wave.h"

@@ -1,4 +1,4 @@
-#include "map_utility/sdl_sound.h"
+#include "desktop/sdl_sound.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "map_utility/sdl_host.h"
+#include "desktop/sdl_host.h"
 #include "surface/input.h"
 #include "surface/palette.h"
 #include "surface/png_writer.h"

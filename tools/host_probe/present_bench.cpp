@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "map_utility/sdl_host.h"
+#include "desktop/sdl_host.h"
 #include "surface/surface.h"
 
 namespace {
