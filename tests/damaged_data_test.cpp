@@ -18,6 +18,7 @@
 
 #include "map_utility/startup.h"
 #include "records/record_layouts.h"
+#include "support/unprivileged.h"
 #include "surface/scripted_host.h"
 #include "support/game_dir.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::GameDir;
+using testing::RunWithoutPrivileges;
 
 constexpr int kRecords = 1716;
 constexpr std::size_t kMapBytes = kRecords * kMapRecordSize;
@@ -681,26 +683,27 @@ TEST(DamagedData, FilesNamedInAnotherCase) {
 // --- A directory that cannot be written.
 
 TEST(DamagedData, ReadOnlyDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    GameDir dir = GameDir::WithBundledWorld();
-    dir.CopyBundled("1650.000", "1650.007");
-    WriteParams(dir, {1007, 1, 1, 1, 2});
-    for (const char* name : {"MParams.Dat", "1650.007", "2950.000"}) ::chmod((dir / name).c_str(), 0444);
-    ::chmod(dir.Path().c_str(), 0555);
-    const Listing before = Snapshot(dir);
-    Tour t;
-    t.key(keys::kEnter);
-    // An edit of a read-only game file, then New Game in a read-only directory.
-    t.click(250, 250, Button::Right).keys({keys::kEnter, keys::kEnter, keys::kDown, keys::kDown, keys::kDown,
-                                           keys::kEnter, keys::kEscape, keys::kEnter});
-    t.bar(kGameX).keys({keys::kEnter, keys::kEnter}).type("9").keys({keys::kEnter, keys::Char('y'), keys::kEnter});
-    auto steps = t.steps;
-    const auto tour = TourOfEveryScreen();
-    steps.insert(steps.end(), tour.begin() + 3, tour.end());
-    const RunResult r = RunSession(dir, steps);
-    ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_FALSE(r.threw) << r.what;
-    EXPECT_EQ(Snapshot(dir), before) << "nothing could be written, and nothing half-written is left";
+    RunWithoutPrivileges([] {
+        GameDir dir = GameDir::WithBundledWorld();
+        dir.CopyBundled("1650.000", "1650.007");
+        WriteParams(dir, {1007, 1, 1, 1, 2});
+        for (const char* name : {"MParams.Dat", "1650.007", "2950.000"}) ::chmod((dir / name).c_str(), 0444);
+        ::chmod(dir.Path().c_str(), 0555);
+        const Listing before = Snapshot(dir);
+        Tour t;
+        t.key(keys::kEnter);
+        // An edit of a read-only game file, then New Game in a read-only directory.
+        t.click(250, 250, Button::Right).keys({keys::kEnter, keys::kEnter, keys::kDown, keys::kDown, keys::kDown,
+                                               keys::kEnter, keys::kEscape, keys::kEnter});
+        t.bar(kGameX).keys({keys::kEnter, keys::kEnter}).type("9").keys({keys::kEnter, keys::Char('y'), keys::kEnter});
+        auto steps = t.steps;
+        const auto tour = TourOfEveryScreen();
+        steps.insert(steps.end(), tour.begin() + 3, tour.end());
+        const RunResult r = RunSession(dir, steps);
+        ::chmod(dir.Path().c_str(), 0755);
+        EXPECT_FALSE(r.threw) << r.what;
+        EXPECT_EQ(Snapshot(dir), before) << "nothing could be written, and nothing half-written is left";
+    });
 }
 
 }  // namespace

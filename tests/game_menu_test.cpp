@@ -11,11 +11,13 @@
 #include "surface/scripted_host.h"
 #include "surface/surface.h"
 #include "support/game_dir.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
 
 using testing::GameDir;
+using testing::RunWithoutPrivileges;
 
 constexpr std::size_t kGameBytes = 72072;
 
@@ -156,17 +158,18 @@ TEST(GameMenu, NewGameWhoseBaseFileVanishedReportsTheFailure) {
 }
 
 TEST(GameMenu, NewGameInAReadOnlyDirectoryReportsTheFailure) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-    GameDir dir = World();
-    ::chmod(dir.Path().c_str(), 0555);
-    Session run(dir, Steps({Choose(1, 1, "3"), {Key('Y'), Key(keys::kEnter)}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_EQ(changed, 0);
-    EXPECT_EQ(run.s.GameFileName, "2950.000");
-    EXPECT_EQ(run.host.Bells(), 1);
-    EXPECT_FALSE(dir.Has("1650.003"));
+    RunWithoutPrivileges([] {
+        GameDir dir = World();
+        ::chmod(dir.Path().c_str(), 0555);
+        Session run(dir, Steps({Choose(1, 1, "3"), {Key('Y'), Key(keys::kEnter)}}));
+        int changed = 0;
+        GameMenu(run.s, changed);
+        ::chmod(dir.Path().c_str(), 0755);
+        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(run.s.GameFileName, "2950.000");
+        EXPECT_EQ(run.host.Bells(), 1);
+        EXPECT_FALSE(dir.Has("1650.003"));
+    });
 }
 
 TEST(GameMenu, LoadGameMakesAnExistingGameCurrent) {

@@ -13,6 +13,7 @@
 #include "map_utility/hex_info.h"
 #include "map_utility/hex_menu.h"
 #include "map_utility/startup.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
@@ -21,6 +22,7 @@ using testing::Choose;
 using testing::Enter;
 using testing::Escape;
 using testing::GameDir;
+using testing::RunWithoutPrivileges;
 using testing::HexWorld;
 using testing::RecordIn;
 using testing::Script;
@@ -671,14 +673,15 @@ TEST(HexEditor, MissingGameFileChangesNothing) {
 }
 
 TEST(HexEditor, ReadOnlyGameFileIsNotReportedAsChanged) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-    GameDir dir;
-    HexWorld{}.WriteTo(dir, kGame);
-    std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
-    const auto before = dir.Bytes(kGame);
-    Session session(dir, kGame, Script({Choose(1), Choose(1), Choose(4)}));
-    EXPECT_EQ(runEditor(session).changed, 0);
-    EXPECT_EQ(dir.Bytes(kGame), before);
+    RunWithoutPrivileges([] {
+        GameDir dir;
+        HexWorld{}.WriteTo(dir, kGame);
+        std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
+        const auto before = dir.Bytes(kGame);
+        Session session(dir, kGame, Script({Choose(1), Choose(1), Choose(4)}));
+        EXPECT_EQ(runEditor(session).changed, 0);
+        EXPECT_EQ(dir.Bytes(kGame), before);
+    });
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "records/record_file.h"
 #include "support/game_dir.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
 
 using testing::GameDir;
+using testing::RunWithoutPrivileges;
 using testing::Words;
 
 TEST(RecordFile, NamesMatchWithoutCaseAndExactCaseWins) {
@@ -99,13 +101,14 @@ TEST(AtomicFileWriter, AbandonedWriteLeavesNothing) {
 }
 
 TEST(AtomicFileWriter, ReadOnlyDirectoryFailsCleanly) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-    GameDir dir;
-    dir.Write("keep", Words({1}));
-    ::chmod(dir.Path().c_str(), 0555);
-    EXPECT_FALSE(WriteFileAtomically(dir.Path(), "new", Words({1})));
-    ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"keep"});
+    RunWithoutPrivileges([] {
+        GameDir dir;
+        dir.Write("keep", Words({1}));
+        ::chmod(dir.Path().c_str(), 0555);
+        EXPECT_FALSE(WriteFileAtomically(dir.Path(), "new", Words({1})));
+        ::chmod(dir.Path().c_str(), 0755);
+        EXPECT_EQ(dir.Listing(), std::vector<std::string>{"keep"});
+    });
 }
 
 }  // namespace
