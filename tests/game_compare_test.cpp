@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/game_dir.h"
@@ -223,6 +224,37 @@ TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
     }
     EXPECT_EQ(RunCompare(dir, "--help").status, 0);
     EXPECT_EQ(dir.Listing(), files);
+}
+
+// GAMEFILE@N on either side is version N of the game kept in history/; a
+// version that is not there or is damaged is trouble.
+TEST(CompareProgram, KeptVersionsOnEitherSide) {
+    if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";
+    GameDir dir;
+    std::vector<HexRecord> after = OldGame();
+    At(after, 10, 5).Size = 4;
+    const GameHistory history(dir.Path(), "1650.001");
+    ASSERT_EQ(history.Keep(Encode(OldGame()), 0).number, 1);
+    ASSERT_EQ(history.Keep(Encode(after), 0).number, 2);
+    dir.Write("history/1650.001/0002.txt", {'x'});  // damaged
+    dir.Write("1650.001", Encode(after));
+    dir.Write("1650.002", Encode(OldGame()));
+    const std::string line = "1005  Harrowgate            Size: Town \u2192 Major Town\n1 change in 1 hex.\n";
+
+    for (const char* arguments : {"1650.001@1 1650.001", "1650.002 1650.001", "1650.002 history/../1650.001"}) {
+        SCOPED_TRACE(arguments);
+        const RunResult r = RunCompare(dir, arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, line);
+    }
+    EXPECT_EQ(RunCompare(dir, "1650.001@1 1650.002").status, 0);
+    for (const char* arguments : {"1650.001@2 1650.001", "1650.001 1650.001@3", "1650.002@1 1650.001",
+                                  "1650.001 history", "history/1650.001 1650.001"}) {
+        SCOPED_TRACE(arguments);
+        const RunResult r = RunCompare(dir, arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 // The picture is the new game's atlas with the changed hexes ringed; without

@@ -9,6 +9,8 @@ packages=(
   # Xlib: the window test probe reads the window's own pixels and sends the
   # window manager's close message, which no SDL call can do.
   libx11-dev
+  # command-line parsing of the tools (vh-history)
+  libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the 8 x 16 console font that the build turns into the glyph table
   console-data

@@ -5,6 +5,7 @@
 
 #include "map_utility/hex_info.h"
 #include "records/file_names.h"
+#include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 #include "world/nation_names.h"
@@ -86,9 +87,45 @@ std::string sidesText(int mask) {
     return text.empty() ? "None" : text;
 }
 
+GameFile DecodeGame(std::span<const std::uint8_t> bytes, const std::string& name) {
+    GameFile game;
+    game.scenarioCode = ScenarioOfName(name);
+    game.records.reserve(kHexCount);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kHexCount); ++k) {
+        game.records.push_back(DecodeHexRecord(
+            std::span<const std::uint8_t, kHexRecordSize>(bytes.data() + k * kHexRecordSize, kHexRecordSize)));
+    }
+    return game;
+}
+
+std::optional<GameFile> ReadVersion(const VersionName& v, std::string& error) {
+    const fs::path dir = v.gameFile.has_parent_path() ? v.gameFile.parent_path() : fs::path(".");
+    const std::string name = v.gameFile.filename().string();
+    std::string why;
+    const auto bytes = GameHistory(dir, name).Read(v.version, why);
+    if (!bytes) {
+        error = v.gameFile.string() + "@" + std::to_string(v.version) + ": " + why;
+        return std::nullopt;
+    }
+    return DecodeGame(*bytes, name);
+}
+
 }  // namespace
 
+std::optional<VersionName> SplitVersionName(const std::string& name) {
+    const std::size_t at = name.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == name.size() || name.size() - at > 10) return std::nullopt;
+    int version = 0;
+    for (std::size_t i = at + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return std::nullopt;
+        version = version * 10 + (name[i] - '0');
+    }
+    if (version < 1) return std::nullopt;
+    return VersionName{name.substr(0, at), version};
+}
+
 std::optional<GameFile> ReadGameFile(const fs::path& path, std::string& error) {
+    if (const auto version = SplitVersionName(path.string())) return ReadVersion(*version, error);
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::string name = path.filename().string();
     if (name.empty() || !FindEntry(dir, name)) {

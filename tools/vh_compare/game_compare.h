@@ -25,9 +25,19 @@ struct GameFile {
     int scenarioCode = 0;            // 1 or 2 from the file name, 0 when the name does not tell
 };
 
-// Reads a whole game file; nothing with a message in `error` when it is
-// missing, not a regular file or shorter than 1,716 records. The scenario
-// comes from the first four characters of the name ("1650.007").
+// A name of a kept version: "2950.012@3" is version 3 of the game file
+// 2950.012, kept in the history folder of its directory.
+struct VersionName {
+    std::filesystem::path gameFile;
+    int version = 0;
+};
+// Splits such a name; nothing for a name that does not end in "@" and a number.
+std::optional<VersionName> SplitVersionName(const std::string& name);
+
+// Reads a whole game file, or a kept version of one when the name ends in
+// "@N"; nothing with a message in `error` when it is missing, not a regular
+// file or shorter than 1,716 records. The scenario comes from the first four
+// characters of the game file's name ("1650.007").
 std::optional<GameFile> ReadGameFile(const std::filesystem::path& path, std::string& error);
 
 // Every differing field, in record order and field order.

@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: vh-compare [--picture OUT.png] OLDFILE NEWFILE\n"
     "Lists, hex by hex in record order, every field that differs between two game\n"
-    "files of the same scenario, then a one-line summary.\n"
+    "files of the same scenario, then a one-line summary. GAMEFILE@N on either\n"
+    "side names version N of GAMEFILE kept by vh-history (2950.012@3).\n"
     "  --picture OUT.png  also draw the new game's whole map with every changed hex\n"
     "                     ringed in magenta (Map.Dat is read from NEWFILE's directory)\n"
     "Exit status: 0 equal, 1 different, 2 trouble.\n";
@@ -70,8 +71,12 @@ int main(int argc, char** argv) {
     // shows as trouble and not as half an answer.
     std::optional<vh::AtlasWorld> world;
     if (!picture.empty()) {
-        world = vh::ReadAtlasWorld(files[1], error);
+        // The map comes from the game's directory, the hexes from the file
+        // or the version compared.
+        const auto version = vh::SplitVersionName(files[1]);
+        world = vh::ReadAtlasWorld(version ? version->gameFile : std::filesystem::path(files[1]), error);
         if (!world) return trouble(error);
+        world->hexes = after->records;
     }
 
     const auto changes = vh::CompareGames(*before, *after);

@@ -1,0 +1,261 @@
+#include "vh_history/history_command.h"
+
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "records/record_file.h"
+
+namespace vh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNothingToDo = 1;
+constexpr int kTrouble = 2;
+
+constexpr const char* kDescription =
+    "Lists the kept versions of a game file, one a line: number, date and time it\n"
+    "was kept, how many hexes differ from the version before, and its label; the\n"
+    "last line is the file as it is now. The versions live in the folder\n"
+    "history/GAMEFILE of the game directory, 72,072 bytes each.";
+
+constexpr const char* kFooter =
+    "vh_map keeps a version before its first change to a game file in a run (and\n"
+    "before Erase Game), vh-data before it replaces a game; F6 in vh_map undoes the\n"
+    "last change of the run. vh-compare GAMEFILE@N GAMEFILE shows what changed\n"
+    "since version N.\n"
+    "Exit status: 0 done, 1 nothing to do, 2 trouble.";
+
+struct Where {
+    fs::path dir;
+    std::string name;
+};
+
+std::string HexesText(int n) { return n == 1 ? "1 hex" : std::to_string(n) + " hexes"; }
+
+std::string Row(std::string_view number, std::string_view when, std::string_view count, std::string_view label) {
+    std::string line(number);
+    if (line.size() < 4) line.insert(0, 4 - line.size(), ' ');
+    line += "  ";
+    line += when;
+    if (!count.empty() || !label.empty()) {
+        std::string c(count);
+        if (c.size() < 9) c.resize(9, ' ');
+        line += "  " + c;
+    }
+    if (!label.empty()) line += "  " + std::string(label);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+std::optional<KeptTime> ModificationTime(const fs::path& dir, const std::string& name) {
+    const auto found = FindEntry(dir, name);
+    struct stat st{};
+    if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
+    return static_cast<KeptTime>(st.st_mtime);
+}
+
+int List(const GameHistory& history, const Where& where, std::ostream& out, std::ostream& err) {
+    const HistoryListing listing = history.List();
+    if (!listing.trouble.empty()) {
+        err << "vh-history: " << listing.trouble << "\n";
+        return kTrouble;
+    }
+    bool damaged = false;
+    std::optional<std::vector<std::uint8_t>> previous;
+    std::string ignored;
+    for (const KeptVersion& v : listing.versions) {
+        const std::string number = std::to_string(v.number);
+        if (!v.Whole()) {
+            out << Row(number, "(damaged)", "", "") << "\n";
+            err << "vh-history: version " << v.number << " is damaged: " << v.damage << "\n";
+            damaged = true;
+            continue;
+        }
+        auto bytes = history.Read(v.number, ignored);
+        const std::string count = previous && bytes ? HexesText(HexesDiffering(*previous, *bytes)) : "-";
+        out << Row(number, ListedTime(v.keptAt), count, v.label) << "\n";
+        if (bytes) previous = std::move(bytes);
+    }
+    for (const std::string& name : listing.foreign) {
+        err << "vh-history: " << (history.Folder() / name).string() << " is no part of any version\n";
+    }
+
+    if (!RegularFileExists(where.dir, where.name)) {
+        out << Row("now", "(no game file)", "", "") << "\n";
+    } else {
+        const auto now = ReadWholeFile(where.dir, where.name);
+        const auto modified = ModificationTime(where.dir, where.name);
+        const std::string when = modified ? ListedTime(*modified) : "?";
+        if (!now) {
+            err << "vh-history: " << where.name << " cannot be read\n";
+            return kTrouble;
+        }
+        out << Row("now", when, previous ? HexesText(HexesDiffering(*previous, *now)) : "-", "") << "\n";
+    }
+    if (damaged) return kTrouble;
+    if (listing.versions.empty()) {
+        err << "vh-history: " << where.name << " has no kept versions\n";
+        return kNothingToDo;
+    }
+    return kDone;
+}
+
+int Keep(const GameHistory& history, const Where& where, const std::string& label, KeptTime now, std::ostream& err) {
+    if (!RegularFileExists(where.dir, where.name)) {
+        err << "vh-history: " << where.name << ": no such game file\n";
+        return kTrouble;
+    }
+    const auto result = history.KeepGameFile(now, label);
+    switch (result.outcome) {
+        case GameHistory::KeepOutcome::Kept:
+            err << "vh-history: kept " << where.name << " as version " << result.number << "\n";
+            return kDone;
+        case GameHistory::KeepOutcome::AlreadyKept: {
+            // The label goes on the version that holds this content, unless
+            // that one has a label of its own.
+            const HistoryListing listing = history.List();
+            const KeptVersion* same = listing.Find(result.number);
+            if (!label.empty() && same != nullptr && same->label.empty()) {
+                std::string error;
+                if (!history.Relabel(result.number, label, error)) {
+                    err << "vh-history: " << error << "\n";
+                    return kTrouble;
+                }
+                err << "vh-history: " << where.name << " equals version " << result.number << "; labelled it\n";
+                return kDone;
+            }
+            err << "vh-history: " << where.name << " equals version " << result.number << "; nothing kept\n";
+            return kNothingToDo;
+        }
+        case GameHistory::KeepOutcome::Failed: break;
+    }
+    err << "vh-history: nothing kept: " << result.error << "\n";
+    return kTrouble;
+}
+
+int Restore(const GameHistory& history, const Where& where, int number, KeptTime now, std::ostream& err) {
+    std::string error;
+    const auto version = history.Read(number, error);
+    if (!version) {
+        err << "vh-history: " << error << "\n";
+        return kTrouble;
+    }
+    std::string keptNote;
+    if (RegularFileExists(where.dir, where.name)) {
+        const auto current = ReadWholeFile(where.dir, where.name);
+        if (!current) {
+            err << "vh-history: " << where.name << " cannot be read; nothing restored\n";
+            return kTrouble;
+        }
+        if (*current == *version) {
+            err << "vh-history: " << where.name << " already equals version " << number << "\n";
+            return kNothingToDo;
+        }
+        // The content given up is kept first, so that a restore can be undone.
+        const auto kept = history.Keep(*current, now, "before restoring " + std::to_string(number));
+        if (kept.outcome == GameHistory::KeepOutcome::Failed) {
+            err << "vh-history: " << where.name << " could not be kept (" << kept.error << "); nothing restored\n";
+            return kTrouble;
+        }
+        keptNote = "; the content it replaced is version " + std::to_string(kept.number);
+    }
+    if (!history.WriteBack(number, error)) {
+        err << "vh-history: " << error << "; nothing restored\n";
+        return kTrouble;
+    }
+    err << "vh-history: version " << number << " restored as " << where.name << keptNote << "\n";
+    return kDone;
+}
+
+int DropBefore(const GameHistory& history, int number, std::ostream& err) {
+    std::string error;
+    const auto dropped = history.DropBefore(number, error);
+    if (!dropped) {
+        err << "vh-history: " << error << "\n";
+        return kTrouble;
+    }
+    if (*dropped == 0) {
+        err << "vh-history: no versions before " << number << "\n";
+        return kNothingToDo;
+    }
+    err << "vh-history: dropped " << *dropped << (*dropped == 1 ? " version" : " versions") << " before " << number
+        << "\n";
+    return kDone;
+}
+
+}  // namespace
+
+std::string ListedTime(KeptTime t) {
+    const std::time_t time = static_cast<std::time_t>(t);
+    std::tm tm{};
+    if (localtime_r(&time, &tm) == nullptr) return "?";
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+    return text;
+}
+
+int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err, KeptTime now) {
+    CLI::App app{kDescription, "vh-history"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("vh-history ") + VH_VERSION);
+    std::string gameFile;
+    std::string label;
+    int restore = 0;
+    int dropBefore = 0;
+    app.add_option("GAMEFILE", gameFile, "the game file, e.g. 2950.012")->required();
+    auto* keep = app.add_option("--keep", label, "keep the file as it is now as a version, with a label")
+                     ->expected(0, 1)
+                     ->option_text("[LABEL]");
+    auto* restoreOption = app.add_option("--restore", restore,
+                                         "keep the file as it is now, then put version N back in its place")
+                              ->option_text("N")
+                              ->check(CLI::Range(1, 999999999));
+    auto* dropOption = app.add_option("--drop-before", dropBefore, "remove every version numbered below N")
+                           ->option_text("N")
+                           ->check(CLI::Range(1, 999999999));
+    keep->excludes(restoreOption)->excludes(dropOption);
+    restoreOption->excludes(dropOption);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            app.exit(e, out, err);
+            return kDone;
+        }
+        err << "vh-history: " << e.what() << "\n" << "Run with --help for more information.\n";
+        return kTrouble;
+    }
+
+    const fs::path path(gameFile);
+    Where where{path.has_parent_path() ? path.parent_path() : fs::path("."), path.filename().string()};
+    if (where.name.empty() || where.name == "." || where.name == "..") {
+        err << "vh-history: " << gameFile << " is not a game file\n";
+        return kTrouble;
+    }
+    // Only a regular file is a game; the history folder itself never is.
+    if (FindEntry(where.dir, where.name) && !RegularFileExists(where.dir, where.name)) {
+        err << "vh-history: " << gameFile << " is not a game file (not a regular file)\n";
+        return kTrouble;
+    }
+    const GameHistory history(where.dir, where.name);
+    if (*keep) return Keep(history, where, label, now, err);
+    if (*restoreOption) return Restore(history, where, restore, now, err);
+    if (*dropOption) return DropBefore(history, dropBefore, err);
+    if (!RegularFileExists(where.dir, where.name) && history.List().versions.empty() && history.List().trouble.empty()) {
+        err << "vh-history: " << gameFile << ": no such game file and no kept versions\n";
+        return kTrouble;
+    }
+    return List(history, where, out, err);
+}
+
+}  // namespace vh
