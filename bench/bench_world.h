@@ -18,7 +18,7 @@ struct BundledWorld {
     ScriptedHost host;
     MapState s{host, VH_BUNDLED_DATA_DIR, std::cout};
     BundledWorld() {
-        s.GameFileName = "1650.000";
+        s.Game = *GameId::FromFileName("1650.000");
         LoadTerrainTiles(s);
         FindRomGlyphs(s.glyphs);
         MakeInvertedGlyphs(s.glyphs);

@@ -72,7 +72,7 @@ bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
     c.scenario = &kScenarios[static_cast<std::size_t>(choice - 1)];
     c.number = n;
     c.numText = std::to_string(n);
-    c.name = GameFileNameFor(c.scenario->digits, n);
+    c.name = GameId(*c.scenario, n).FileName();
     // Only a regular file counts as a game: a directory of that name could be
     // neither loaded nor erased.
     c.found = RegularFileExists(s.dir, c.name);
@@ -111,7 +111,7 @@ void ShowNoFile(MapState& s, const Candidate& c) {
 // under a temporary name and renamed into place only when every record was
 // written and flushed, so a failure leaves no game file behind.
 bool CopyBaseFile(MapState& s, const Candidate& c) {
-    auto base = RecordFile::Open(s.dir, BaseFileName(*c.scenario), kHexRecordSize, RecordFile::Access::ReadOnly);
+    auto base = RecordFile::Open(s.dir, GameId(*c.scenario, 0).FileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
     if (!base) return false;
     auto game = AtomicFileWriter::Begin(s.dir, c.name, kHexRecordSize);
     if (!game) return false;
@@ -162,8 +162,7 @@ void NewGame(MapState& s, int& changed) {
                      {16, 25, "created. Nothing was changed."}});
         return;
     }
-    s.GameFileName = c.name;
-    s.CurrentGameId = c.scenario->idBase + c.number;
+    s.Game = GameId(*c.scenario, c.number);
     changed = 1;
 }
 
@@ -174,8 +173,7 @@ void LoadGame(MapState& s, int& changed) {
         ShowNoFile(s, c);
         return;
     }
-    s.GameFileName = c.name;
-    s.CurrentGameId = c.scenario->idBase + c.number;
+    s.Game = GameId(*c.scenario, c.number);
     changed = 1;
 }
 
@@ -186,7 +184,7 @@ void EraseGame(MapState& s) {
         ShowNoFile(s, c);
         return;
     }
-    if (c.name == s.GameFileName) {
+    if (c.name == s.GameFileName()) {
         ShowMessage(s, kActiveFilePanel, {{15, 25, "Active file may not be erased."}});
         return;
     }
@@ -208,8 +206,7 @@ void SelectSetupData(MapState& s, int& changed) {
     const Scenario& scenario = kScenarios[static_cast<std::size_t>(choice - 1)];
     changed = 1;
     s.BaseEditWarned = 0;
-    s.GameFileName = BaseFileName(scenario);
-    s.CurrentGameId = scenario.idBase;
+    s.Game = GameId(scenario, 0);
 }
 
 }  // namespace vh

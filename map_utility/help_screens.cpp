@@ -73,15 +73,9 @@ void ShowTitleBox(MapState& s) {
     CellBoxPixels(28, 53, 14, 18, x1, x2, y1, y2);
     Panel panel(s, x1, x2, y1, y2);
 
-    const std::string& name = s.GameFileName;
-    const std::string scenario = name.substr(0, 4);
-    // The game number is the value of the name's last three characters.
-    int gameNumber = 0;
-    for (char c : name.size() >= 3 ? name.substr(name.size() - 3) : name) {
-        if (c >= '0' && c <= '9') gameNumber = gameNumber * 10 + (c - '0');
-    }
+    const int gameNumber = s.Game.Number();
     const std::string caption = gameNumber == 0 ? "Set-up Data" : "Game " + std::to_string(gameNumber);
-    const std::string age = "Third Age, circa " + scenario;
+    const std::string age = "Third Age, circa " + std::string(s.Game.GetScenario().digits);
     const TextAt texts[] = {
         {14, 29, "Varnholt Map Utility"},
         {15, 37, "ver. 2.2"},

@@ -75,10 +75,6 @@ void markOption(std::string& item, bool on) { item[1] = on ? '+' : ' '; }
 
 // The last three characters of the file name are the game number; 000 is a
 // base set-up file.
-bool isBaseSetupFile(const std::string& name) {
-    return name.size() >= 3 && name.compare(name.size() - 3, 3, "000") == 0;
-}
-
 void warnAboutBaseData(MapState& s) {
     Panel panel(s, 208, 432, 223, 256);
     s.screen.SetTextPosition(15, 28);
@@ -297,7 +293,7 @@ void EditHex(MapState& s, int column, int row, int& changed) {
 void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeSides) {
     changedBridgeSides = 0;
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (isBaseSetupFile(s.GameFileName) && s.BaseEditWarned == 0) warnAboutBaseData(s);
+    if (s.Game.IsBaseSetup() && s.BaseEditWarned == 0) warnAboutBaseData(s);
     changed = 0;
     if (!OnMap(column, row)) return;
 
@@ -306,7 +302,7 @@ void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeS
 
     // The game file stays open until the editor ends; without it there is
     // nothing to edit.
-    auto game = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadWrite);
+    auto game = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadWrite);
     if (!game) return;
     const int k = RecordNumber(column, row);
     auto record = readHex(*game, k);

@@ -53,7 +53,7 @@ void readHexRecords(MapState& s, int column, int row) {
     s.MapRec = DecodeMapRecord(mapBytes);
 
     HexRecordBytes hexBytes = EncodeHexRecord(HexRecord{});
-    if (auto game = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadOnly)) {
+    if (auto game = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadOnly)) {
         if (!game->Read(k, hexBytes)) hexBytes = EncodeHexRecord(HexRecord{});
     }
     s.HexRec = DecodeHexRecord(hexBytes);
@@ -89,11 +89,8 @@ std::string_view AllianceText(int alliance) {
 std::string_view YesNoText(int flag) { return flag != 0 ? "Yes" : "No"; }
 
 std::string NationName(const MapState& s, int nation) {
-    if (nation < 1 || nation > 25 || s.GameFileName.empty()) return {};
-    const char first = s.GameFileName.front();
-    const int scenario = first == '1' ? 1 : first == '2' ? 2 : 0;
-    if (scenario == 0) return {};
-    return std::string(NationNameOf(scenario, nation));
+    if (nation < 1 || nation > 25) return {};
+    return std::string(NationNameOf(s.Game.GetScenario().code, nation));
 }
 
 void ShowHexInfo(MapState& s, int column, int row, int& editMode) {

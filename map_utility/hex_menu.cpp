@@ -47,7 +47,7 @@ int LocateName(const MapState& s, std::string_view text) {
     std::string wanted(text);
     std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowerAscii);
 
-    auto file = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadOnly);
+    auto file = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
     if (!file) return 0;
     // Whole records only; anything past the map's last hex is not a hex.
     const std::int64_t records = std::min<std::int64_t>(file->Length() / kHexRecordSize, kHexCount);

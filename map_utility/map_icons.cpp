@@ -76,14 +76,14 @@ void PlaceHexRecordIcons(MapState& s, const HexRecord& h, int x, int y) {
 }
 
 void DrawHexIcons(MapState& s, int column, int row, int x, int y) {
-    s.HexRec = ReadOneHexRecord(s.dir, s.GameFileName, column, row);
+    s.HexRec = ReadOneHexRecord(s.dir, s.GameFileName(), column, row);
     PlaceHexRecordIcons(s, s.HexRec, x, y);
 }
 
 void DrawMapIcons(MapState& s, int leftColumn, int topRow) {
     const int left = ClampLeftColumn(leftColumn);
     const int top = ClampTopRow(topRow);
-    const auto hexes = ReadWindowHexRecords(s.dir, s.GameFileName, left, top);
+    const auto hexes = ReadWindowHexRecords(s.dir, s.GameFileName(), left, top);
     for (int r = 1; r <= kWindowRows; ++r) {
         const int y = HexTopY(r);
         for (int c = 1; c <= kWindowColumns; ++c) {

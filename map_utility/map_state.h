@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/record_layouts.h"
+#include "records/world.h"
 #include "surface/glyphs.h"
 #include "surface/host.h"
 #include "surface/input.h"
@@ -37,9 +38,11 @@ struct MapState {
     Input input;
     GlyphSets glyphs;
 
-    // Current game and window, from "MParams.Dat".
-    int CurrentGameId = 0;
-    std::string GameFileName;
+    // Current game and window, from "MParams.Dat". The game's file name and
+    // identifier are both derived from Game.
+    GameId Game;
+    int CurrentGameId() const { return Game.CurrentGameId(); }
+    std::string GameFileName() const { return Game.FileName(); }
     int ViewLeftColumn = 0;
     int ViewTopRow = 0;
     int ShowIcons = 0;

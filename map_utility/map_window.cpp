@@ -171,7 +171,7 @@ void DrawMapWindow(MapState& s, int leftColumn, int topRow) {
     drawHexGrid(s);
 
     const auto maps = ReadWindowMapRecords(s.dir, kMapFileName, left, top);
-    const auto hexes = ReadWindowHexRecords(s.dir, s.GameFileName, left, top);
+    const auto hexes = ReadWindowHexRecords(s.dir, s.GameFileName(), left, top);
 
     // Each pass covers all 154 hexes before the next: every fill is done while
     // all outlines are intact, then rivers, roads and marks go on top.
@@ -243,7 +243,7 @@ void RedrawHex(MapState& s, int column, int row, int leftColumn, int topRow) {
     if (m.MajorRivers + m.MinorRivers != 0) DrawRivers(s, x, y, column, row, SideRule::AllSides);
     if (m.Roads != 0) DrawRoads(s, x, y);
 
-    s.HexRec = ReadOneHexRecord(s.dir, s.GameFileName, column, row);
+    s.HexRec = ReadOneHexRecord(s.dir, s.GameFileName(), column, row);
     if (s.HexRec.Bridges + m.Crossings != 0) DrawSideMarks(s, x, y, column, row, SideRule::AllSides);
     // The icons of an edited hex are shown whatever ShowIcons says.
     PlaceHexRecordIcons(s, s.HexRec, x, y);

@@ -216,7 +216,7 @@ void RunMovementModel(MapState& s, int column, int row) {
         readAllRecords<MapRecord, kMapRecordSize>(s.dir, "Map.Dat", [](auto b) { return DecodeMapRecord(b); });
     std::vector<HexRecord> hexes;
     if (s.ShowIcons != 0) {
-        hexes = readAllRecords<HexRecord, kHexRecordSize>(s.dir, s.GameFileName,
+        hexes = readAllRecords<HexRecord, kHexRecordSize>(s.dir, s.GameFileName(),
                                                           [](auto b) { return DecodeHexRecord(b); });
     }
     const MovementWorld world{map, hexes, s.ShowIcons};

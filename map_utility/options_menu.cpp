@@ -38,7 +38,7 @@ void changeAlliance(MapState& s) {
     if (alliance == 0) return;
 
     {
-        auto game = RecordFile::Open(s.dir, s.GameFileName, kHexRecordSize, RecordFile::Access::ReadWrite);
+        auto game = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadWrite);
         if (!game) return;
         HexRecordBytes bytes{};
         for (int k = 1; k <= kHexCount; ++k) {

@@ -42,7 +42,6 @@ void LoadParameters(MapState& s) {
         file->Read(1, bytes);
     }
     const ParamsRecord p = DecodeParamsRecord(bytes);
-    s.CurrentGameId = p.CurrentGameId;
     s.ViewLeftColumn = p.ViewLeftColumn;
     s.ViewTopRow = p.ViewTopRow;
     s.ShowIcons = p.ShowIcons;
@@ -52,18 +51,13 @@ void LoadParameters(MapState& s) {
     // A stored origin below 1 would address records before the start of a file.
     if (s.ViewLeftColumn < 1) s.ViewLeftColumn = 1;
     if (s.ViewTopRow < 1) s.ViewTopRow = 1;
-    // An identifier of neither scenario has no file name; take the default.
-    if (s.CurrentGameId == 0 || !GameFileNameForId(s.CurrentGameId)) s.CurrentGameId = 2000;
-}
-
-void BuildGameFileName(MapState& s) {
-    auto name = GameFileNameForId(s.CurrentGameId);
-    s.GameFileName = name ? *name : "2950.000";
+    // An identifier of neither scenario, or 0, stands for the default game.
+    s.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
 }
 
 void SaveParameters(MapState& s) {
     ParamsRecord p;
-    p.CurrentGameId = static_cast<std::int16_t>(s.CurrentGameId);
+    p.CurrentGameId = static_cast<std::int16_t>(s.CurrentGameId());
     p.ViewLeftColumn = static_cast<std::int16_t>(s.ViewLeftColumn);
     p.ViewTopRow = static_cast<std::int16_t>(s.ViewTopRow);
     p.ShowIcons = static_cast<std::int16_t>(s.ShowIcons);
@@ -94,7 +88,6 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
         s.input.MouseReset();
         s.input.SetQuitHandler([&s] { ExitProgram(s); });
         LoadParameters(s);
-        BuildGameFileName(s);
         MainLoop(s);
     } catch (const ProgramExit& exit) {
         return exit.status;

@@ -19,7 +19,6 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
 bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);
 bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console);
 void LoadParameters(MapState& s);
-void BuildGameFileName(MapState& s);
 void SaveParameters(MapState& s);
 
 // Restores the glyphs, saves the parameters and unwinds to the program's

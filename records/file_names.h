@@ -28,14 +28,5 @@ inline constexpr std::array<Scenario, 2> kScenarios = {{
 // The scenario of code 1 or 2, or nullptr.
 const Scenario* ScenarioByCode(int code);
 
-// digits + "." + the number in three digits: GameFileNameFor("1650", 7) is "1650.007".
-std::string GameFileNameFor(std::string_view digits, int gameNumber);
-
-// The file name of a CurrentGameId (1000..1999 or 2000..2999), or nothing for
-// an identifier of another scenario.
-std::optional<std::string> GameFileNameForId(int currentGameId);
-
-// The base set-up file of a scenario: "1650.000" or "2950.000".
-std::string BaseFileName(const Scenario& scenario);
 
 }  // namespace vh

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace vh {
@@ -91,12 +92,17 @@ bool RemoveFile(const fs::path& dir, std::string_view name) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& dir, std::string_view name) {
+    return ReadFileStart(dir, name, SIZE_MAX);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const fs::path& dir, std::string_view name,
+                                                       std::size_t maxBytes) {
     auto file = RecordFile::Open(dir, name, 1, RecordFile::Access::ReadOnly);
     if (!file) return std::nullopt;
     const std::int64_t length = file->Length();
     if (length < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (length > 0 && !file->Read(1, std::span<std::uint8_t>(bytes))) return std::nullopt;
+    std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(length), maxBytes));
+    if (!bytes.empty() && !file->Read(1, std::span<std::uint8_t>(bytes))) return std::nullopt;
     return bytes;
 }
 

@@ -35,6 +35,10 @@ bool RemoveFile(const std::filesystem::path& dir, std::string_view name);
 
 // The whole regular file, or nothing when it is missing or unreadable.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& dir, std::string_view name);
+// The first `maxBytes` bytes of the regular file (all of a shorter one) in
+// one read, or nothing when it is missing or unreadable.
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const std::filesystem::path& dir, std::string_view name,
+                                                       std::size_t maxBytes);
 
 class RecordFile {
 public:

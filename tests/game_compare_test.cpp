@@ -78,7 +78,7 @@ TEST(CompareGames, OneChangeInEveryFieldIsListedInOrder) {
     corner.Alliance = 7;
 
     ASSERT_FALSE(NationNameOf(1, 3).empty());
-    const auto changes = CompareGames(GameFile{before, 1}, GameFile{after, 1});
+    const auto changes = CompareGames(ComparedGame{before, 1}, ComparedGame{after, 1});
     std::vector<std::string> lines;
     for (const auto& c : changes) lines.push_back(FormatChange(c));
     const std::vector<std::string> expected = {
@@ -102,7 +102,7 @@ TEST(CompareGames, OneChangeInEveryFieldIsListedInOrder) {
 }
 
 TEST(CompareGames, EqualGamesHaveNoChanges) {
-    const auto changes = CompareGames(GameFile{OldGame(), 2}, GameFile{OldGame(), 2});
+    const auto changes = CompareGames(ComparedGame{OldGame(), 2}, ComparedGame{OldGame(), 2});
     EXPECT_TRUE(changes.empty());
 }
 
@@ -119,7 +119,7 @@ TEST(CompareGames, OddValuesStayVisible) {
     castle.Bridges = 1 | 4 | 128;
     castle.Docks = -1;
     ASSERT_FALSE(NationNameOf(2, 3).empty());
-    const auto changes = CompareGames(GameFile{before, 2}, GameFile{after, 2});
+    const auto changes = CompareGames(ComparedGame{before, 2}, ComparedGame{after, 2});
     std::vector<std::string> shown;
     for (const auto& c : changes) shown.push_back(c.field + ": " + c.before + " -> " + c.after);
     const std::vector<std::string> expected = {
@@ -136,7 +136,7 @@ TEST(CompareGames, OddValuesStayVisible) {
 TEST(CompareGames, SummaryCountsOneOfEach) {
     std::vector<HexRecord> after = OldGame();
     At(after, 3, 3).Hidden = 1;
-    EXPECT_EQ(FormatSummary(CompareGames(GameFile{OldGame(), 1}, GameFile{after, 1})), "1 change in 1 hex.");
+    EXPECT_EQ(FormatSummary(CompareGames(ComparedGame{OldGame(), 1}, ComparedGame{after, 1})), "1 change in 1 hex.");
 }
 
 TEST(ReadGameFile, ScenarioFromTheNameAndRefusals) {

@@ -56,8 +56,8 @@ struct Session {
         s.screen.SetForegroundColour(11);
         FindRomGlyphs(s.glyphs);
         MakeInvertedGlyphs(s.glyphs);
-        s.CurrentGameId = 2000;
-        s.GameFileName = "2950.000";
+        s.Game = *GameId::FromCurrentGameId(2000);
+        s.Game = *GameId::FromFileName("2950.000");
     }
     ScriptedHost host;
     std::ostringstream out;
@@ -99,8 +99,8 @@ TEST(GameMenu, NewGameCopiesTheBaseFileAndMakesItCurrent) {
         GameMenu(run.s, changed);
         EXPECT_NE(changed, 0);
         EXPECT_EQ(dir.Bytes("1650.007"), dir.Bytes("1650.000"));
-        EXPECT_EQ(run.s.CurrentGameId, 1007);
-        EXPECT_EQ(run.s.GameFileName, "1650.007");
+        EXPECT_EQ(run.s.CurrentGameId(), 1007);
+        EXPECT_EQ(run.s.GameFileName(), "1650.007");
         EXPECT_EQ(run.host.Bells(), 0);
         EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"1650.000", "1650.007", "2950.000", "Map.Dat"}));
     }
@@ -115,7 +115,7 @@ TEST(GameMenu, NothingTypedOrZeroDoesNothing) {
             int changed = 0;
             GameMenu(run.s, changed);
             EXPECT_EQ(changed, 0);
-            EXPECT_EQ(run.s.GameFileName, "2950.000");
+            EXPECT_EQ(run.s.GameFileName(), "2950.000");
             EXPECT_EQ(run.host.Bells(), 0) << "no message is shown";
             EXPECT_EQ(dir.Listing().size(), 3u);
         }
@@ -132,7 +132,7 @@ TEST(GameMenu, NewGameForAnExistingNumberLeavesItUntouched) {
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(dir.Bytes("2950.004"), mine);
     EXPECT_EQ(run.host.Bells(), 1);
-    EXPECT_EQ(run.s.GameFileName, "2950.000");
+    EXPECT_EQ(run.s.GameFileName(), "2950.000");
 }
 
 TEST(GameMenu, NewGameAnsweredNoCreatesNothing) {
@@ -151,8 +151,8 @@ TEST(GameMenu, NewGameWhoseBaseFileVanishedReportsTheFailure) {
     int changed = 0;
     GameMenu(run.s, changed);
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(run.s.GameFileName, "2950.000");
-    EXPECT_EQ(run.s.CurrentGameId, 2000);
+    EXPECT_EQ(run.s.GameFileName(), "2950.000");
+    EXPECT_EQ(run.s.CurrentGameId(), 2000);
     EXPECT_EQ(run.host.Bells(), 1) << "the failure is shown with the bell";
     EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"2950.000", "Map.Dat"})) << "no game file, no temporary";
 }
@@ -166,7 +166,7 @@ TEST(GameMenu, NewGameInAReadOnlyDirectoryReportsTheFailure) {
         GameMenu(run.s, changed);
         ::chmod(dir.Path().c_str(), 0755);
         EXPECT_EQ(changed, 0);
-        EXPECT_EQ(run.s.GameFileName, "2950.000");
+        EXPECT_EQ(run.s.GameFileName(), "2950.000");
         EXPECT_EQ(run.host.Bells(), 1);
         EXPECT_FALSE(dir.Has("1650.003"));
     });
@@ -179,8 +179,8 @@ TEST(GameMenu, LoadGameMakesAnExistingGameCurrent) {
     int changed = 0;
     GameMenu(run.s, changed);
     EXPECT_NE(changed, 0);
-    EXPECT_EQ(run.s.GameFileName, "2950.012");
-    EXPECT_EQ(run.s.CurrentGameId, 2012);
+    EXPECT_EQ(run.s.GameFileName(), "2950.012");
+    EXPECT_EQ(run.s.CurrentGameId(), 2012);
 }
 
 TEST(GameMenu, LoadOfAMissingGameSaysSo) {
@@ -190,7 +190,7 @@ TEST(GameMenu, LoadOfAMissingGameSaysSo) {
     GameMenu(run.s, changed);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(run.host.Bells(), 1);
-    EXPECT_EQ(run.s.GameFileName, "2950.000");
+    EXPECT_EQ(run.s.GameFileName(), "2950.000");
 }
 
 TEST(GameMenu, ADirectoryIsNotAGame) {
@@ -207,13 +207,13 @@ TEST(GameMenu, TheCurrentGameMayNotBeErased) {
     GameDir dir = World();
     dir.Write("1650.002", BaseBytes(3));
     Session run(dir, Steps({Choose(3, 1, "2"), {Key(keys::kEnter)}}));
-    run.s.GameFileName = "1650.002";
-    run.s.CurrentGameId = 1002;
+    run.s.Game = *GameId::FromFileName("1650.002");
+    run.s.Game = *GameId::FromCurrentGameId(1002);
     int changed = 0;
     GameMenu(run.s, changed);
     EXPECT_TRUE(dir.Has("1650.002"));
     EXPECT_EQ(run.host.Bells(), 1);
-    EXPECT_EQ(run.s.GameFileName, "1650.002");
+    EXPECT_EQ(run.s.GameFileName(), "1650.002");
 }
 
 TEST(GameMenu, EraseAsksAndIgnoresOtherKeys) {
@@ -235,7 +235,7 @@ TEST(GameMenu, EraseAsksAndIgnoresOtherKeys) {
         EXPECT_EQ(changed, 0);
         EXPECT_EQ(dir.Has("1650.009"), !c.erased);
         EXPECT_EQ(run.host.Bells(), 1) << "the question comes with the bell";
-        EXPECT_EQ(run.s.GameFileName, "2950.000");
+        EXPECT_EQ(run.s.GameFileName(), "2950.000");
     }
 }
 
@@ -243,14 +243,14 @@ TEST(GameMenu, SetUpDataMakesTheBaseFileCurrentAndRearmsTheWarning) {
     GameDir dir = World();
     Session run(dir, {Key(keys::kDown), Key(keys::kDown), Key(keys::kDown), Key(keys::kEnter), Key(keys::kDown),
                       Key(keys::kEnter)});
-    run.s.GameFileName = "2950.005";
-    run.s.CurrentGameId = 2005;
+    run.s.Game = *GameId::FromFileName("2950.005");
+    run.s.Game = *GameId::FromCurrentGameId(2005);
     run.s.BaseEditWarned = 1;
     int changed = 0;
     GameMenu(run.s, changed);
     EXPECT_NE(changed, 0);
-    EXPECT_EQ(run.s.GameFileName, "2950.000");
-    EXPECT_EQ(run.s.CurrentGameId, 2000);
+    EXPECT_EQ(run.s.GameFileName(), "2950.000");
+    EXPECT_EQ(run.s.CurrentGameId(), 2000);
     EXPECT_EQ(run.s.BaseEditWarned, 0);
 }
 
@@ -317,8 +317,8 @@ TEST(GameMenu, PanelsShowTheirLinesWhereTheyBelong) {
         dir.Write("2950.004", BaseBytes(5));
         dir.Write("1650.009", BaseBytes(6));
         Session run(dir, c.steps);
-        run.s.GameFileName = "2950.004";
-        run.s.CurrentGameId = 2004;
+        run.s.Game = *GameId::FromFileName("2950.004");
+        run.s.Game = *GameId::FromCurrentGameId(2004);
         int changed = 0;
         EXPECT_THROW(GameMenu(run.s, changed), HostInputEnded);
         for (const auto& line : c.lines) {
@@ -332,7 +332,7 @@ TEST(GameMenu, PanelsShowTheirLinesWhereTheyBelong) {
 TEST(GameMenu, QuitLeavesThroughTheOrderlyExit) {
     GameDir dir = World();
     Session run(dir, Steps({Keys({keys::kUp, keys::kEnter})}));
-    run.s.CurrentGameId = 1001;
+    run.s.Game = *GameId::FromCurrentGameId(1001);
     int changed = 0;
     EXPECT_THROW(GameMenu(run.s, changed), ProgramExit);
     EXPECT_EQ(dir.Bytes("MParams.Dat"), testing::Words({1001, 0, 0, 0, 0}));

@@ -36,7 +36,7 @@ TEST(HelpScreens, TitleBoxNamesTheCurrentGame) {
     for (const auto& c : kTitles) {
         SCOPED_TRACE(c.gameFile);
         DialogRig rig;
-        rig.s.GameFileName = c.gameFile;
+        rig.s.Game = *GameId::FromFileName(c.gameFile);
         EXPECT_FALSE(Finishes([&] { ShowTitleBox(rig.s); }));
         const Surface g = rig.Frame();
         EXPECT_EQ(rig.DialogText(g, 14, 29, 20), "Varnholt Map Utility");
@@ -73,7 +73,7 @@ TEST(HelpScreens, ClosingWithAClickOrAKeyRestoresTheScreen) {
         for (bool byKey : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.what << (byKey ? " closed by a key" : " closed by a click"));
             DialogRig rig(byKey ? Script({Idle(), Idle(), Key('q')}) : HeldClick(300, 240));
-            rig.s.GameFileName = "1650.017";
+            rig.s.Game = *GameId::FromFileName("1650.017");
             rig.PaintBackground();
             const auto before = rig.Pixels();
             ASSERT_TRUE(Finishes([&] { c.show(rig.s); }));
@@ -186,7 +186,7 @@ TEST(HelpScreens, HelpMenuOpensTheChosenScreen) {
         for (int i = 0; i < c.downs; ++i) steps = Script({steps, MenuKeys({keys::kDown})});
         steps = Script({steps, MenuKeys({keys::kEnter})});
         DialogRig rig(steps);
-        rig.s.GameFileName = "2950.000";
+        rig.s.Game = *GameId::FromFileName("2950.000");
         EXPECT_FALSE(Finishes([&] { HelpMenu(rig.s); }));
         const Surface g = rig.Frame();
         EXPECT_EQ(rig.DialogText(g, c.row, c.column, static_cast<int>(std::string(c.text).size())), c.text);

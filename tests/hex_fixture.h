@@ -177,7 +177,7 @@ public:
         s.screen.SetForegroundColour(11);
         FindRomGlyphs(s.glyphs);
         MakeInvertedGlyphs(s.glyphs);
-        s.GameFileName = std::string(gameFile);
+        s.Game = *GameId::FromFileName(std::string(gameFile));
         s.ViewLeftColumn = 1;
         s.ViewTopRow = 1;
     }

@@ -453,18 +453,16 @@ TEST(NationName, EmptyOutsideOneToTwentyFive) {
     GameDir dir;
     Session session(dir, "1650.007", {});
     for (int n : {0, -1, 26, 100}) EXPECT_EQ(NationName(session.s, n), "") << n;
-    session.s.GameFileName = "";
-    EXPECT_EQ(NationName(session.s, 1), "");
 }
 
 TEST(NationName, TheScenarioComesFromTheGameFileName) {
     GameDir dir;
     Session session(dir, "1650.007", {});
     for (int n = 1; n <= 25; ++n) {
-        session.s.GameFileName = "1650.007";
+        session.s.Game = *GameId::FromFileName("1650.007");
         EXPECT_EQ(NationName(session.s, n), NationNameOf(1, n)) << n;
         EXPECT_FALSE(NationName(session.s, n).empty()) << n;
-        session.s.GameFileName = "2950.000";
+        session.s.Game = *GameId::FromFileName("2950.000");
         EXPECT_EQ(NationName(session.s, n), NationNameOf(2, n)) << n;
     }
 }

@@ -70,8 +70,8 @@ struct LoopRig {
         FindRomGlyphs(s.glyphs);
         MakeInvertedGlyphs(s.glyphs);
         s.input.MouseReset();
-        s.CurrentGameId = setup.gameId;
-        s.GameFileName = name;
+        s.Game = *GameId::FromCurrentGameId(setup.gameId);
+        s.Game = *GameId::FromFileName(name);
         s.ViewLeftColumn = setup.left;
         s.ViewTopRow = setup.top;
         s.ShowIcons = setup.showIcons;
@@ -135,7 +135,7 @@ struct LoopRig {
     }
 
     HexRecord Hex(int column, int row) const {
-        auto file = RecordFile::Open(dir.Path(), s.GameFileName, kHexRecordSize, RecordFile::Access::ReadOnly);
+        auto file = RecordFile::Open(dir.Path(), s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
         HexRecordBytes bytes{};
         if (file) file->Read((row - 1) * 44 + column, bytes);
         return DecodeHexRecord(bytes);

@@ -509,7 +509,7 @@ TEST(MainLoop, ChoosingSetupDataRedrawsAndShowsTheTitleBox) {
     const auto g = rig.Frame();
     EXPECT_EQ(rig.DialogText(g, 17, 30, 21), "Third Age, circa 1650");
     EXPECT_EQ(rig.DialogText(g, 18, 35, 11), "Set-up Data");
-    EXPECT_EQ(rig.s.GameFileName, "1650.000");
+    EXPECT_EQ(rig.s.GameFileName(), "1650.000");
 }
 
 // Options, first item: icons on or off.

@@ -27,7 +27,7 @@ struct MapFixture {
     std::vector<HexRecord> hexes = std::vector<HexRecord>(kHexCount);
 
     MapFixture() {
-        s.GameFileName = "2950.000";
+        s.Game = *GameId::FromFileName("2950.000");
         LoadTerrainTiles(s);
         FindRomGlyphs(s.glyphs);
         MakeInvertedGlyphs(s.glyphs);
@@ -50,7 +50,7 @@ struct MapFixture {
             h.insert(h.end(), b.begin(), b.end());
         }
         dir.Write("Map.Dat", m);
-        dir.Write(s.GameFileName, h);
+        dir.Write(s.GameFileName(), h);
     }
 
     std::vector<std::uint8_t> Screen() const {

@@ -468,7 +468,7 @@ TEST(DrawMapWindow, EveryOriginOfTheBundledWorld) {
     testing::GameDir dir = testing::GameDir::WithBundledWorld();
     ScriptedHost host;
     MapState s(host, dir.Path(), std::cout);
-    s.GameFileName = "1650.000";
+    s.Game = *GameId::FromFileName("1650.000");
     LoadTerrainTiles(s);
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);
@@ -483,7 +483,7 @@ TEST(DrawMapWindow, EveryOriginOfTheBundledWorld) {
             for (int x = 0; x < 640; x += 7) ASSERT_EQ(s.screen.At(x, 8), 0);
         }
     }
-    s.GameFileName = "2950.000";
+    s.Game = *GameId::FromFileName("2950.000");
     DrawMapWindow(s, 31, 29);
     for (int c = 31; c <= 44; ++c) RedrawHex(s, c, 35, 31, 29);
 }

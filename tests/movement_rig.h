@@ -26,7 +26,7 @@ struct MovementSession {
         s.screen.SetForegroundColour(11);
         FindRomGlyphs(s.glyphs);
         MakeInvertedGlyphs(s.glyphs);
-        s.GameFileName = "2950.000";
+        s.Game = *GameId::FromFileName("2950.000");
     }
     ScriptedHost host;
     GameDir dir;

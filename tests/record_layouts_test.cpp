@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "records/file_names.h"
+#include "records/world.h"
 #include "records/record_layouts.h"
 
 namespace vh {
@@ -66,15 +67,30 @@ TEST(RecordLayouts, NamesArePaddedAndCut) {
     EXPECT_EQ(std::string(padded.begin(), padded.end()), "Ab                  ");
 }
 
-TEST(FileNames, GameFileNames) {
-    struct Case { int id; const char* name; };
-    constexpr Case kCases[] = {{2000, "2950.000"}, {1017, "1650.017"}, {2999, "2950.999"}, {1600, "1650.600"}};
-    for (const auto& t : kCases) EXPECT_EQ(GameFileNameForId(t.id).value_or("none"), t.name);
-    EXPECT_FALSE(GameFileNameForId(3005).has_value());
-    EXPECT_FALSE(GameFileNameForId(999).has_value());
-    EXPECT_FALSE(GameFileNameForId(-1000).has_value());
-    EXPECT_EQ(GameFileNameFor("1650", 7), "1650.007");
-    EXPECT_EQ(BaseFileName(kScenarios[1]), "2950.000");
+TEST(GameId, FileNamesAndIdentifiersBothWays) {
+    struct Case { int id; const char* name; int scenario; int number; };
+    constexpr Case kCases[] = {{2000, "2950.000", 2, 0}, {1017, "1650.017", 1, 17}, {2999, "2950.999", 2, 999},
+                               {1600, "1650.600", 1, 600}, {1007, "1650.007", 1, 7}};
+    for (const auto& t : kCases) {
+        SCOPED_TRACE(t.name);
+        const auto byId = GameId::FromCurrentGameId(t.id);
+        ASSERT_TRUE(byId.has_value());
+        EXPECT_EQ(byId->FileName(), t.name);
+        EXPECT_EQ(BuildGameFileName(*byId), t.name);
+        const auto byName = GameId::FromFileName(t.name);
+        ASSERT_TRUE(byName.has_value());
+        EXPECT_EQ(*byName, *byId);
+        EXPECT_EQ(byName->CurrentGameId(), t.id);
+        EXPECT_EQ(byName->GetScenario().code, t.scenario);
+        EXPECT_EQ(byName->Number(), t.number);
+        EXPECT_EQ(byName->IsBaseSetup(), t.number == 0);
+    }
+    for (int id : {3005, 999, 0, -1000, -1}) EXPECT_FALSE(GameId::FromCurrentGameId(id).has_value()) << id;
+    for (const char* name : {"", "2950.00", "2950.0000", "2950-000", "3950.000", "2950.0a0", "1650.-01", "Map.Dat"}) {
+        EXPECT_FALSE(GameId::FromFileName(name).has_value()) << name;
+    }
+    EXPECT_EQ(GameId().FileName(), "2950.000");
+    EXPECT_EQ(GameId().CurrentGameId(), 2000);
     EXPECT_EQ(kScenarios[0].menuText, "Third Age, circa 1650");
 }
 

@@ -94,13 +94,12 @@ TEST(StartUp, ParametersAndTheirDefaults) {
         std::ostringstream console;
         MapState s(host, dir.Path(), console);
         LoadParameters(s);
-        BuildGameFileName(s);
-        EXPECT_EQ(s.CurrentGameId, c.gameId);
+        EXPECT_EQ(s.CurrentGameId(), c.gameId);
         EXPECT_EQ(s.ViewLeftColumn, c.left);
         EXPECT_EQ(s.ViewTopRow, c.top);
         EXPECT_EQ(s.ShowIcons, c.icons);
         EXPECT_EQ(s.RightButtonAction, c.right);
-        EXPECT_EQ(s.GameFileName, c.fileName);
+        EXPECT_EQ(s.GameFileName(), c.fileName);
         EXPECT_TRUE(dir.Has("MParams.Dat"));
         if (!c.absent) {
             EXPECT_EQ(dir.Bytes("MParams.Dat"), c.stored) << "reading changes nothing";
@@ -116,7 +115,7 @@ TEST(StartUp, ExitProgramSavesTheParametersAndUnwinds) {
     MapState s(host, dir.Path(), console);
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);
-    s.CurrentGameId = 1007;
+    s.Game = *GameId::FromCurrentGameId(1007);
     s.ViewLeftColumn = 14;
     s.ViewTopRow = 21;
     s.ShowIcons = 0;
@@ -173,9 +172,8 @@ TEST(StartUp, TheNextRunStartsWhereF10LeftOff) {
     ScriptedHost next;
     MapState s(next, dir.Path(), console);
     LoadParameters(s);
-    BuildGameFileName(s);
-    EXPECT_EQ(s.GameFileName, "1650.000");
-    EXPECT_EQ(s.CurrentGameId, 1000);
+    EXPECT_EQ(s.GameFileName(), "1650.000");
+    EXPECT_EQ(s.CurrentGameId(), 1000);
     EXPECT_GT(s.ViewTopRow, 1) << "the scroll down is kept";
     EXPECT_GT(s.ViewLeftColumn, 1) << "the scroll right is kept";
     EXPECT_EQ(s.ShowIcons, 1);

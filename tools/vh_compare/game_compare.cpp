@@ -4,7 +4,7 @@
 #include <array>
 
 #include "map_utility/hex_info.h"
-#include "records/file_names.h"
+#include "records/world.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -17,11 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 int ScenarioOfName(const std::string& name) {
-    // Game files are named NNNN.NNN after the scenario's digits.
-    if (name.size() != 8 || name[4] != '.') return 0;
-    for (const auto& s : kScenarios)
-        if (name.compare(0, 4, s.digits) == 0) return s.code;
-    return 0;
+    const auto game = GameId::FromFileName(name);
+    return game ? game->GetScenario().code : 0;
 }
 
 // A name as text: trailing blanks dropped, any byte outside printable ASCII
@@ -87,8 +84,8 @@ std::string sidesText(int mask) {
     return text.empty() ? "None" : text;
 }
 
-GameFile DecodeGame(std::span<const std::uint8_t> bytes, const std::string& name) {
-    GameFile game;
+ComparedGame DecodeGame(std::span<const std::uint8_t> bytes, const std::string& name) {
+    ComparedGame game;
     game.scenarioCode = ScenarioOfName(name);
     game.records.reserve(kHexCount);
     for (std::size_t k = 0; k < static_cast<std::size_t>(kHexCount); ++k) {
@@ -98,7 +95,7 @@ GameFile DecodeGame(std::span<const std::uint8_t> bytes, const std::string& name
     return game;
 }
 
-std::optional<GameFile> ReadVersion(const VersionName& v, std::string& error) {
+std::optional<ComparedGame> ReadVersion(const VersionName& v, std::string& error) {
     const fs::path dir = v.gameFile.has_parent_path() ? v.gameFile.parent_path() : fs::path(".");
     const std::string name = v.gameFile.filename().string();
     std::string why;
@@ -124,7 +121,7 @@ std::optional<VersionName> SplitVersionName(const std::string& name) {
     return VersionName{name.substr(0, at), version};
 }
 
-std::optional<GameFile> ReadGameFile(const fs::path& path, std::string& error) {
+std::optional<ComparedGame> ReadGameFile(const fs::path& path, std::string& error) {
     if (const auto version = SplitVersionName(path.string())) return ReadVersion(*version, error);
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::string name = path.filename().string();
@@ -147,7 +144,7 @@ std::optional<GameFile> ReadGameFile(const fs::path& path, std::string& error) {
         error = path.string() + ": cannot be read";
         return std::nullopt;
     }
-    GameFile game;
+    ComparedGame game;
     game.scenarioCode = ScenarioOfName(name);
     game.records.reserve(kHexCount);
     HexRecordBytes bytes{};
@@ -161,7 +158,7 @@ std::optional<GameFile> ReadGameFile(const fs::path& path, std::string& error) {
     return game;
 }
 
-std::vector<FieldChange> CompareGames(const GameFile& before, const GameFile& after) {
+std::vector<FieldChange> CompareGames(const ComparedGame& before, const ComparedGame& after) {
     const int scenario = after.scenarioCode != 0 ? after.scenarioCode : before.scenarioCode;
     std::vector<FieldChange> changes;
     const std::size_t count = std::min(before.records.size(), after.records.size());

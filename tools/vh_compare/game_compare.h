@@ -20,7 +20,7 @@ struct FieldChange {
     std::string after;
 };
 
-struct GameFile {
+struct ComparedGame {
     std::vector<HexRecord> records;  // 1,716, record k at index k - 1
     int scenarioCode = 0;            // 1 or 2 from the file name, 0 when the name does not tell
 };
@@ -38,10 +38,10 @@ std::optional<VersionName> SplitVersionName(const std::string& name);
 // "@N"; nothing with a message in `error` when it is missing, not a regular
 // file or shorter than 1,716 records. The scenario comes from the first four
 // characters of the game file's name ("1650.007").
-std::optional<GameFile> ReadGameFile(const std::filesystem::path& path, std::string& error);
+std::optional<ComparedGame> ReadGameFile(const std::filesystem::path& path, std::string& error);
 
 // Every differing field, in record order and field order.
-std::vector<FieldChange> CompareGames(const GameFile& before, const GameFile& after);
+std::vector<FieldChange> CompareGames(const ComparedGame& before, const ComparedGame& after);
 
 // The hex numbers of the changed hexes, each once, in record order.
 std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "records/file_names.h"
+#include "records/world.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 #include "records/record_layouts.h"
@@ -732,7 +733,7 @@ bool WriteWorldFiles(const WorldFiles& files, const std::filesystem::path& dir) 
     std::filesystem::create_directories(dir, ec);
     bool ok = WriteFileAtomically(dir, kMapFileName, files.mapDat);
     for (std::size_t i = 0; i < files.bases.size(); ++i)
-        ok = WriteFileAtomically(dir, BaseFileName(kScenarios[i]), files.bases[i]) && ok;
+        ok = WriteFileAtomically(dir, GameId(kScenarios[i], 0).FileName(), files.bases[i]) && ok;
     ok = WriteFileAtomically(dir, kOldHexFileName, files.oldHexDat) && ok;
     return ok;
 }

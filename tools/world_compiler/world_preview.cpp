@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
     vh::ScriptedHost host;
     vh::MapState s{host, argv[1], std::cout};
-    s.GameFileName = argv[2];
+    s.Game = *GameId::FromFileName(argv[2]);
     vh::LoadTerrainTiles(s);
     vh::FindRomGlyphs(s.glyphs);
     vh::MakeInvertedGlyphs(s.glyphs);

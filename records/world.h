@@ -1,0 +1,134 @@
+// One game's world in memory: the 1,716 map records of "Map.Dat" and the
+// 1,716 hex records of a game file, each read with one bounded whole-file
+// read; the hexes that address them; the game a file name stands for; and the
+// game file a hex record is written back to.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/file_names.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+#include "records/record_layouts.h"
+
+namespace vh {
+
+// A hex of the map by column and row. Values off the map are representable
+// (a stored origin, a click) and answer false to OnMap.
+struct Hex {
+    int column = 0;
+    int row = 0;
+
+    static constexpr Hex FromHexNumber(int hexNumber) { return {HexNumberColumn(hexNumber), HexNumberRow(hexNumber)}; }
+    static constexpr Hex FromRecordNumber(int recordNumber) {
+        return {RecordColumn(recordNumber), RecordRow(recordNumber)};
+    }
+
+    constexpr bool IsOnMap() const { return OnMap(column, row); }
+    constexpr int HexNumber() const { return vh::HexNumber(column, row); }
+    constexpr int RecordNumber() const { return vh::RecordNumber(column, row); }
+    // The neighbour across side `direction`, or nothing off the map.
+    std::optional<Hex> Neighbour(int direction) const {
+        const int n = NeighbourHex(direction, column, row);
+        if (n == 0) return std::nullopt;
+        return FromHexNumber(n);
+    }
+    constexpr bool operator==(const Hex&) const = default;
+};
+
+// A game: its scenario (1 or 2) and its number, 0 for the base set-up file.
+// The file name and the CurrentGameId are both derived from it here and
+// nowhere else.
+class GameId {
+public:
+    // 2950.000, the game the program starts on when nothing else is known.
+    GameId() = default;
+    GameId(const Scenario& scenario, int number) : scenario_(&scenario), number_(number) {}
+
+    // The game of a CurrentGameId (1000..1999 or 2000..2999), or nothing.
+    static std::optional<GameId> FromCurrentGameId(int currentGameId);
+    // The game of a file name "NNNN.NNN" whose first four digits are a
+    // scenario's and the last three a number, or nothing.
+    static std::optional<GameId> FromFileName(std::string_view name);
+
+    const Scenario& GetScenario() const { return *scenario_; }
+    int Number() const { return number_; }
+    bool IsBaseSetup() const { return number_ == 0; }
+    int CurrentGameId() const { return scenario_->idBase + number_; }
+    // BuildGameFileName of this game.
+    std::string FileName() const;
+    bool operator==(const GameId& other) const {
+        return scenario_->code == other.scenario_->code && number_ == other.number_;
+    }
+
+private:
+    const Scenario* scenario_ = &kScenarios[1];
+    int number_ = 0;
+};
+
+// The file name of a game: the scenario's digits + "." + the number in three
+// digits, "1650.007". The one place a game becomes a file name;
+// GameId::FromFileName is the way back.
+std::string BuildGameFileName(const GameId& game);
+
+// The map records and one game's hex records of all 1,716 hexes. Records
+// missing from a short or absent file are all zeros, as a record read past
+// the end of a file is.
+class World {
+public:
+    World();
+
+    // Reads "Map.Dat" and `gameFileName` from `dir`, at most 1,716 records'
+    // bytes of each.
+    static World Read(const std::filesystem::path& dir, std::string_view gameFileName);
+    // The game file's records only, with the map left all zeros.
+    static World ReadGame(const std::filesystem::path& dir, std::string_view gameFileName);
+
+    const MapRecord& MapRecordOf(Hex hex) const { return map_[index(hex)]; }
+    const HexRecord& HexRecordOf(Hex hex) const { return hexes_[index(hex)]; }
+    MapRecord& MapRecordOf(Hex hex) { return map_[index(hex)]; }
+    HexRecord& HexRecordOf(Hex hex) { return hexes_[index(hex)]; }
+    const std::vector<MapRecord>& MapRecords() const { return map_; }
+    const std::vector<HexRecord>& HexRecords() const { return hexes_; }
+
+    // Whole records each file held (0..1,716), and whether it was there.
+    int MapRecordsRead() const { return mapRead_; }
+    int HexRecordsRead() const { return hexesRead_; }
+    bool MapFileFound() const { return mapFound_; }
+    bool GameFileFound() const { return gameFound_; }
+
+private:
+    static std::size_t index(Hex hex) { return static_cast<std::size_t>(hex.RecordNumber() - 1); }
+    void readMap(const std::filesystem::path& dir);
+    void readGame(const std::filesystem::path& dir, std::string_view gameFileName);
+
+    std::vector<MapRecord> map_;
+    std::vector<HexRecord> hexes_;
+    int mapRead_ = 0;
+    int hexesRead_ = 0;
+    bool mapFound_ = false;
+    bool gameFound_ = false;
+};
+
+// The game file opened for writing single hex records in place.
+class GameFile {
+public:
+    // Nothing when the file is missing or cannot be opened for writing.
+    static std::optional<GameFile> Open(const std::filesystem::path& dir, std::string_view gameFileName);
+
+    // The hex's record as the file holds it; nothing on a read error.
+    std::optional<HexRecord> Read(Hex hex) const;
+    // Writes the hex's record; false when it could not be written.
+    [[nodiscard]] bool Write(Hex hex, const HexRecord& record);
+
+private:
+    explicit GameFile(RecordFile file) : file_(std::move(file)) {}
+    RecordFile file_;
+};
+
+}  // namespace vh
