@@ -87,14 +87,6 @@ void warnAboutBaseData(MapState& s) {
     s.BaseEditWarned = -1;
 }
 
-std::optional<HexRecord> readHex(const RecordFile& file, int k) {
-    HexRecordBytes bytes{};
-    if (!file.Read(k, bytes)) return std::nullopt;
-    return DecodeHexRecord(bytes);
-}
-
-bool writeHex(RecordFile& file, int k, const HexRecord& h) { return file.Write(k, EncodeHexRecord(h)); }
-
 // The army toggles. True when the fields differ from what the hex held.
 bool editArmies(MapState& s) {
     std::array<std::int16_t*, 3> fields = {&s.HexRec.FreeArmy, &s.HexRec.DarkArmy, &s.HexRec.NeutralArmy};
@@ -122,13 +114,10 @@ bool editArmies(MapState& s) {
 // The bridge toggles of the hex's river sides, written to the hex and its
 // neighbours on "Save & Exit". True when the hex's own bridge bits changed
 // and were written.
-bool editBridges(MapState& s, RecordFile& game, int column, int row) {
-    auto map = RecordFile::Open(s.dir, kMapFileName, kMapRecordSize, RecordFile::Access::ReadOnly);
-    if (!map) return false;
-    MapRecordBytes mapBytes{};
-    if (!map->Read(RecordNumber(column, row), mapBytes)) return false;
-    map.reset();
-    s.MapRec = DecodeMapRecord(mapBytes);
+bool editBridges(MapState& s, GameFile& game, Hex hex) {
+    const World map = World::ReadMap(s.dir);
+    if (!map.MapFileFound()) return false;
+    s.MapRec = map.MapRecordOf(hex);
     const int rivers = (s.MapRec.MajorRivers | s.MapRec.MinorRivers) & 0x3F;
     if (rivers == 0) return false;
 
@@ -158,7 +147,6 @@ bool editBridges(MapState& s, RecordFile& game, int column, int row) {
         st = st != 0 ? 0 : (1 << d);
     }
 
-    const int k = RecordNumber(column, row);
     HexRecord edited = s.HexRec;
     bool changed = false;
     for (int d = 0; d < kDirectionCount; ++d) {
@@ -168,20 +156,21 @@ bool editBridges(MapState& s, RecordFile& game, int column, int row) {
         edited.Bridges = static_cast<std::int16_t>(st != 0 ? edited.Bridges | bit : edited.Bridges & ~bit);
     }
     s.HexRec = edited;
-    if (!writeHex(game, k, edited)) return false;
+    if (!game.Write(hex, edited)) return false;
 
     // Every neighbour's side is set to agree with this hex, changed or not.
     for (int d = 0; d < kDirectionCount; ++d) {
-        const int neighbour = NeighbourHex(d, column, row);
-        if (neighbour == 0) continue;
-        const int nk = RecordNumber(HexNumberColumn(neighbour), HexNumberRow(neighbour));
-        auto other = readHex(game, nk);
+        const auto neighbour = hex.Neighbour(d);
+        if (!neighbour) continue;
+        auto other = game.Read(*neighbour);
         if (!other) continue;
         s.HexRec = *other;
         const int bit = 1 << OppositeDirection(d);
         s.HexRec.Bridges = static_cast<std::int16_t>(state[static_cast<std::size_t>(d)] != 0 ? s.HexRec.Bridges | bit
                                                                                             : s.HexRec.Bridges & ~bit);
-        writeHex(game, nk, s.HexRec);
+        // A neighbour that cannot be written keeps its old side; this hex's
+        // own write decides the answer.
+        (void)game.Write(*neighbour, s.HexRec);
     }
     s.HexRec = edited;
     return changed;
@@ -302,26 +291,26 @@ void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeS
 
     // The game file stays open until the editor ends; without it there is
     // nothing to edit.
-    auto game = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadWrite);
+    auto game = GameFile::Open(s.dir, s.GameFileName());
     if (!game) return;
-    const int k = RecordNumber(column, row);
-    auto record = readHex(*game, k);
+    const Hex hex{column, row};
+    auto record = game->Read(hex);
     if (!record) return;
     s.HexRec = *record;
 
     switch (choice) {
         case kArmyNavy:
-            if (editArmies(s) && writeHex(*game, k, s.HexRec)) changed = -1;
+            if (editArmies(s) && game->Write(hex, s.HexRec)) changed = -1;
             break;
         case kPopulationCenter: {
             int save = -1;
             ShowHexInfo(s, column, row, save);
             // Saved even when nothing was altered.
-            if (save != 0 && writeHex(*game, k, s.HexRec)) changed = -1;
+            if (save != 0 && game->Write(hex, s.HexRec)) changed = -1;
             break;
         }
         case kBridges:
-            if (editBridges(s, *game, column, row)) {
+            if (editBridges(s, *game, hex)) {
                 changed = -1;
                 changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F;
             }

@@ -45,18 +45,10 @@ void writeAt(MapState& s, int row, int column, std::string_view text) {
 // opened and closed again. A file that cannot be read leaves an empty record,
 // so the panel shows nothing rather than another hex's data.
 void readHexRecords(MapState& s, int column, int row) {
-    const int k = RecordNumber(column, row);
-    MapRecordBytes mapBytes{};
-    if (auto map = RecordFile::Open(s.dir, kMapFileName, kMapRecordSize, RecordFile::Access::ReadOnly)) {
-        if (!map->Read(k, mapBytes)) mapBytes = {};
-    }
-    s.MapRec = DecodeMapRecord(mapBytes);
-
-    HexRecordBytes hexBytes = EncodeHexRecord(HexRecord{});
-    if (auto game = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadOnly)) {
-        if (!game->Read(k, hexBytes)) hexBytes = EncodeHexRecord(HexRecord{});
-    }
-    s.HexRec = DecodeHexRecord(hexBytes);
+    const Hex hex{column, row};
+    const World world = World::Read(s.dir, s.GameFileName());
+    s.MapRec = world.MapRecordOf(hex);
+    s.HexRec = world.GameFileFound() ? world.HexRecordOf(hex) : HexRecord{};
 }
 
 }  // namespace

@@ -47,14 +47,10 @@ int LocateName(const MapState& s, std::string_view text) {
     std::string wanted(text);
     std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowerAscii);
 
-    auto file = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
-    if (!file) return 0;
     // Whole records only; anything past the map's last hex is not a hex.
-    const std::int64_t records = std::min<std::int64_t>(file->Length() / kHexRecordSize, kHexCount);
-    HexRecordBytes bytes{};
-    for (int k = 1; k <= records; ++k) {
-        if (!file->Read(k, bytes)) return 0;
-        const HexRecord h = DecodeHexRecord(bytes);
+    const World world = World::ReadGame(s.dir, s.GameFileName());
+    for (int k = 1; k <= world.HexRecordsRead(); ++k) {
+        const HexRecord& h = world.HexRecordOf(Hex::FromRecordNumber(k));
         if (static_cast<unsigned char>(h.Name[0]) <= 32) continue;
         bool equal = true;
         for (std::size_t i = 0; i < wanted.size() && equal; ++i) equal = lowerAscii(h.Name[i]) == wanted[i];

@@ -76,18 +76,19 @@ void PlaceHexRecordIcons(MapState& s, const HexRecord& h, int x, int y) {
 }
 
 void DrawHexIcons(MapState& s, int column, int row, int x, int y) {
-    s.HexRec = ReadOneHexRecord(s.dir, s.GameFileName(), column, row);
+    const Hex hex{column, row};
+    s.HexRec = World::ReadHex(s.dir, s.GameFileName(), hex).HexRecordOf(hex);
     PlaceHexRecordIcons(s, s.HexRec, x, y);
 }
 
 void DrawMapIcons(MapState& s, int leftColumn, int topRow) {
     const int left = ClampLeftColumn(leftColumn);
     const int top = ClampTopRow(topRow);
-    const auto hexes = ReadWindowHexRecords(s.dir, s.GameFileName(), left, top);
+    const World world = World::ReadGame(s.dir, s.GameFileName());
     for (int r = 1; r <= kWindowRows; ++r) {
         const int y = HexTopY(r);
         for (int c = 1; c <= kWindowColumns; ++c) {
-            PlaceHexRecordIcons(s, hexes[WindowIndex(c, r)], HexTopX(c, r, top), y);
+            PlaceHexRecordIcons(s, world.HexRecordOf({left + c - 1, top + r - 1}), HexTopX(c, r, top), y);
         }
     }
 }

@@ -170,8 +170,17 @@ void DrawMapWindow(MapState& s, int leftColumn, int topRow) {
     const int top = s.DrawnTopRow;
     drawHexGrid(s);
 
-    const auto maps = ReadWindowMapRecords(s.dir, kMapFileName, left, top);
-    const auto hexes = ReadWindowHexRecords(s.dir, s.GameFileName(), left, top);
+    const World world = World::Read(s.dir, s.GameFileName());
+    // The window's records, each decoded once for the four passes.
+    std::array<MapRecord, kWindowHexes> maps;
+    std::array<HexRecord, kWindowHexes> hexes;
+    for (int wr = 1; wr <= kWindowRows; ++wr) {
+        for (int wc = 1; wc <= kWindowColumns; ++wc) {
+            const Hex hex{left + wc - 1, top + wr - 1};
+            maps[WindowIndex(wc, wr)] = world.MapRecordOf(hex);
+            hexes[WindowIndex(wc, wr)] = world.HexRecordOf(hex);
+        }
+    }
 
     // Each pass covers all 154 hexes before the next: every fill is done while
     // all outlines are intact, then rivers, roads and marks go on top.
@@ -179,28 +188,28 @@ void DrawMapWindow(MapState& s, int leftColumn, int topRow) {
         for (int wr = 1; wr <= kWindowRows; ++wr) {
             const int y = HexTopY(wr);
             for (int wc = 1; wc <= kWindowColumns; ++wc) {
-                draw(wc, wr, HexTopX(wc, wr, top), y, WindowIndex(wc, wr));
+                const int i = WindowIndex(wc, wr);
+                draw(wc, wr, HexTopX(wc, wr, top), y, maps[i], hexes[i]);
             }
         }
     };
-    eachHex([&](int, int, int x, int y, int i) {
-        const MapRecord& m = maps[i];
+    eachHex([&](int, int, int x, int y, const MapRecord& m, const HexRecord&) {
         FillHexTerrain(s, m.Terrain, m.Coast, m.MajorRivers, x, y);
     });
-    eachHex([&](int wc, int wr, int x, int y, int i) {
-        if (maps[i].MajorRivers + maps[i].MinorRivers == 0) return;
-        s.MapRec = maps[i];
+    eachHex([&](int wc, int wr, int x, int y, const MapRecord& m, const HexRecord&) {
+        if (m.MajorRivers + m.MinorRivers == 0) return;
+        s.MapRec = m;
         DrawRivers(s, x, y, wc, wr, SideRule::WindowPass);
     });
-    eachHex([&](int, int, int x, int y, int i) {
-        if (maps[i].Roads == 0) return;
-        s.MapRec = maps[i];
+    eachHex([&](int, int, int x, int y, const MapRecord& m, const HexRecord&) {
+        if (m.Roads == 0) return;
+        s.MapRec = m;
         DrawRoads(s, x, y);
     });
-    eachHex([&](int wc, int wr, int x, int y, int i) {
-        if (hexes[i].Bridges + maps[i].Crossings == 0) return;
-        s.MapRec = maps[i];
-        s.HexRec = hexes[i];
+    eachHex([&](int wc, int wr, int x, int y, const MapRecord& m, const HexRecord& h) {
+        if (h.Bridges + m.Crossings == 0) return;
+        s.MapRec = m;
+        s.HexRec = h;
         DrawSideMarks(s, x, y, wc, wr, SideRule::WindowPass);
     });
 }
@@ -237,13 +246,15 @@ void RedrawHex(MapState& s, int column, int row, int leftColumn, int topRow) {
     putHexMask(s, x, y, PutMode::Xor);
     DrawHexOutline(s, x, y);
 
-    s.MapRec = ReadOneMapRecord(s.dir, kMapFileName, column, row);
+    const Hex hex{column, row};
+    const World world = World::ReadHex(s.dir, s.GameFileName(), hex);
+    s.MapRec = world.MapRecordOf(hex);
     const MapRecord& m = s.MapRec;
     FillHexTerrain(s, m.Terrain, m.Coast, m.MajorRivers, x, y);
     if (m.MajorRivers + m.MinorRivers != 0) DrawRivers(s, x, y, column, row, SideRule::AllSides);
     if (m.Roads != 0) DrawRoads(s, x, y);
 
-    s.HexRec = ReadOneHexRecord(s.dir, s.GameFileName(), column, row);
+    s.HexRec = world.HexRecordOf(hex);
     if (s.HexRec.Bridges + m.Crossings != 0) DrawSideMarks(s, x, y, column, row, SideRule::AllSides);
     // The icons of an edited hex are shown whatever ShowIcons says.
     PlaceHexRecordIcons(s, s.HexRec, x, y);

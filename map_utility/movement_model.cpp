@@ -7,7 +7,7 @@
 #include "map_utility/map_window.h"
 #include "map_utility/movement_dialogs.h"
 #include "records/hex_grid.h"
-#include "records/record_file.h"
+#include "records/world.h"
 
 namespace vh {
 
@@ -35,20 +35,6 @@ const HexRecord kNoHexRecord{};
 const HexRecord& hexRecordAt(const MovementWorld& world, int recordIndex) {
     if (world.ShowIcons == 0 || recordIndex >= static_cast<int>(world.hexes.size())) return kNoHexRecord;
     return world.hexes[recordIndex];
-}
-
-// The whole of a record file decoded into 1,716 records; bytes missing at the
-// end of a short (or missing) file read as 0, as a record read past the end does.
-template <typename Record, std::size_t Size, typename Decode>
-std::vector<Record> readAllRecords(const std::filesystem::path& dir, std::string_view name, Decode decode) {
-    std::vector<std::uint8_t> bytes = ReadWholeFile(dir, name).value_or(std::vector<std::uint8_t>{});
-    bytes.resize(static_cast<std::size_t>(kHexCount) * Size, 0);
-    std::vector<Record> records;
-    records.reserve(kHexCount);
-    for (int k = 0; k < kHexCount; ++k) {
-        records.push_back(decode(std::span<const std::uint8_t, Size>(bytes.data() + static_cast<std::size_t>(k) * Size, Size)));
-    }
-    return records;
 }
 
 }  // namespace
@@ -212,13 +198,10 @@ void RunMovementModel(MapState& s, int column, int row) {
         if (startText.empty()) return;
     }
 
-    const std::vector<MapRecord> map =
-        readAllRecords<MapRecord, kMapRecordSize>(s.dir, "Map.Dat", [](auto b) { return DecodeMapRecord(b); });
-    std::vector<HexRecord> hexes;
-    if (s.ShowIcons != 0) {
-        hexes = readAllRecords<HexRecord, kHexRecordSize>(s.dir, s.GameFileName(),
-                                                          [](auto b) { return DecodeHexRecord(b); });
-    }
+    // With the icons off no hex record counts, so the game file is not read.
+    const World records = s.ShowIcons != 0 ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
+    const std::vector<MapRecord> map = records.MapRecords();
+    const std::vector<HexRecord> hexes = s.ShowIcons != 0 ? records.HexRecords() : std::vector<HexRecord>();
     const MovementWorld world{map, hexes, s.ShowIcons};
     std::optional<MovementResult> result = ComputeMovement(world, options, column, row);
     if (!result) return;

@@ -38,15 +38,16 @@ void changeAlliance(MapState& s) {
     if (alliance == 0) return;
 
     {
-        auto game = RecordFile::Open(s.dir, s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadWrite);
+        auto game = GameFile::Open(s.dir, s.GameFileName());
         if (!game) return;
-        HexRecordBytes bytes{};
         for (int k = 1; k <= kHexCount; ++k) {
-            if (!game->Read(k, bytes)) break;
-            s.HexRec = DecodeHexRecord(bytes);
+            const Hex hex = Hex::FromRecordNumber(k);
+            const auto record = game->Read(hex);
+            if (!record) break;
+            s.HexRec = *record;
             if (s.HexRec.Nation != nation) continue;
             s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
-            if (!game->Write(k, EncodeHexRecord(s.HexRec))) break;
+            if (!game->Write(hex, s.HexRec)) break;
         }
     }
     // The new colours show at once, whatever the icon setting.

@@ -1,25 +1,34 @@
 #include "records/world.h"
 
+#include <algorithm>
 #include <span>
 
 namespace vh {
 
 namespace {
 
-// The first 1,716 records of a file, decoded; all zeros past its end.
-template <typename Record, std::size_t Size, typename Decode>
-bool readRecords(const std::filesystem::path& dir, std::string_view name, std::vector<Record>& out, int& wholeRecords,
-                 Decode decode) {
-    constexpr std::size_t kBytes = static_cast<std::size_t>(kHexCount) * Size;
-    auto bytes = ReadFileStart(dir, name, kBytes);
-    const bool found = bytes.has_value();
-    std::vector<std::uint8_t> all = found ? std::move(*bytes) : std::vector<std::uint8_t>{};
-    wholeRecords = static_cast<int>(all.size() / Size);
-    all.resize(kBytes, 0);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kHexCount); ++k) {
-        out[k] = decode(std::span<const std::uint8_t, Size>(all.data() + k * Size, Size));
+constexpr std::size_t kMapBytes = static_cast<std::size_t>(kHexCount) * kMapRecordSize;
+constexpr std::size_t kHexBytes = static_cast<std::size_t>(kHexCount) * kHexRecordSize;
+
+// The first 1,716 records' bytes of a file, zeros past its end; false when
+// the file is missing or unreadable (then all zeros).
+bool readRecords(const std::filesystem::path& dir, std::string_view name, std::size_t recordSize,
+                 std::vector<std::uint8_t>& out, int& wholeRecords) {
+    const std::size_t total = static_cast<std::size_t>(kHexCount) * recordSize;
+    auto bytes = ReadFileStart(dir, name, total);
+    if (!bytes) {
+        out.assign(total, 0);
+        wholeRecords = 0;
+        return false;
     }
-    return found;
+    out = std::move(*bytes);
+    wholeRecords = static_cast<int>(out.size() / recordSize);
+    out.resize(total, 0);
+    return true;
+}
+
+std::size_t offsetOf(Hex hex, std::size_t recordSize) {
+    return static_cast<std::size_t>(hex.RecordNumber() - 1) * recordSize;
 }
 
 }  // namespace
@@ -52,17 +61,78 @@ std::string BuildGameFileName(const GameId& game) {
 
 std::string GameId::FileName() const { return BuildGameFileName(*this); }
 
-World::World() : map_(kHexCount), hexes_(kHexCount) {
-    // A record read from nowhere is all zeros, its name included.
-    const HexRecordBytes zeros{};
-    const HexRecord zero = DecodeHexRecord(zeros);
-    for (HexRecord& h : hexes_) h = zero;
+World::World() : map_(kMapBytes, 0), hexes_(kHexBytes, 0) {}
+
+MapRecord World::MapRecordOf(Hex hex) const {
+    return DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(map_.data() + offsetOf(hex, kMapRecordSize),
+                                                                         kMapRecordSize));
+}
+
+HexRecord World::HexRecordOf(Hex hex) const {
+    return DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(hexes_.data() + offsetOf(hex, kHexRecordSize),
+                                                                         kHexRecordSize));
+}
+
+void World::SetMapRecord(Hex hex, const MapRecord& record) {
+    const MapRecordBytes bytes = EncodeMapRecord(record);
+    std::copy(bytes.begin(), bytes.end(), map_.begin() + static_cast<std::ptrdiff_t>(offsetOf(hex, kMapRecordSize)));
+}
+
+void World::SetHexRecord(Hex hex, const HexRecord& record) {
+    const HexRecordBytes bytes = EncodeHexRecord(record);
+    std::copy(bytes.begin(), bytes.end(), hexes_.begin() + static_cast<std::ptrdiff_t>(offsetOf(hex, kHexRecordSize)));
+}
+
+std::vector<MapRecord> World::MapRecords() const {
+    std::vector<MapRecord> out;
+    out.reserve(kHexCount);
+    for (int k = 1; k <= kHexCount; ++k) out.push_back(MapRecordOf(Hex::FromRecordNumber(k)));
+    return out;
+}
+
+std::vector<HexRecord> World::HexRecords() const {
+    std::vector<HexRecord> out;
+    out.reserve(kHexCount);
+    for (int k = 1; k <= kHexCount; ++k) out.push_back(HexRecordOf(Hex::FromRecordNumber(k)));
+    return out;
 }
 
 World World::Read(const std::filesystem::path& dir, std::string_view gameFileName) {
     World w;
     w.readMap(dir);
     w.readGame(dir, gameFileName);
+    return w;
+}
+
+World World::FromRecords(std::span<const MapRecord> map, std::span<const HexRecord> hexes) {
+    World w;
+    for (std::size_t k = 0; k < map.size() && k < static_cast<std::size_t>(kHexCount); ++k) {
+        w.SetMapRecord(Hex::FromRecordNumber(static_cast<int>(k) + 1), map[k]);
+    }
+    for (std::size_t k = 0; k < hexes.size() && k < static_cast<std::size_t>(kHexCount); ++k) {
+        w.SetHexRecord(Hex::FromRecordNumber(static_cast<int>(k) + 1), hexes[k]);
+    }
+    return w;
+}
+
+World World::ReadHex(const std::filesystem::path& dir, std::string_view gameFileName, Hex hex) {
+    World w;
+    if (!hex.IsOnMap()) return w;
+    const auto readOne = [&](std::string_view name, std::size_t size, std::vector<std::uint8_t>& bytes) {
+        const auto file = RecordFile::Open(dir, name, size, RecordFile::Access::ReadOnly);
+        if (!file) return false;
+        const std::span<std::uint8_t> record(bytes.data() + offsetOf(hex, size), size);
+        if (!file->Read(hex.RecordNumber(), record)) std::fill(record.begin(), record.end(), 0);
+        return true;
+    };
+    w.mapFound_ = readOne(kMapFileName, kMapRecordSize, w.map_);
+    w.gameFound_ = readOne(gameFileName, kHexRecordSize, w.hexes_);
+    return w;
+}
+
+World World::ReadMap(const std::filesystem::path& dir) {
+    World w;
+    w.readMap(dir);
     return w;
 }
 
@@ -73,13 +143,11 @@ World World::ReadGame(const std::filesystem::path& dir, std::string_view gameFil
 }
 
 void World::readMap(const std::filesystem::path& dir) {
-    mapFound_ = readRecords<MapRecord, kMapRecordSize>(dir, kMapFileName, map_, mapRead_,
-                                                       [](auto b) { return DecodeMapRecord(b); });
+    mapFound_ = readRecords(dir, kMapFileName, kMapRecordSize, map_, mapRead_);
 }
 
 void World::readGame(const std::filesystem::path& dir, std::string_view gameFileName) {
-    gameFound_ = readRecords<HexRecord, kHexRecordSize>(dir, gameFileName, hexes_, hexesRead_,
-                                                        [](auto b) { return DecodeHexRecord(b); });
+    gameFound_ = readRecords(dir, gameFileName, kHexRecordSize, hexes_, hexesRead_);
 }
 
 std::optional<GameFile> GameFile::Open(const std::filesystem::path& dir, std::string_view gameFileName) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,8 @@ std::string BuildGameFileName(const GameId& game);
 
 // The map records and one game's hex records of all 1,716 hexes. Records
 // missing from a short or absent file are all zeros, as a record read past
-// the end of a file is.
+// the end of a file is. The records are kept as the files' bytes and decoded
+// when asked for, so that a read costs no more than the hexes looked at.
 class World {
 public:
     World();
@@ -86,15 +88,25 @@ public:
     // Reads "Map.Dat" and `gameFileName` from `dir`, at most 1,716 records'
     // bytes of each.
     static World Read(const std::filesystem::path& dir, std::string_view gameFileName);
+    // A world of the given records (1,716 of each, record k at index k - 1;
+    // missing ones are zeros), for drawing without files.
+    static World FromRecords(std::span<const MapRecord> map, std::span<const HexRecord> hexes);
+    // The records of one hex only, one record read from each file, the other
+    // hexes left all zeros: for redrawing a single hex.
+    static World ReadHex(const std::filesystem::path& dir, std::string_view gameFileName, Hex hex);
+    // The map's records only, with the hexes left all zeros.
+    static World ReadMap(const std::filesystem::path& dir);
     // The game file's records only, with the map left all zeros.
     static World ReadGame(const std::filesystem::path& dir, std::string_view gameFileName);
 
-    const MapRecord& MapRecordOf(Hex hex) const { return map_[index(hex)]; }
-    const HexRecord& HexRecordOf(Hex hex) const { return hexes_[index(hex)]; }
-    MapRecord& MapRecordOf(Hex hex) { return map_[index(hex)]; }
-    HexRecord& HexRecordOf(Hex hex) { return hexes_[index(hex)]; }
-    const std::vector<MapRecord>& MapRecords() const { return map_; }
-    const std::vector<HexRecord>& HexRecords() const { return hexes_; }
+    // The records of a hex of the map.
+    MapRecord MapRecordOf(Hex hex) const;
+    HexRecord HexRecordOf(Hex hex) const;
+    void SetMapRecord(Hex hex, const MapRecord& record);
+    void SetHexRecord(Hex hex, const HexRecord& record);
+    // All 1,716 records, record k at index k - 1.
+    std::vector<MapRecord> MapRecords() const;
+    std::vector<HexRecord> HexRecords() const;
 
     // Whole records each file held (0..1,716), and whether it was there.
     int MapRecordsRead() const { return mapRead_; }
@@ -103,12 +115,11 @@ public:
     bool GameFileFound() const { return gameFound_; }
 
 private:
-    static std::size_t index(Hex hex) { return static_cast<std::size_t>(hex.RecordNumber() - 1); }
     void readMap(const std::filesystem::path& dir);
     void readGame(const std::filesystem::path& dir, std::string_view gameFileName);
 
-    std::vector<MapRecord> map_;
-    std::vector<HexRecord> hexes_;
+    std::vector<std::uint8_t> map_;
+    std::vector<std::uint8_t> hexes_;
     int mapRead_ = 0;
     int hexesRead_ = 0;
     bool mapFound_ = false;

@@ -58,7 +58,7 @@ void FillFixtureWorld(MapFixture& f) {
     f.WriteFiles();
 }
 
-AtlasWorld WorldOf(const MapFixture& f) { return AtlasWorld{f.map, f.hexes}; }
+World WorldOf(const MapFixture& f) { return World::FromRecords(f.map, f.hexes); }
 
 // The window as the main loop draws it, icons shown.
 void DrawWindow(MapFixture& f, int left, int top) {
@@ -104,7 +104,7 @@ int DifferingHexPixels(const Surface& window, int left, int top, const Surface& 
 TEST(Atlas, RegionOfTheWindowMatchesTheWindowInEveryHex) {
     MapFixture f;
     FillFixtureWorld(f);
-    const AtlasWorld world = WorldOf(f);
+    const World world = WorldOf(f);
     struct Origin {
         int left, top;
     };
@@ -129,7 +129,7 @@ TEST(Atlas, RegionOfTheWindowMatchesTheWindowInEveryHex) {
 TEST(Atlas, WholeMapMatchesTheWindowInsideEachWindow) {
     MapFixture f;
     FillFixtureWorld(f);
-    const AtlasWorld world = WorldOf(f);
+    const World world = WorldOf(f);
     struct Case {
         AtlasRegion region;
         int left, top;
@@ -158,7 +158,7 @@ TEST(Atlas, WholeMapMatchesTheWindowInsideEachWindow) {
 TEST(Atlas, OneHexRegionIsTheWindowsRedrawOfThatHex) {
     MapFixture f;
     FillFixtureWorld(f);
-    const AtlasWorld world = WorldOf(f);
+    const World world = WorldOf(f);
     for (int row = 1; row <= 29; row += 2) {
         for (int column = 5; column <= 35; column += 3) {
             SCOPED_TRACE(::testing::Message() << "hex " << HexNumberText(column, row));
@@ -195,7 +195,7 @@ TEST(Atlas, NoIconsIsTheWindowWithoutItsIcons) {
 // four sides, and every hex lies inside the picture.
 TEST(Atlas, NumbersOnAllFourSides) {
     MapFixture f;
-    const AtlasWorld world = WorldOf(f);  // all open sea
+    const World world = WorldOf(f);  // all open sea
     const AtlasLayout layout(AtlasRegion{9, 4, 30, 22});
     DrawAtlas(f.s, layout, world, AtlasIcons::Shown);
     const Surface& g = f.s.screen;
@@ -376,8 +376,8 @@ TEST(Atlas, ReadAtlasWorldRefusesMissingAndShortFiles) {
     std::string error;
     const auto world = ReadAtlasWorld(f.dir / "2950.000", error);
     ASSERT_TRUE(world) << error;
-    EXPECT_EQ(world->map, f.map);
-    EXPECT_EQ(world->hexes, f.hexes);
+    EXPECT_EQ(world->MapRecords(), f.map);
+    EXPECT_EQ(world->HexRecords(), f.hexes);
 
     EXPECT_FALSE(ReadAtlasWorld(f.dir / "2950.004", error));
     EXPECT_NE(error.find("2950.004"), std::string::npos) << error;

@@ -93,30 +93,29 @@ const std::vector<std::pair<int, int>>& ringOffsets() {
     return ring;
 }
 
-// The whole file in one read; its first 1,716 records are the map's hexes.
-std::optional<std::vector<std::uint8_t>> readRecords(const fs::path& dir, std::string_view name,
-                                                     std::size_t recordSize, const std::string& shown,
-                                                     std::string& error) {
+// The file of a world is there, a regular file, and read with all 1,716
+// records; false with the reason in `error` otherwise.
+bool checkRecords(const fs::path& dir, std::string_view name, std::size_t recordSize, bool read, int recordsRead,
+                  const std::string& shown, std::string& error) {
     if (!FindEntry(dir, name)) {
         error = shown + ": no such file";
-        return std::nullopt;
+        return false;
     }
     if (!RegularFileExists(dir, name)) {
         error = shown + ": not a regular file";
-        return std::nullopt;
+        return false;
     }
-    const std::size_t need = static_cast<std::size_t>(kHexCount) * recordSize;
-    auto bytes = ReadWholeFile(dir, name);
-    if (!bytes) {
+    if (!read) {
         error = shown + ": cannot be read";
-        return std::nullopt;
+        return false;
     }
-    if (bytes->size() < need) {
-        error = shown + ": damaged, " + std::to_string(bytes->size()) + " bytes where " + std::to_string(kHexCount) +
-                " records need " + std::to_string(need);
-        return std::nullopt;
+    if (recordsRead < kHexCount) {
+        const std::size_t need = static_cast<std::size_t>(kHexCount) * recordSize;
+        error = shown + ": damaged, " + std::to_string(FileLength(dir, name)) + " bytes where " +
+                std::to_string(kHexCount) + " records need " + std::to_string(need);
+        return false;
     }
-    return bytes;
+    return true;
 }
 
 // PNG under the temporary name, on disk, then renamed over `path`; the
@@ -189,7 +188,7 @@ int AtlasLayout::HexX(int column, int row) const {
 
 int AtlasLayout::HexY(int row) const { return kTopRowY + 39 * (row - region_.firstRow); }
 
-std::optional<AtlasWorld> ReadAtlasWorld(const fs::path& gameFile, std::string& error) {
+std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error) {
     const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
     const std::string gameName = gameFile.filename().string();
     const std::string mapShown = (gameFile.has_parent_path() ? (dir / std::string(kMapFileName)).string()
@@ -198,25 +197,17 @@ std::optional<AtlasWorld> ReadAtlasWorld(const fs::path& gameFile, std::string& 
         error = gameFile.string() + ": not a game file name";
         return std::nullopt;
     }
-    const auto mapBytes = readRecords(dir, kMapFileName, kMapRecordSize, mapShown, error);
-    if (!mapBytes) return std::nullopt;
-    const auto hexBytes = readRecords(dir, gameName, kHexRecordSize, gameFile.string(), error);
-    if (!hexBytes) return std::nullopt;
-    AtlasWorld world;
-    world.map.reserve(kHexCount);
-    world.hexes.reserve(kHexCount);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(kHexCount); ++k) {
-        world.map.push_back(
-            DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(mapBytes->data() + k * kMapRecordSize,
-                                                                        kMapRecordSize)));
-        world.hexes.push_back(
-            DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(hexBytes->data() + k * kHexRecordSize,
-                                                                        kHexRecordSize)));
+    World world = World::Read(dir, gameName);
+    if (!checkRecords(dir, kMapFileName, kMapRecordSize, world.MapFileFound(), world.MapRecordsRead(), mapShown,
+                      error) ||
+        !checkRecords(dir, gameName, kHexRecordSize, world.GameFileFound(), world.HexRecordsRead(),
+                      gameFile.string(), error)) {
+        return std::nullopt;
     }
     return world;
 }
 
-void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, AtlasIcons icons) {
+void DrawAtlas(MapState& s, const AtlasLayout& layout, const World& world, AtlasIcons icons) {
     // A surface of the right size already is reused (cleared), which spares
     // a second picture the allocation of its buffers.
     if (s.screen.Width() != layout.Width() || s.screen.Height() != layout.Height()) {
@@ -226,6 +217,9 @@ void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, 
     g.EnterGraphicsScreen();
     g.SetForegroundColour(kOutlineColour);
     const AtlasRegion& r = layout.Region();
+    // Every record decoded once for all the passes.
+    const std::vector<MapRecord> maps = world.MapRecords();
+    const std::vector<HexRecord> hexes = world.HexRecords();
 
     // The hexes on the region's edges draw all six sides, the others their
     // NE, E and SE sides only, as in the window: the rule is told window
@@ -255,31 +249,31 @@ void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, 
         }
     }
     eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = world.Map(column, row);
+        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
         FillHexTerrain(s, m.Terrain, m.Coast, m.MajorRivers, x, y);
     });
     eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = world.Map(column, row);
+        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
         if (m.MajorRivers + m.MinorRivers == 0) return;
         s.MapRec = m;
         DrawRivers(s, x, y, windowColumn(column), windowRow(row), SideRule::WindowPass);
     });
     eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = world.Map(column, row);
+        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
         if (m.Roads == 0) return;
         s.MapRec = m;
         DrawRoads(s, x, y);
     });
     eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = world.Map(column, row);
-        const HexRecord& h = world.Hex(column, row);
+        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
+        const HexRecord& h = hexes[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
         if (h.Bridges + m.Crossings == 0) return;
         s.MapRec = m;
         s.HexRec = h;
         DrawSideMarks(s, x, y, windowColumn(column), windowRow(row), SideRule::WindowPass);
     });
     if (icons == AtlasIcons::Shown) {
-        eachHex([&](int column, int row, int x, int y) { PlaceHexRecordIcons(s, world.Hex(column, row), x, y); });
+        eachHex([&](int column, int row, int x, int y) { PlaceHexRecordIcons(s, hexes[static_cast<std::size_t>(RecordNumber(column, row) - 1)], x, y); });
     }
 
     // Column numbers above and below the frame, row numbers on both sides.

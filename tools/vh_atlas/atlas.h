@@ -15,6 +15,7 @@
 #include "map_utility/map_state.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
+#include "records/world.h"
 #include "surface/surface.h"
 
 namespace vh {
@@ -68,22 +69,10 @@ private:
     int height_ = 0;
 };
 
-// The map and the game's hexes, 1,716 records each, record k at index k - 1.
-struct AtlasWorld {
-    std::vector<MapRecord> map;
-    std::vector<HexRecord> hexes;
-    const MapRecord& Map(int column, int row) const {
-        return map[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-    }
-    const HexRecord& Hex(int column, int row) const {
-        return hexes[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-    }
-};
-
 // Reads "Map.Dat" (any case) from the game file's directory and the game
 // file. Nothing, with a message naming the file in `error`, when either is
 // missing, not a regular file or shorter than 1,716 records.
-std::optional<AtlasWorld> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error);
+std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error);
 
 enum class AtlasIcons { Shown, Hidden };
 
@@ -91,7 +80,7 @@ enum class AtlasIcons { Shown, Hidden };
 // it: frame and outlines, then every hex's terrain, then rivers, roads and
 // side marks, each pass over all hexes as the window does them, then the
 // icons and the numbers. Needs the terrain tiles loaded (LoadTerrainTiles).
-void DrawAtlas(MapState& s, const AtlasLayout& layout, const AtlasWorld& world, AtlasIcons icons);
+void DrawAtlas(MapState& s, const AtlasLayout& layout, const World& world, AtlasIcons icons);
 
 // Rings each listed hex (hex numbers; those outside the layout are skipped)
 // with its outline and the three pixels inside it in `colour`.

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     // The map is read before anything is listed, so that trouble with it
     // shows as trouble and not as half an answer.
-    std::optional<vh::AtlasWorld> world;
+    std::optional<vh::World> world;
     if (!picture.empty()) {
         // The map comes from the game's directory, the hexes from the file
         // or the version compared.
