@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
         const auto version = vh::SplitVersionName(files[1]);
         world = vh::ReadAtlasWorld(version ? version->gameFile : std::filesystem::path(files[1]), error);
         if (!world) return trouble(error);
-        world->hexes = after->records;
+        for (std::size_t k = 0; k < after->records.size(); ++k) {
+            world->SetHexRecord(vh::Hex::FromRecordNumber(static_cast<int>(k) + 1), after->records[k]);
+        }
     }
 
     const auto changes = vh::CompareGames(*before, *after);
