@@ -9,6 +9,7 @@
 #include "data_conversion/conversion_dialogs.h"
 #include "records/byte_codec.h"
 #include "records/file_names.h"
+#include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 
@@ -124,6 +125,14 @@ ConversionOutcome Run(ConversionState& s) {
     std::string digits = NumberText(number);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     const std::string name = std::string(kScenarioDigits[scenario]) + "." + digits;
+    // A game that is replaced is kept in history/ first; when that cannot be
+    // done, nothing is written.
+    if (RegularFileExists(s.dir, name) &&
+        GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome == GameHistory::KeepOutcome::Failed) {
+        FinalMessage(s, 1, "Game file " + name + " could not be written; nothing was changed.");
+        s.console.Bell();
+        return ConversionOutcome::WriteFailed;
+    }
     if (auto failure = WriteGameFile(s, name, *hexFile, *mapFile)) {
         FinalMessage(s, 1, *failure);
         s.console.Bell();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "map_utility/entry_fields.h"
+#include "map_utility/game_changes.h"
 #include "map_utility/panels.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
@@ -195,7 +196,8 @@ void EraseGame(MapState& s) {
     WriteAt(s, 16, 28, "Erase this game? (Y or N)");
     s.input.Beep();
     if (!AskYesNo(s)) return;
-    if (!RemoveFile(s.dir, c.name)) {
+    // The erased content is kept in history/, so that an erase can be undone.
+    if (!KeepBeforeErase(s, c.name) || !RemoveFile(s.dir, c.name)) {
         ShowMessage(s, kActiveFilePanel, {{15, 25, "Game " + c.numText + " could not be erased."}});
     }
 }

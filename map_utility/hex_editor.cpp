@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map_utility/entry_fields.h"
+#include "map_utility/game_changes.h"
 #include "map_utility/hex_info.h"
 #include "map_utility/panels.h"
 #include "records/file_names.h"
@@ -87,6 +88,16 @@ void warnAboutBaseData(MapState& s) {
     s.BaseEditWarned = -1;
 }
 
+// Writes HexRec as the hex's record, as one change that F6 can take back.
+// False when it was refused (the game could not be kept) or failed.
+bool saveHex(MapState& s, GameFile& file, Hex hex) {
+    const auto before = BeginGameChange(s);
+    if (!before) return false;
+    const bool written = file.Write(hex, s.HexRec);
+    EndGameChange(s, *before);
+    return written;
+}
+
 // The army toggles. True when the fields differ from what the hex held.
 bool editArmies(MapState& s) {
     std::array<std::int16_t*, 3> fields = {&s.HexRec.FreeArmy, &s.HexRec.DarkArmy, &s.HexRec.NeutralArmy};
@@ -156,6 +167,9 @@ bool editBridges(MapState& s, GameFile& game, Hex hex) {
         edited.Bridges = static_cast<std::int16_t>(st != 0 ? edited.Bridges | bit : edited.Bridges & ~bit);
     }
     s.HexRec = edited;
+    // The hex and its neighbours are one change.
+    const auto before = BeginGameChange(s);
+    if (!before) return false;
     if (!game.Write(hex, edited)) return false;
 
     // Every neighbour's side is set to agree with this hex, changed or not.
@@ -172,6 +186,7 @@ bool editBridges(MapState& s, GameFile& game, Hex hex) {
         // own write decides the answer.
         (void)game.Write(*neighbour, s.HexRec);
     }
+    EndGameChange(s, *before);
     s.HexRec = edited;
     return changed;
 }
@@ -300,13 +315,13 @@ void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeS
 
     switch (choice) {
         case kArmyNavy:
-            if (editArmies(s) && game->Write(hex, s.HexRec)) changed = -1;
+            if (editArmies(s) && saveHex(s, *game, hex)) changed = -1;
             break;
         case kPopulationCenter: {
             int save = -1;
             ShowHexInfo(s, column, row, save);
             // Saved even when nothing was altered.
-            if (save != 0 && game->Write(hex, s.HexRec)) changed = -1;
+            if (save != 0 && saveHex(s, *game, hex)) changed = -1;
             break;
         }
         case kBridges:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "map_utility/entry_fields.h"
+#include "map_utility/game_changes.h"
 #include "map_utility/game_menu.h"
 #include "map_utility/help_screens.h"
 #include "map_utility/hex_distance.h"
@@ -72,7 +73,7 @@ std::string menuBarText() {
 }
 
 // Function-key codes of ReadKeyCode and the cursor keys.
-constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF10 = 10;
+constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
 constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
 
 // The window as the map drawing shows it: a stored origin beyond the map's
@@ -87,6 +88,8 @@ void runMenu(MapState& s, int menuId) {
             int changed = 0;
             GameMenu(s, changed);
             if (changed != 0) {
+                // Undo reaches back only to the start of the current game.
+                s.Undo.Clear();
                 RedrawMap(s);
                 ShowTitleBox(s);
             }
@@ -349,6 +352,7 @@ void MainLoop(MapState& s) {
             case kF5:
                 if (s.ModelHexCount != 0) ShowModelResult(s);
                 break;
+            case kF6: UndoLastChange(s); break;
             case kF10: ExitProgram(s);
             case kKeyUp: menuId = kUpId; menuChosen = true; break;
             case kKeyLeft: menuId = kLeftId; menuChosen = true; break;

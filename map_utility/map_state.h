@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "map_utility/undo_list.h"
 #include "records/record_layouts.h"
 #include "records/world.h"
 #include "surface/glyphs.h"
@@ -69,6 +70,11 @@ struct MapState {
 
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;
+
+    // The game files this run has kept as a version in history/ before its
+    // first change to them, and its changes to the current game for F6.
+    std::vector<std::string> KeptGameFiles;
+    UndoList Undo;
 };
 
 }  // namespace vh

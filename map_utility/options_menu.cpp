@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "map_utility/game_changes.h"
 #include "map_utility/hex_info.h"
 #include "map_utility/map_icons.h"
 #include "map_utility/panels.h"
@@ -40,6 +41,9 @@ void changeAlliance(MapState& s) {
     {
         auto game = GameFile::Open(s.dir, s.GameFileName());
         if (!game) return;
+        // The whole move is one change that F6 can take back.
+        const auto before = BeginGameChange(s);
+        if (!before) return;
         for (int k = 1; k <= kHexCount; ++k) {
             const Hex hex = Hex::FromRecordNumber(k);
             const auto record = game->Read(hex);
@@ -49,6 +53,7 @@ void changeAlliance(MapState& s) {
             s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
             if (!game->Write(hex, s.HexRec)) break;
         }
+        EndGameChange(s, *before);
     }
     // The new colours show at once, whatever the icon setting.
     DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);

@@ -21,6 +21,7 @@ constexpr std::string_view kDataSuffix = ".dat";
 constexpr std::string_view kInfoSuffix = ".txt";
 constexpr std::string_view kKeptKey = "kept ";
 constexpr std::string_view kLabelKey = "label ";
+constexpr std::string_view kBytesKey = "bytes ";
 
 // "0001", "0042", "10000".
 std::string VersionStem(int number) {
@@ -51,11 +52,13 @@ std::optional<int> VersionNumberOf(std::string_view name, std::string_view& suff
 struct VersionInfo {
     KeptTime keptAt = 0;
     std::string label;
+    std::int64_t length = kGameFileLength;
 };
 
 std::string InfoText(const VersionInfo& info) {
     std::string text = std::string(kKeptKey) + KeptTimeText(info.keptAt) + "\n";
     if (!info.label.empty()) text += std::string(kLabelKey) + info.label + "\n";
+    if (info.length != kGameFileLength) text += std::string(kBytesKey) + std::to_string(info.length) + "\n";
     return text;
 }
 
@@ -63,6 +66,7 @@ std::optional<VersionInfo> ParseInfo(const std::vector<std::uint8_t>& bytes) {
     const std::string text(bytes.begin(), bytes.end());
     std::optional<VersionInfo> info;
     std::string label;
+    std::int64_t length = kGameFileLength;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -74,10 +78,19 @@ std::optional<VersionInfo> ParseInfo(const std::vector<std::uint8_t>& bytes) {
             info = VersionInfo{*t, {}};
         } else if (line.rfind(kLabelKey, 0) == 0) {
             label = std::string(line.substr(kLabelKey.size()));
+        } else if (line.rfind(kBytesKey, 0) == 0) {
+            const std::string digits(line.substr(kBytesKey.size()));
+            if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos) {
+                return std::nullopt;
+            }
+            length = std::stoll(digits);
         }
         start = end + 1;
     }
-    if (info) info->label = label;
+    if (info) {
+        info->label = label;
+        info->length = length;
+    }
     return info;
 }
 
@@ -90,11 +103,13 @@ std::string OneLine(std::string_view label) {
 }
 
 std::string WithThousands(std::int64_t n) {
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0 && digits[static_cast<std::size_t>(i - 1)] != '-'; i -= 3) {
-        digits.insert(static_cast<std::size_t>(i), ",");
+    const std::string digits = std::to_string(n < 0 ? 0 : n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
     }
-    return digits;
+    return text;
 }
 
 // Makes `path` a folder unless it is one; false when something else is in the way.
@@ -208,12 +223,14 @@ HistoryListing GameHistory::List() const {
         KeptVersion v;
         v.number = number;
         const std::string stem = VersionStem(number);
+        std::int64_t expected = kGameFileLength;
         if (p.info) {
             const auto bytes = ReadWholeFile(folder, stem + std::string(kInfoSuffix));
             const auto info = bytes ? ParseInfo(*bytes) : std::nullopt;
             if (info) {
                 v.keptAt = info->keptAt;
                 v.label = info->label;
+                expected = info->length;
             } else {
                 v.damage = stem + ".txt holds no time it was kept";
             }
@@ -225,9 +242,9 @@ HistoryListing GameHistory::List() const {
         } else if (!RegularFileExists(folder, stem + std::string(kDataSuffix))) {
             v.damage = stem + ".dat is not a file";
         } else if (const std::int64_t length = FileLength(folder, stem + std::string(kDataSuffix));
-                   length != kGameFileLength) {
-            v.damage = stem + ".dat has " + WithThousands(length) + " bytes where a version holds " +
-                       WithThousands(kGameFileLength);
+                   length != expected) {
+            v.damage = stem + ".dat has " + WithThousands(length) + " bytes where " + stem + ".txt says " +
+                       WithThousands(expected);
         }
         listing.versions.push_back(std::move(v));
     }
@@ -250,7 +267,7 @@ std::optional<std::vector<std::uint8_t>> GameHistory::Read(int number, std::stri
         return std::nullopt;
     }
     auto bytes = ReadWholeFile(Folder(), VersionStem(number) + std::string(kDataSuffix));
-    if (!bytes || static_cast<std::int64_t>(bytes->size()) != kGameFileLength) {
+    if (!bytes) {
         error = "version " + std::to_string(number) + " of " + gameName_ + " cannot be read";
         return std::nullopt;
     }
@@ -279,7 +296,7 @@ GameHistory::KeepResult GameHistory::Keep(std::span<const std::uint8_t> content,
 
     const int number = listing.versions.empty() ? 1 : listing.versions.back().number + 1;
     const std::string stem = VersionStem(number);
-    const std::string info = InfoText({keptAt, OneLine(label)});
+    const std::string info = InfoText({keptAt, OneLine(label), static_cast<std::int64_t>(content.size())});
     if (!WriteFileAtomically(folder, stem + std::string(kDataSuffix), content)) {
         result.error = (folder / (stem + std::string(kDataSuffix))).string() + " could not be written";
         return result;
@@ -309,7 +326,10 @@ bool GameHistory::Relabel(int number, std::string_view label, std::string& error
         error = listing.trouble.empty() ? gameName_ + " has no whole version " + std::to_string(number) : listing.trouble;
         return false;
     }
-    const std::string info = InfoText({v->keptAt, OneLine(label)});
+    std::string ignored;
+    const auto bytes = Read(number, ignored);
+    const std::string info =
+        InfoText({v->keptAt, OneLine(label), bytes ? static_cast<std::int64_t>(bytes->size()) : kGameFileLength});
     if (!WriteFileAtomically(Folder(), VersionStem(number) + std::string(kInfoSuffix),
                              std::span(reinterpret_cast<const std::uint8_t*>(info.data()), info.size()))) {
         error = "the label of version " + std::to_string(number) + " could not be written";

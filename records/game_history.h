@@ -10,7 +10,10 @@
 //                                  label turn 14
 //                                "kept" is the time it was kept (UTC, ISO 8601);
 //                                the "label" line is there only when the
-//                                version has one (any text up to the line's end)
+//                                version has one (any text up to the line's
+//                                end); a line "bytes N" only when the game
+//                                file was not 72,072 bytes long (a damaged
+//                                game is kept as it was)
 //
 // Versions are numbered from 1 upwards; the number is the file name, in
 // decimal, at least four digits with leading zeros (10000.dat follows

@@ -7,6 +7,7 @@
 #include "data_conversion/conversion.h"
 #include "data_conversion/conversion_dialogs.h"
 #include "data_conversion/scripted_console.h"
+#include "records/game_history.h"
 #include "support/game_dir.h"
 
 namespace vh::data {
@@ -256,7 +257,30 @@ TEST(Conversion, ReplacesAnExistingGameOfThatNumber) {
     EXPECT_EQ(run.keysLeft, 0u) << "no question may be asked";
     ExpectConverted(dir.Bytes("2950.012"), OldHexFile(), MapFile());
     EXPECT_EQ(dir.Bytes("2950.011"), other);
-    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"2950.011", "2950.012", "hex.dat", "map.dat"}));
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"2950.011", "2950.012", "hex.dat", "history", "map.dat"}));
+    // The replaced game was kept first, as it was, and can be put back.
+    EXPECT_EQ(dir.Bytes("history/2950.012/0001.dat"), longer);
+    std::string error;
+    ASSERT_TRUE(GameHistory(dir.Path(), "2950.012").WriteBack(1, error)) << error;
+    EXPECT_EQ(dir.Bytes("2950.012"), longer);
+}
+
+// When the game to be replaced cannot be kept, nothing is written; a new game
+// needs no keeping.
+TEST(Conversion, AGameThatCannotBeKeptIsNotReplaced) {
+    GameDir dir;
+    dir.Write("hex.dat", OldHexFile());
+    dir.Write("map.dat", MapFile());
+    dir.Write("history", {1});
+    const std::vector<std::uint8_t> game(72072, 0x11);
+    dir.Write("2950.012", game);
+    const RunResult run = RunProgram(dir, Pick(2, "12"));
+    EXPECT_EQ(run.outcome, ConversionOutcome::WriteFailed);
+    ExpectOnlyLine(run.screen, 1, "Game file 2950.012 could not be written; nothing was changed.");
+    EXPECT_EQ(dir.Bytes("2950.012"), game);
+
+    EXPECT_EQ(RunProgram(dir, Pick(2, "13")).outcome, ConversionOutcome::Converted);
+    ExpectConverted(dir.Bytes("2950.013"), OldHexFile(), MapFile());
 }
 
 TEST(Conversion, CancellingWritesNothing) {

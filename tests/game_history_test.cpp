@@ -146,7 +146,7 @@ TEST_F(History, DamagedAndForeignEntriesAreReportedAndNeverRead) {
     const HistoryListing listing = history.List();
     EXPECT_EQ(listing.foreign, (std::vector<std::string>{"01.dat", "notes.txt"}));
     ASSERT_EQ(listing.versions.size(), 3u);
-    EXPECT_EQ(listing.versions[1].damage, "0002.dat has 100 bytes where a version holds 72,072");
+    EXPECT_EQ(listing.versions[1].damage, "0002.dat has 100 bytes where 0002.txt says 72,072");
     EXPECT_EQ(listing.versions[2].damage, "0003.dat is not a file");
     std::string error;
     EXPECT_FALSE(history.Read(2, error));
@@ -241,7 +241,7 @@ const CommandCase kCommandCases[] = {
      "   1  (damaged)\n"
      "   2  2027-01-15 08:01  -\n"
      " now  2027-01-15 09:00  2 hexes\n",
-     "version 1 is damaged: 0001.dat has 1 bytes", {1, 2}, &kC},
+     "version 1 is damaged: 0001.dat has 1 bytes where 0001.txt says 72,072", {1, 2}, &kC},
     {"foreign files are named, the listing stands",
      [](Scene& h) {
          TwoVersionsNowC(h);

@@ -8,6 +8,7 @@
 #include "map_utility/game_menu.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
+#include "records/game_history.h"
 #include "surface/scripted_host.h"
 #include "surface/surface.h"
 #include "support/game_dir.h"
@@ -237,6 +238,32 @@ TEST(GameMenu, EraseAsksAndIgnoresOtherKeys) {
         EXPECT_EQ(run.host.Bells(), 1) << "the question comes with the bell";
         EXPECT_EQ(run.s.GameFileName(), "2950.000");
     }
+}
+
+// An erased game is kept in history/ first and comes back byte for byte;
+// when it cannot be kept, it is not erased.
+TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
+    GameDir dir = World();
+    dir.Write("1650.009", BaseBytes(4));
+    Session run(dir, Steps({Choose(3, 1, "9"), {Key('y')}}));
+    int changed = 0;
+    GameMenu(run.s, changed);
+    EXPECT_FALSE(dir.Has("1650.009"));
+    EXPECT_EQ(dir.Bytes("history/1650.009/0001.dat"), BaseBytes(4));
+    std::string error;
+    ASSERT_TRUE(GameHistory(dir.Path(), "1650.009").WriteBack(1, error)) << error;
+    EXPECT_EQ(dir.Bytes("1650.009"), BaseBytes(4));
+}
+
+TEST(GameMenu, EraseOfAGameThatCannotBeKeptIsRefused) {
+    GameDir dir = World();
+    dir.Write("1650.009", BaseBytes(4));
+    dir.Write("history", {0});
+    Session run(dir, Steps({Choose(3, 1, "9"), {Key('y'), Key(keys::kEnter)}}));
+    int changed = 0;
+    GameMenu(run.s, changed);
+    EXPECT_EQ(dir.Bytes("1650.009"), BaseBytes(4));
+    EXPECT_EQ(run.host.Bells(), 2) << "the question's bell, then the failure's";
 }
 
 TEST(GameMenu, SetUpDataMakesTheBaseFileCurrentAndRearmsTheWarning) {

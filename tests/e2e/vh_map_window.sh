@@ -9,7 +9,8 @@
 #          the Game menu; scrolling; a movement model shown and removed, and
 #          shown again with F5; the window closed by the window manager's
 #          close, which saves the parameters as F10 does.
-#   run 3: the new game and the window position come back; a hex edited
+#   run 3: the new game and the window position come back; a hex edited and
+#          the edit taken back with F6; a hex edited
 #          through the Hex menu gets its army icon, drawn inside its hex only;
 #          the base data chosen through the Game menu, then the game loaded
 #          again through "Load Game"; the Help menu opened with Alt and the
@@ -321,6 +322,25 @@ press Return
 snap map3
 check "the next run shows the new game at the remembered position" same scrolled map3
 
+# F6 takes an edit back: hex 1913 (window column 6, row 3) gets a Free
+# People army through the Hex menu, then F6 puts its record back and redraws
+# it, and the screen is the one before the edit.
+click_cell 1 9
+click_cell 4 11
+typed 1913
+press Return
+press Return
+press Return
+click_cell 17 34
+snap edited1913
+check "the edit of hex 1913 shows" differ map3 edited1913
+check "the edit of hex 1913 is written" sh -c '! cmp -s "$1" "$2"' _ "$WORK/1650.000" "$GAME/1650.007"
+press F6
+snap undone1913
+check "F6 puts the screen back as it was before the edit" same map3 undone1913
+check "F6 puts the game file back byte for byte" cmp -s "$WORK/1650.000" "$GAME/1650.007"
+check "the game was kept in history/ before its first change" cmp -s "$WORK/1650.000" "$GAME/history/1650.007/0001.dat"
+
 # Hex 1712 (window column 4, row 2) gets a Free People army: Hex menu,
 # "Edit Hex...", the number, "Army/Navy", toggle the first line, Save & Exit.
 before_record=$(od -An -v -tx1 -j $(((11 * 44 + 17 - 1) * 42)) -N 42 "$GAME/1650.007")
@@ -388,8 +408,10 @@ press F10
 check "F10 ends the third run" wait_exit
 check "F10 keeps game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
 for f in Map.Dat 1650.000 2950.000; do check "$f is unchanged after three runs" unchanged "$f"; done
-check "the game directory holds the data files, the new game and the parameters" \
-    files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat "
+check "the game directory holds the data files, the new game, its history and the parameters" \
+    files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat history "
+check "the history holds one version of game 7, kept before the run's first change" \
+    [ "$(cd "$GAME/history" && ls -R | tr '\n' ' ')" == ".: 1650.007  ./1650.007: 0001.dat 0001.txt " ]
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; vh_map said:"

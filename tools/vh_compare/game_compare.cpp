@@ -104,6 +104,11 @@ std::optional<ComparedGame> ReadVersion(const VersionName& v, std::string& error
         error = v.gameFile.string() + "@" + std::to_string(v.version) + ": " + why;
         return std::nullopt;
     }
+    if (bytes->size() < static_cast<std::size_t>(kHexCount) * kHexRecordSize) {
+        error = v.gameFile.string() + "@" + std::to_string(v.version) + ": damaged, " + std::to_string(bytes->size()) +
+                " bytes where a game file holds " + std::to_string(kHexCount * kHexRecordSize);
+        return std::nullopt;
+    }
     return DecodeGame(*bytes, name);
 }
 

@@ -1,0 +1,80 @@
+#include "map_utility/game_changes.h"
+
+#include <algorithm>
+
+#include "map_utility/map_window.h"
+#include "map_utility/panels.h"
+#include "records/game_history.h"
+#include "records/hex_grid.h"
+#include "records/record_file.h"
+
+namespace vh {
+
+namespace {
+
+bool KeptThisRun(const MapState& s, const std::string& name) {
+    return std::find(s.KeptGameFiles.begin(), s.KeptGameFiles.end(), name) != s.KeptGameFiles.end();
+}
+
+// Keeps the file as it is now; true when it is kept (now or before).
+bool Keep(MapState& s, const std::string& name) {
+    const auto result = GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime());
+    if (result.outcome == GameHistory::KeepOutcome::Failed) return false;
+    if (!KeptThisRun(s, name)) s.KeptGameFiles.push_back(name);
+    return true;
+}
+
+}  // namespace
+
+void ShowChangeRefused(MapState& s, const std::string& name) {
+    Panel panel(s, 184, 456, 223, 256);
+    s.screen.SetTextPosition(15, 25);
+    s.screen.WriteText("Game file " + name + " could not be");
+    s.screen.SetTextPosition(16, 25);
+    s.screen.WriteText("written. Nothing was changed.");
+    s.input.Beep();
+    s.input.WaitKeyOrClick();
+}
+
+std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
+    const std::string name = s.GameFileName();
+    if (!KeptThisRun(s, name) && !Keep(s, name)) {
+        ShowChangeRefused(s, name);
+        return std::nullopt;
+    }
+    auto content = ReadWholeFile(s.dir, name);
+    if (!content) ShowChangeRefused(s, name);
+    return content;
+}
+
+void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
+    const auto after = ReadWholeFile(s.dir, s.GameFileName());
+    if (after) s.Undo.Push(RecordsChanged(s.GameFileName(), before, *after));
+}
+
+bool KeepBeforeErase(MapState& s, const std::string& name) { return Keep(s, name); }
+
+void UndoLastChange(MapState& s) {
+    auto step = s.Undo.Pop();
+    const auto content = step && step->gameFile == s.GameFileName() ? ReadWholeFile(s.dir, s.GameFileName()) : std::nullopt;
+    if (!content || !StepIsInPlace(*content, *step)) {
+        // Nothing to undo, or the file was changed behind the program's back:
+        // writing the old records over it would lose that change.
+        s.Undo.Clear();
+        s.input.Beep();
+        return;
+    }
+    if (!WriteFileAtomically(s.dir, s.GameFileName(), WithStepUndone(*content, *step))) {
+        s.Undo.Push(std::move(*step));
+        ShowChangeRefused(s, s.GameFileName());
+        return;
+    }
+    for (const RecordChange& r : step->records) {
+        const int bridgeSides =
+            (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
+        RedrawEditedHex(s, RecordColumn(r.recordNumber), RecordRow(r.recordNumber), s.ViewLeftColumn, s.ViewTopRow,
+                        bridgeSides);
+    }
+}
+
+}  // namespace vh

@@ -1,0 +1,58 @@
+// The changes of this run to the current game, newest last, for F6 to take
+// back one at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "records/record_layouts.h"
+
+namespace vh {
+
+// One hex record a change wrote: as it was before and as the change left it.
+struct RecordChange {
+    int recordNumber = 0;
+    HexRecordBytes before{};
+    HexRecordBytes after{};
+};
+
+// One completed editor action or alliance move: every record it changed.
+struct UndoStep {
+    std::string gameFile;
+    std::vector<RecordChange> records;
+    // The file's length before and after: a write past the end of a short
+    // file made it longer, and undoing that makes it short again.
+    std::size_t lengthBefore = 0;
+    std::size_t lengthAfter = 0;
+};
+
+// The records that differ between two contents of a game file, in record
+// order. A record missing from a short content counts as zeros, as reading it
+// gives.
+UndoStep RecordsChanged(std::string gameFile, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
+
+// `content` with every record of the step put back as it was before, at the
+// length it had before when the step lengthened it.
+std::vector<std::uint8_t> WithStepUndone(std::span<const std::uint8_t> content, const UndoStep& step);
+
+// True when every record of the step holds in `content` what the step left.
+bool StepIsInPlace(std::span<const std::uint8_t> content, const UndoStep& step);
+
+class UndoList {
+public:
+    // A step that changed nothing is not kept.
+    void Push(UndoStep step);
+    // The newest step, taken off the list; nothing when it is empty.
+    std::optional<UndoStep> Pop();
+    void Clear() { steps_.clear(); }
+    bool Empty() const { return steps_.empty(); }
+    std::size_t Size() const { return steps_.size(); }
+
+private:
+    std::vector<UndoStep> steps_;
+};
+
+}  // namespace vh

@@ -1,0 +1,310 @@
+// Kept versions and undo in the map utility: the game is kept in history/
+// before the run's first change to it, a change that cannot be kept is
+// refused, and F6 takes the changes of the run back one at a time.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <functional>
+
+#include "hex_fixture.h"
+#include "loop_rig.h"
+#include "map_utility/hex_editor.h"
+#include "map_utility/options_menu.h"
+#include "map_utility/game_changes.h"
+#include "map_utility/undo_list.h"
+#include "records/game_history.h"
+#include "records/hex_grid.h"
+
+namespace vh {
+namespace {
+
+using testing::GameDir;
+using testing::HeldClick;
+using testing::HexCentre;
+using testing::LoopRig;
+using testing::LoopSetup;
+using testing::MapArea;
+
+constexpr const char* kGame = "2950.001";
+
+std::vector<ScriptStep> Settled() { return testing::Script({testing::DismissTitle(), Idle()}); }
+
+// A right click on hex (column, row) of the window at 1,1 with the editor on
+// the right button, then Army/Navy, the Free People army toggled, Save & Exit.
+std::vector<ScriptStep> ToggleFreeArmy(int column, int row) {
+    const auto p = HexCentre(column, row, 1);
+    return testing::Script({HeldClick(p.x, p.y, Button::Right, 2),
+                            testing::MenuKeys({keys::kEnter, keys::kEnter, keys::kUp, keys::kEnter})});
+}
+std::vector<ScriptStep> F6() { return testing::MenuKeys({keys::F(6)}); }
+
+// The bytes of a game with the Free People army of each listed hex toggled.
+std::vector<std::uint8_t> WithArmiesToggled(std::vector<std::uint8_t> bytes, std::initializer_list<int> hexes) {
+    for (int hex : hexes) {
+        const std::size_t at = static_cast<std::size_t>(RecordNumber(hex / 100, hex % 100) - 1) * kHexRecordSize;
+        HexRecord r = DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(bytes.data() + at, kHexRecordSize));
+        r.FreeArmy = static_cast<std::int16_t>(r.FreeArmy == 1 ? 0 : 1);
+        const auto encoded = EncodeHexRecord(r);
+        std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return bytes;
+}
+
+LoopSetup EditorOnTheRightButton() {
+    LoopSetup setup;
+    setup.rightButtonAction = 2;
+    setup.showIcons = 1;
+    setup.gameId = 2001;
+    return setup;
+}
+
+// Three hexes edited, then F6 three times and once more: after every step the
+// game file holds exactly what it should. The loop is entered again for each
+// step (its title box dismissed); the undo list lives in the state.
+TEST(Undo, ThreeEditsTakenBackOneAtATimeToTheStartOfTheRun) {
+    LoopRig rig(Settled(), EditorOnTheRightButton());
+    const std::vector<std::uint8_t> original = rig.dir.Bytes(kGame);
+    struct Step {
+        const char* what;
+        std::vector<ScriptStep> script;
+        std::vector<std::uint8_t> expected;
+        int bells;
+    };
+    const Step steps[] = {
+        {"edit of 0503", ToggleFreeArmy(5, 3), WithArmiesToggled(original, {503}), 0},
+        {"edit of 0704", ToggleFreeArmy(7, 4), WithArmiesToggled(original, {503, 704}), 0},
+        {"edit of 0905", ToggleFreeArmy(9, 5), WithArmiesToggled(original, {503, 704, 905}), 0},
+        {"first F6", F6(), WithArmiesToggled(original, {503, 704}), 0},
+        {"second F6", F6(), WithArmiesToggled(original, {503}), 0},
+        {"third F6", F6(), original, 0},
+        {"F6 with nothing left", F6(), original, 1},
+    };
+    rig.Run();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int bellsBefore = rig.host.Bells();
+        rig.host.Then(testing::DismissTitle()).Then(step.script);
+        rig.Run();
+        EXPECT_EQ(rig.dir.Bytes(kGame), step.expected);
+        EXPECT_EQ(rig.host.Bells() - bellsBefore, step.bells);
+    }
+    // Kept once, before the first edit, as it was.
+    const HistoryListing listing = GameHistory(rig.dir.Path(), kGame).List();
+    ASSERT_EQ(listing.versions.size(), 1u);
+    EXPECT_EQ(rig.dir.Bytes("history/2950.001/0001.dat"), original);
+}
+
+// The undone hex is drawn again from its records, as after an edit: the map
+// shows what it showed before the edit.
+TEST(Undo, TheScreenAfterF6IsTheScreenBeforeTheEdit) {
+    LoopRig rig(Settled(), EditorOnTheRightButton());
+    rig.Run();
+    const auto before = MapArea(rig.Frame());
+    rig.host.Then(testing::DismissTitle()).Then(ToggleFreeArmy(5, 3));
+    rig.Run();
+    ASSERT_NE(MapArea(rig.Frame()), before) << "the edit shows";
+    rig.host.Then(testing::DismissTitle()).Then(F6());
+    rig.Run();
+    EXPECT_EQ(MapArea(rig.Frame()), before);
+}
+
+// --- One editor action or alliance move is one step --------------------------
+
+using testing::Choose;
+using testing::Enter;
+using testing::HexWorld;
+using testing::Session;
+
+// A session on game 1650.007 of a small world, for calling the editor, the
+// Options menu and F6 one after the other.
+struct Small {
+    explicit Small(const HexWorld& world, const char* game = "1650.007") : name(game) { world.WriteTo(dir, name); }
+    GameDir dir;
+    std::string name;
+};
+
+TEST(Undo, ABridgeOnBothSidesOfARiverIsTakenBackTogether) {
+    HexWorld world;
+    world.Map(10, 10).MinorRivers = (1 << kE) | (1 << kSW);
+    world.Hex(10, 11).Bridges = 1 | 4;  // disagrees with 1010, put right by the edit
+    Small small(world);
+    const auto original = small.dir.Bytes(small.name);
+    // Bridges, E, Save & Exit.
+    Session session(small.dir, small.name, testing::Script({Choose(3), Choose(1), Choose(3)}));
+    int changed = 0;
+    EditHex(session.s, 10, 10, changed);
+    ASSERT_NE(changed, 0);
+    ASSERT_EQ(session.s.Undo.Size(), 1u);
+    EXPECT_EQ(session.s.Undo.Pop()->records.size(), 3u) << "1010, its E neighbour and the SW one put right";
+}
+
+TEST(Undo, ABridgeEditAndAnAllianceMoveComeBackByteForByte) {
+    HexWorld world;
+    world.Map(10, 10).MinorRivers = 1 << kE;
+    for (auto [column, row] : {std::pair{1, 1}, std::pair{20, 20}, std::pair{44, 39}}) {
+        world.Hex(column, row) = testing::Place("Somewhere", 2, 1);
+        world.Hex(column, row).Nation = 23;
+        world.Hex(column, row).Alliance = 3;
+    }
+    Small small(world);
+    const auto original = small.dir.Bytes(small.name);
+    Session session(small.dir, small.name, testing::Script({Choose(3), Choose(1), Choose(2)}));
+    int changed = 0;
+    EditHex(session.s, 10, 10, changed);
+    const auto afterBridge = small.dir.Bytes(small.name);
+    ASSERT_NE(afterBridge, original);
+    // Options, Alliance, nation 23, Dark Servants.
+    session.host.Then(testing::Script({Choose(3), Choose(3), Choose(2)}));
+    OptionsMenu(session.s);
+    ASSERT_NE(small.dir.Bytes(small.name), afterBridge);
+
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), afterBridge);
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), original);
+    EXPECT_EQ(session.host.Bells(), 0);
+    UndoLastChange(session.s);
+    EXPECT_EQ(session.host.Bells(), 1);
+    EXPECT_EQ(GameHistory(small.dir.Path(), small.name).List().versions.size(), 1u);
+}
+
+// A file changed behind the program's back is not written over: the bell,
+// and the undo list is given up.
+TEST(Undo, AFileChangedElsewhereIsNotWrittenOver) {
+    Small small(HexWorld{});
+    Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
+    int changed = 0;
+    EditHex(session.s, 10, 10, changed);
+    ASSERT_NE(changed, 0);
+    const std::vector<std::uint8_t> elsewhere = HexWorld{}.HexBytes();
+    small.dir.Write(small.name, elsewhere);
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), elsewhere);
+    EXPECT_EQ(session.host.Bells(), 1);
+    EXPECT_TRUE(session.s.Undo.Empty());
+}
+
+// Editing the set-up data keeps its original as version 1, after the warning
+// that still comes once.
+TEST(Undo, SetUpDataIsKeptBeforeItsFirstEdit) {
+    Small small(HexWorld{}, "2950.000");
+    const auto original = small.dir.Bytes("2950.000");
+    Session session(small.dir, "2950.000",
+                    testing::Script({Enter(), Choose(1), Choose(1), Choose(4), Choose(1), Choose(2), Choose(4)}));
+    int changed = 0;
+    EditHex(session.s, 10, 10, changed);
+    EditHex(session.s, 11, 10, changed);
+    EXPECT_EQ(session.host.Bells(), 1) << "one warning";
+    EXPECT_NE(small.dir.Bytes("2950.000"), original);
+    const HistoryListing listing = GameHistory(small.dir.Path(), "2950.000").List();
+    ASSERT_EQ(listing.versions.size(), 1u);
+    EXPECT_EQ(small.dir.Bytes("history/2950.000/0001.dat"), original);
+}
+
+// When the game cannot be kept (history/ is a file, or a folder holding
+// foreign files in the game's place), the edit is refused with the failure
+// panel and nothing is written; a history full of foreign files is no trouble.
+TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const GameDir&)> setup;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"history is a file", [](const GameDir& d) { d.Write("history", {0}); }, true},
+        {"history/1650.007 is a file",
+         [](const GameDir& d) {
+             std::filesystem::create_directory(d / "history");
+             d.Write("history/1650.007", {0});
+         },
+         true},
+        {"foreign and damaged files in the game's folder",
+         [](const GameDir& d) {
+             std::filesystem::create_directories(d / "history" / "1650.007" / "0001.dat");
+             d.Write("history/1650.007/notes.txt", {'x'});
+             d.Write("history/1650.007/0002.dat", {1, 2});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Small small(HexWorld{});
+        c.setup(small.dir);
+        const auto original = small.dir.Bytes(small.name);
+        Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4), Enter()}));
+        int changed = 0;
+        std::string panel;
+        try {
+            EditHex(session.s, 10, 10, changed);
+        } catch (const HostInputEnded&) {
+        }
+        panel = session.FrameText(15, 25, 29);
+        if (c.refused) {
+            EXPECT_EQ(changed, 0);
+            EXPECT_EQ(small.dir.Bytes(small.name), original);
+            EXPECT_EQ(session.host.Bells(), 1);
+            EXPECT_TRUE(session.s.Undo.Empty());
+        } else {
+            EXPECT_NE(changed, 0);
+            EXPECT_NE(small.dir.Bytes(small.name), original);
+            const HistoryListing listing = GameHistory(small.dir.Path(), small.name).List();
+            EXPECT_EQ(listing.Newest()->number, 3);
+            EXPECT_EQ(small.dir.Bytes("history/1650.007/0003.dat"), original);
+        }
+    }
+}
+
+TEST(Undo, TheRefusalPanelNamesTheGame) {
+    Small small(HexWorld{});
+    small.dir.Write("history", {0});
+    Session session(small.dir, small.name, {});
+    try {
+        ShowChangeRefused(session.s, small.name);
+    } catch (const HostInputEnded&) {
+    }
+    EXPECT_EQ(session.FrameText(15, 25, 31), "Game file 1650.007 could not be");
+    EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
+}
+
+// Load Game and New Game end the undo list: F6 after them rings the bell and
+// leaves every file alone.
+TEST(Undo, AnotherGameEndsTheUndoList) {
+    LoopRig rig(Settled(), EditorOnTheRightButton());
+    rig.dir.CopyBundled("2950.000", "2950.002");
+    rig.Run();
+    rig.host.Then(testing::DismissTitle()).Then(ToggleFreeArmy(5, 3));
+    rig.Run();
+    const auto edited = rig.dir.Bytes(kGame);
+    // Game, Load Game, 2950, game 1 again.
+    rig.host.Then(testing::DismissTitle())
+        .Then(testing::BarClick(8))
+        .Then(testing::MenuKeys({keys::kDown, keys::kEnter, keys::kDown, keys::kEnter, keys::Char('1'), keys::kEnter}))
+        .Then(testing::DismissTitle())
+        .Then(F6());
+    rig.Run();
+    EXPECT_EQ(rig.s.GameFileName(), kGame);
+    EXPECT_EQ(rig.dir.Bytes(kGame), edited);
+    EXPECT_TRUE(rig.s.Undo.Empty());
+    EXPECT_EQ(rig.host.Bells(), 1);
+}
+
+// The step arithmetic on contents of a short file: undoing a write past its
+// end makes it short again.
+TEST(Undo, AStepOnAShortFileGivesTheShortFileBack) {
+    const std::vector<std::uint8_t> shortFile(41, 7);
+    std::vector<std::uint8_t> written = shortFile;
+    written.resize(2 * kHexRecordSize, 0);
+    written[3] = 9;
+    written[50] = 9;
+    const UndoStep step = RecordsChanged("1650.007", shortFile, written);
+    ASSERT_EQ(step.records.size(), 2u);
+    EXPECT_TRUE(StepIsInPlace(written, step));
+    EXPECT_FALSE(StepIsInPlace(shortFile, step));
+    EXPECT_EQ(WithStepUndone(written, step), shortFile);
+}
+
+}  // namespace
+}  // namespace vh
