@@ -1,9 +1,10 @@
-// The whole-map picture against the map window, each reported as
-// "x_baseline": the atlas draws 1,716 hexes, 11 times the window's 154, and
-// should cost no more than 12 full window redraws. Both read their records
-// from the bundled world's files on every iteration, as the programs do.
-// "atlas_per_window" is the atlas's time over the window redraw's, both timed
-// here in the same run.
+// The whole-map picture. BM_AtlasWholeMapPng is vh-atlas's whole work at
+// scale 1 short of the file: the records read from the bundled world's
+// files, the 1,716 hexes drawn, the picture encoded as a PNG in memory.
+// Goal: at most 400x the baseline frame (x_baseline). BM_AtlasWholeMap is
+// the drawing alone; "atlas_per_window" is its time over a window redraw's,
+// both timed here side by side, and the atlas draws 11 times the window's
+// 154 hexes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,8 +16,7 @@
 #include "map_utility/map_icons.h"
 #include "map_utility/map_state.h"
 #include "map_utility/map_window.h"
-#include "surface/glyphs.h"
-#include "surface/scripted_host.h"
+#include "surface/png_writer.h"
 #include "vh_atlas/atlas.h"
 
 namespace vh {
@@ -34,12 +34,20 @@ void redrawWindow(MapState& s) {
     benchmark::DoNotOptimize(s.screen.Pixels().data());
 }
 
-void drawWholeAtlas(MapState& s) {
+bool drawWholeAtlas(MapState& s) {
     std::string error;
     const auto world = ReadAtlasWorld(std::filesystem::path(VH_BUNDLED_DATA_DIR) / "1650.000", error);
-    if (!world) return;
+    if (!world) return false;
     DrawAtlas(s, AtlasLayout{}, *world, AtlasIcons::Shown);
     benchmark::DoNotOptimize(s.screen.Pixels().data());
+    return true;
+}
+
+// The picture vh-atlas writes at scale 1; its size in bytes, 0 when it failed.
+std::size_t encodeAtlas(const MapState& s) {
+    const auto png = EncodePng(s.screen.Width(), s.screen.Height(), ScaledPixels(s.screen, 1));
+    benchmark::DoNotOptimize(png);
+    return png ? png->size() : 0;
 }
 
 // Seconds per call: the best of a few timed batches.
@@ -54,6 +62,22 @@ double bestSeconds(Draw&& draw, int calls) {
     }
     return best;
 }
+
+void BM_AtlasWholeMapPng(benchmark::State& state) {
+    if (!HaveBundledWorld(state)) return;
+    BenchWorld m;
+    if (!drawWholeAtlas(m.s) || encodeAtlas(m.s) == 0) {
+        state.SkipWithError("the atlas could not be drawn or encoded");
+        return;
+    }
+    state.counters["png_bytes"] = static_cast<double>(encodeAtlas(m.s));
+    bench::RatioTimer timer(state);
+    for (auto _ : state) {
+        drawWholeAtlas(m.s);
+        encodeAtlas(m.s);
+    }
+}
+BENCHMARK(BM_AtlasWholeMapPng)->Unit(benchmark::kMillisecond);
 
 void BM_AtlasWholeMap(benchmark::State& state) {
     if (!HaveBundledWorld(state)) return;
@@ -70,14 +94,6 @@ void BM_AtlasWholeMap(benchmark::State& state) {
     state.counters["atlas_per_window"] = atlas / window;
 }
 BENCHMARK(BM_AtlasWholeMap)->Unit(benchmark::kMillisecond);
-
-void BM_AtlasWindowRedraw(benchmark::State& state) {
-    if (!HaveBundledWorld(state)) return;
-    BenchWorld m;
-    bench::RatioTimer timer(state);
-    for (auto _ : state) redrawWindow(m.s);
-}
-BENCHMARK(BM_AtlasWindowRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vh

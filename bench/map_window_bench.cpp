@@ -1,20 +1,28 @@
 // Map window benchmarks, each reported as "x_baseline", a multiple of one
-// plain pass over a 640 x 480 frame: the whole window redrawn from the bundled
-// world's files (grid, terrain, features, labels and icons), and one hex
-// redrawn after an edit, its two file reads included.
+// plain pass over a 640 x 480 frame, and "x_memset". Goals:
+// BM_FullMapRedraw, the main loop's redraw from the bundled world's files
+// (grid, terrain, features, labels and icons), at most 5; BM_RedrawHex, one
+// hex redrawn after an edit with what it reads, at most 0.2.
+// BM_FillMapHexes is the terrain fills of the 154 hexes of the first window,
+// as the redraw does them; BM_SeedFillMapHexes the same regions filled by the
+// surface's general seed fill.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 #include "bench_baseline.h"
 #include "bench_world.h"
 #include "map_utility/map_icons.h"
 #include "map_utility/map_state.h"
 #include "map_utility/map_window.h"
-#include "surface/glyphs.h"
-#include "surface/scripted_host.h"
+#include "map_utility/window_records.h"
+#include "records/file_names.h"
+#include "records/hex_grid.h"
 
 namespace vh {
 namespace {
@@ -54,6 +62,78 @@ void BM_RedrawHex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RedrawHex);
+
+// The first window's frame and 154 outlines on a cleared screen, as the
+// redraw has them before its fills, and the window's map records.
+struct FirstWindowGrid {
+    BenchWorld m;
+    std::array<MapRecord, kWindowHexes> maps = ReadWindowMapRecords(VH_BUNDLED_DATA_DIR, kMapFileName, 1, 1);
+    FirstWindowGrid() {
+        Surface& g = m.s.screen;
+        g.SetClipWindow(0, 16, 639, 476);
+        g.ClearClipWindow();
+        g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
+        g.DrawBox(0, 32, 609, 476);
+        eachHex([this](int x, int y, const MapRecord&) { DrawHexOutline(m.s, x, y); });
+    }
+    template <typename Draw>
+    void eachHex(Draw&& draw) const {
+        for (int wr = 1; wr <= kWindowRows; ++wr) {
+            for (int wc = 1; wc <= kWindowColumns; ++wc) {
+                draw(HexTopX(wc, wr, 1), HexTopY(wr), maps[WindowIndex(wc, wr)]);
+            }
+        }
+    }
+};
+
+// Runs `fillAll` in the loop once a second pass of it is seen to leave the
+// screen as the first did: no fill colour is an outline's, so every pass
+// fills the same regions and the loop repeats the same work.
+template <typename FillAll>
+void runFills(benchmark::State& state, FirstWindowGrid& grid, FillAll&& fillAll) {
+    fillAll();
+    const std::vector<std::uint8_t> once(grid.m.s.screen.Pixels().begin(), grid.m.s.screen.Pixels().end());
+    fillAll();
+    if (!std::ranges::equal(once, grid.m.s.screen.Pixels())) {
+        state.SkipWithError("a second pass of fills does not repeat the first");
+        return;
+    }
+    bench::RatioTimer timer(state);
+    for (auto _ : state) {
+        fillAll();
+        benchmark::DoNotOptimize(grid.m.s.screen.Pixels().data());
+    }
+}
+
+void BM_FillMapHexes(benchmark::State& state) {
+    if (!HaveBundledWorld(state)) return;
+    FirstWindowGrid grid;
+    runFills(state, grid, [&grid] {
+        grid.eachHex([&grid](int x, int y, const MapRecord& r) {
+            FillHexTerrain(grid.m.s, r.Terrain, r.Coast, r.MajorRivers, x, y);
+        });
+    });
+}
+BENCHMARK(BM_FillMapHexes);
+
+void BM_SeedFillMapHexes(benchmark::State& state) {
+    if (!HaveBundledWorld(state)) return;
+    FirstWindowGrid grid;
+    Surface& g = grid.m.s.screen;
+    const auto& tiles = grid.m.s.TerrainTiles;
+    runFills(state, grid, [&] {
+        grid.eachHex([&](int x, int y, const MapRecord& r) {
+            // The tile FillHexTerrain takes; the sea in its solid colour.
+            if (r.Terrain == kOpenSea) {
+                g.FloodFill(x, y + 14, 9, 11);
+            } else if (r.Terrain >= kCoastalWater && r.Terrain <= kForest) {
+                const bool shore = r.Terrain == kPlains && r.Coast + r.MajorRivers != 0;
+                g.TileFill(x, y + 14, tiles[static_cast<std::size_t>(shore ? 8 : r.Terrain)]);
+            }
+        });
+    });
+}
+BENCHMARK(BM_SeedFillMapHexes);
 
 }  // namespace
 }  // namespace vh

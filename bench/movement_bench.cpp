@@ -1,14 +1,15 @@
-// Movement model benchmarks: the two worst cases, a fleet with 14 points in
-// the middle of an open sea and cavalry on plains with roads on every side,
-// each reported as "x_bfs", a multiple of one plain breadth-first search over
-// all 1,716 hexes measured in the same run. Both should stay under 1 ms.
+// Movement model benchmarks. The worst case is a fleet with forced march (16
+// points) in the middle of a map of open sea: it reaches 817 hexes, every hex
+// within 16 steps. Goal: BM_MovementWorstCase at most 0.4x the baseline frame
+// (x_baseline). The cavalry on roads everywhere is the worst case on land.
+// Each is also reported as "x_bfs", a multiple of one plain breadth-first
+// search over all 1,716 hexes on record numbers, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <vector>
 
+#include "bench_baseline.h"
 #include "map_utility/movement_model.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
@@ -16,9 +17,28 @@
 namespace vh {
 namespace {
 
+// Each hex's neighbours by record number (index k - 1), 0 off the map: the
+// search below needs no hex-number arithmetic at all.
+using NeighbourTable = std::array<std::array<int, kDirectionCount>, kHexCount>;
+
+const NeighbourTable& neighbours() {
+    static const NeighbourTable table = [] {
+        NeighbourTable t{};
+        for (int k = 1; k <= kHexCount; ++k) {
+            for (int d = 0; d < kDirectionCount; ++d) {
+                const int n = NeighbourHex(d, RecordColumn(k), RecordRow(k));
+                t[k - 1][d] = n == 0 ? 0 : RecordNumber(HexNumberColumn(n), HexNumberRow(n));
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 // Visits every hex of the map from the middle, one ring after the other, and
 // returns the sum of the step counts (so nothing is optimised away).
 int PlainBreadthFirstSearch() {
+    const NeighbourTable& next = neighbours();
     std::array<int, kHexCount + 1> steps;
     steps.fill(-1);
     std::array<int, kHexCount> queue{};
@@ -30,87 +50,69 @@ int PlainBreadthFirstSearch() {
     while (head < tail) {
         const int k = queue[head++];
         sum += steps[k];
-        const int c = RecordColumn(k), r = RecordRow(k);
-        for (int d = 0; d < kDirectionCount; ++d) {
-            const int n = NeighbourHex(d, c, r);
-            if (n == 0) continue;
-            const int nk = RecordNumber(HexNumberColumn(n), HexNumberRow(n));
-            if (steps[nk] >= 0) continue;
-            steps[nk] = steps[k] + 1;
-            queue[tail++] = nk;
+        for (const int n : next[k - 1]) {
+            if (n == 0 || steps[n] >= 0) continue;
+            steps[n] = steps[k] + 1;
+            queue[tail++] = n;
         }
     }
     return sum;
 }
 
-// Seconds one plain search takes here: the best of a few timed batches.
+// Seconds one plain search takes here, measured once per run.
 double BreadthFirstSeconds() {
     static const double seconds = [] {
-        double best = 1e9;
-        for (int batch = 0; batch < 15; ++batch) {
-            constexpr int kRuns = 200;
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kRuns; ++i) benchmark::DoNotOptimize(PlainBreadthFirstSearch());
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best = std::min(best, took.count() / kRuns);
-        }
-        return best;
+        neighbours();
+        return bench::BestSecondsPerCall([] { benchmark::DoNotOptimize(PlainBreadthFirstSearch()); });
     }();
     return seconds;
 }
 
-// Times the loop of a benchmark and reports its cost per iteration as x_bfs.
-class BfsRatio {
-public:
-    explicit BfsRatio(benchmark::State& state)
-        : state_(state), baseline_(BreadthFirstSeconds()), start_(std::chrono::steady_clock::now()) {}
-    ~BfsRatio() {
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
-        const double each = took.count() / static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
-        state_.counters["x_bfs"] = each / baseline_;
-    }
-    BfsRatio(const BfsRatio&) = delete;
-    BfsRatio& operator=(const BfsRatio&) = delete;
-
-private:
-    benchmark::State& state_;
-    double baseline_;
-    std::chrono::steady_clock::time_point start_;
-};
-
 void BM_PlainBreadthFirstBaseline(benchmark::State& state) {
-    BfsRatio ratio(state);
+    bench::RatioTimer timer(state, {{"x_bfs", BreadthFirstSeconds()}});
     for (auto _ : state) benchmark::DoNotOptimize(PlainBreadthFirstSearch());
 }
 BENCHMARK(BM_PlainBreadthFirstBaseline);
 
+// Runs the model from 2220 in the loop, after checking that the run reaches
+// `expectedHexes` distinct hexes.
 void runModel(benchmark::State& state, const std::vector<MapRecord>& map, const std::vector<HexRecord>& hexes,
-              const MovementOptions& options) {
+              const MovementOptions& options, int expectedHexes) {
     const MovementWorld world{map, hexes, 1};
-    // Counted before the timing starts, so that this run is not timed with the loop.
-    state.counters["hexes"] = static_cast<double>(ComputeMovement(world, options, 22, 20)->Hexes.size());
-    BfsRatio ratio(state);
+    const auto first = ComputeMovement(world, options, 22, 20);
+    int reached = 0;
+    if (first) {
+        for (const int hex : first->Hexes) reached += hex != 0 ? 1 : 0;
+    }
+    if (reached != expectedHexes) {
+        state.SkipWithError("the run does not reach the hexes it should");
+        return;
+    }
+    state.counters["hexes"] = reached;
+    bench::RatioTimer timer(state, {{"x_bfs", BreadthFirstSeconds()}});
     for (auto _ : state) {
         auto result = ComputeMovement(world, options, 22, 20);
         benchmark::DoNotOptimize(result);
     }
 }
 
-void BM_FleetInOpenSea(benchmark::State& state) {
+void BM_MovementWorstCase(benchmark::State& state) {
     const std::vector<MapRecord> map(kHexCount, MapRecord{.Terrain = kOpenSea});
     const std::vector<HexRecord> hexes(kHexCount);
     MovementOptions options;
     options.UnitType = kShips;
-    runModel(state, map, hexes, options);
+    options.ForceMarch = 1;
+    runModel(state, map, hexes, options, 817);
 }
-BENCHMARK(BM_FleetInOpenSea);
+BENCHMARK(BM_MovementWorstCase);
 
 void BM_CavalryOnRoadsEverywhere(benchmark::State& state) {
     const std::vector<MapRecord> map(kHexCount, MapRecord{.Terrain = kPlains, .Roads = 63});
     const std::vector<HexRecord> hexes(kHexCount);
     MovementOptions options;
     options.UnitType = kCavalry;
-    runModel(state, map, hexes, options);
+    options.ForceMarch = 1;
+    runModel(state, map, hexes, options, 631);
 }
 BENCHMARK(BM_CavalryOnRoadsEverywhere);
 

@@ -1,6 +1,8 @@
-// Drawing-surface benchmarks. Goals, as multiples of BM_PlainFrameBaseline:
-// a FloodFill of the whole clip area at most 4x, a TileFill of it at most 6x
-// (see the x_baseline counter).
+// Drawing-surface benchmarks, as multiples of BM_PlainFrameBaseline
+// (x_baseline) and of BM_MemsetFrameBaseline (x_memset): the two yardsticks
+// themselves, the general fills over one region as large as the screen, text
+// and image blocks. The fills on the map's real hexes are in
+// map_window_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +24,16 @@ void BM_PlainFrameBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainFrameBaseline);
+
+void BM_MemsetFrameBaseline(benchmark::State& state) {
+    std::vector<std::uint8_t> frame;
+    std::uint8_t colour = 0;
+    bench::RatioTimer timer(state);
+    for (auto _ : state) {
+        bench::MemsetFrame(frame, ++colour & 15);
+    }
+}
+BENCHMARK(BM_MemsetFrameBaseline);
 
 // Each iteration repaints the whole screen in the other colour.
 void BM_FloodFillWholeClip(benchmark::State& state) {
@@ -59,21 +71,6 @@ void BM_TileFillWholeClip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TileFillWholeClip);
-
-// The map window's clip area, as the program redraws it.
-void BM_FloodFillMapWindow(benchmark::State& state) {
-    Surface s;
-    s.EnterGraphicsScreen();
-    s.SetClipWindow(0, 16, 639, 476);
-    int colour = 1;
-    bench::RatioTimer timer(state);
-    for (auto _ : state) {
-        s.FloodFill(320, 240, colour, 11);
-        colour = 3 - colour;
-        benchmark::DoNotOptimize(s.Pixels().data());
-    }
-}
-BENCHMARK(BM_FloodFillMapWindow);
 
 // One screen of text: 30 rows of 80 cells.
 void BM_WriteTextScreen(benchmark::State& state) {

@@ -14,11 +14,11 @@ namespace vh {
 // libpng's simplified interface: errors come back as a zero result and a
 // message in the image, never as a jump through C++ frames.
 
-bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices) {
-    if (width <= 0 || height <= 0) return false;
-    if (indices.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
+std::optional<std::vector<std::uint8_t>> EncodePng(int width, int height, std::span<const std::uint8_t> indices) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    if (indices.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return std::nullopt;
     if (std::any_of(indices.begin(), indices.end(), [](std::uint8_t i) { return i >= kVgaPalette.size(); })) {
-        return false;
+        return std::nullopt;
     }
     std::uint8_t colourMap[kVgaPalette.size() * 3];
     for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
@@ -33,15 +33,28 @@ bool WritePng(const std::filesystem::path& path, int width, int height, std::spa
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = kVgaPalette.size();
-    const std::string name = path.string();
-    const int ok = png_image_write_to_file(&image, name.c_str(), 0, indices.data(), width, colourMap);
+    // Room for the largest file the image can give, so that one pass does.
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = bytes.size();
+    const int ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, indices.data(), width, colourMap);
     png_image_free(&image);
+    if (!ok) return std::nullopt;
+    bytes.resize(size);
+    return bytes;
+}
+
+bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices) {
+    const auto bytes = EncodePng(width, height, indices);
+    if (!bytes) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
+    ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
-        return false;
     }
-    return true;
+    return ok;
 }
 
 std::optional<PngImage> ReadPng(const std::filesystem::path& path) {

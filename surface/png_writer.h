@@ -10,9 +10,13 @@
 
 namespace vh {
 
-// Writes a width x height image of colour indices 0..15, row by row from the
-// top, as a palette PNG. False (and no file left behind) when it cannot be
-// written or the sizes do not match.
+// A width x height image of colour indices 0..15, row by row from the top,
+// as the bytes of a palette PNG file. Nothing when the sizes do not match or
+// an index is out of range.
+std::optional<std::vector<std::uint8_t>> EncodePng(int width, int height, std::span<const std::uint8_t> indices);
+
+// Writes EncodePng's file at `path`. False (and no file left behind) when it
+// cannot be written or the sizes do not match.
 bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices);
 
 struct PngImage {

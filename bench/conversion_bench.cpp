@@ -1,0 +1,78 @@
+// vh-data's whole run on the bundled world's "hex.dat" and "map.dat": the
+// scenario chosen, the game number typed, the game file converted and written
+// to disk under its temporary name and renamed into place. Goal:
+// BM_ConvertGameFile at most 25x the baseline frame (x_baseline).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench_baseline.h"
+#include "data_conversion/conversion.h"
+#include "data_conversion/scripted_console.h"
+
+namespace vh::data {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder holding copies of the two input files, removed again when
+// the object goes.
+class ConversionFolder {
+public:
+    ConversionFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vh_bench_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        const fs::path data = VH_BUNDLED_DATA_DIR;
+        std::error_code ec;
+        fs::copy_file(data / "hex.dat", path_ / "hex.dat", ec);
+        if (!ec) fs::copy_file(data / "Map.Dat", path_ / "map.dat", ec);
+        ready_ = !ec;
+    }
+    ~ConversionFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    ConversionFolder(const ConversionFolder&) = delete;
+    ConversionFolder& operator=(const ConversionFolder&) = delete;
+    bool Ready() const { return ready_; }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    bool ready_ = false;
+};
+
+ConversionOutcome convert(const fs::path& dir) {
+    std::vector<DosKey> keys{kEnterKey};
+    for (const DosKey key : TypedKeys("7")) keys.push_back(key);
+    keys.push_back(kEnterKey);
+    ScriptedConsole console(std::move(keys));
+    ConversionState s(console, dir);
+    return RunConversion(s);
+}
+
+void BM_ConvertGameFile(benchmark::State& state) {
+    ConversionFolder folder;
+    if (!folder.Ready()) {
+        state.SkipWithError("no bundled hex.dat and map.dat");
+        return;
+    }
+    if (convert(folder.Path()) != ConversionOutcome::Converted || fs::file_size(folder.Path() / "1650.007") != 72072) {
+        state.SkipWithError("the conversion did not write the game file");
+        return;
+    }
+    bench::RatioTimer timer(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(convert(folder.Path()));
+    }
+}
+BENCHMARK(BM_ConvertGameFile);
+
+}  // namespace
+}  // namespace vh::data
