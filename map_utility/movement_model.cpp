@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "map_utility/map_window.h"
@@ -37,6 +38,24 @@ const HexRecord& hexRecordAt(const MovementWorld& world, int recordIndex) {
     return world.hexes[recordIndex];
 }
 
+// Each hex's six neighbours by record index (record number - 1), in the
+// order of the directions; -1 where a side is the map's edge.
+using NeighbourTable = std::array<std::array<int, kDirectionCount>, kHexCount>;
+
+const NeighbourTable& recordNeighbours() {
+    static const NeighbourTable table = [] {
+        NeighbourTable t{};
+        for (int k = 0; k < kHexCount; ++k) {
+            for (int d = 0; d < kDirectionCount; ++d) {
+                const int n = NeighbourHex(d, k % kMapColumns + 1, k / kMapColumns + 1);
+                t[k][d] = n == 0 ? -1 : RecordNumber(HexNumberColumn(n), HexNumberRow(n)) - 1;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 int MovementAllowance(const MovementOptions& options) {
@@ -52,42 +71,16 @@ int DepletedCost(int cost, int depleted) {
     return (4 * cost) % 3 != 0 ? a + 1 : a;
 }
 
-int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, int direction,
+namespace {
+
+// StepCost for one unit type, so that the expansion's inner loop carries no
+// tests of the type.
+template <int Unit>
+int stepCost(const MapRecord& origin, const MapRecord& destination, int remaining, int direction,
              const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons) {
-    if (unitType < kCavalry || unitType > kShips) return 0;
     const int o = OppositeDirection(direction);
-    const bool road = has(origin.Roads, direction) && has(destination.Roads, o);
-    const int bridges = showIcons != 0 ? destinationHex.Bridges : 0;
-    const bool crossing = has(bridges, o) || has(origin.Crossings, direction);
-
-    int riverExtra = 0;
-    if (unitType != kShips) {
-        if (has(origin.MinorRivers, direction)) {
-            riverExtra = crossing ? 1 : 2;
-        } else if (has(origin.MajorRivers, direction)) {
-            if (!crossing) return 0;
-            riverExtra = 1;
-        }
-    }
-
-    const bool bothMountains = origin.Terrain == kMountains && destination.Terrain == kMountains;
     int cost = 0;
-    if (unitType == kCavalry) {
-        if (bothMountains) {
-            // Raised here and again below: a depleted unit pays 6 along the road.
-            cost = road ? DepletedCost(3, depleted) : 0;
-        } else {
-            cost = terrainCost(kCavalry, destination.Terrain);
-            if (road && cost != 0) cost = cost / 4 + (cost % 4 != 0 ? 1 : 0);
-        }
-    } else if (unitType == kInfantry) {
-        if (bothMountains) {
-            cost = road ? 6 : 0;
-        } else {
-            cost = terrainCost(kInfantry, destination.Terrain);
-            if (road && cost != 0) cost = cost / 2 + cost % 2;
-        }
-    } else {
+    if constexpr (Unit == kShips) {
         const bool originWater = IsWaterTerrain(origin.Terrain);
         const int docks = showIcons != 0 ? destinationHex.Docks : 0;
         if (terrainCost(kShips, destination.Terrain) == 0) return 0;
@@ -107,9 +100,37 @@ int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType
             }
         }
         if (originWater && docks > 0 && destination.MajorRivers == 0) cost = remaining;
+    } else {
+        const bool road = has(origin.Roads, direction) && has(destination.Roads, o);
+        const int bridges = showIcons != 0 ? destinationHex.Bridges : 0;
+        const bool crossing = has(bridges, o) || has(origin.Crossings, direction);
+        int riverExtra = 0;
+        if (has(origin.MinorRivers, direction)) {
+            riverExtra = crossing ? 1 : 2;
+        } else if (has(origin.MajorRivers, direction)) {
+            if (!crossing) return 0;
+            riverExtra = 1;
+        }
+        const bool bothMountains = origin.Terrain == kMountains && destination.Terrain == kMountains;
+        if constexpr (Unit == kCavalry) {
+            if (bothMountains) {
+                // Raised here and again below: a depleted unit pays 6 along the road.
+                cost = road ? DepletedCost(3, depleted) : 0;
+            } else {
+                cost = terrainCost(kCavalry, destination.Terrain);
+                if (road && cost != 0) cost = cost / 4 + (cost % 4 != 0 ? 1 : 0);
+            }
+        } else {
+            if (bothMountains) {
+                cost = road ? 6 : 0;
+            } else {
+                cost = terrainCost(kInfantry, destination.Terrain);
+                if (road && cost != 0) cost = cost / 2 + cost % 2;
+            }
+        }
+        if (cost > 0) cost += riverExtra;
     }
 
-    if (unitType != kShips && cost > 0) cost += riverExtra;
     // Ships' "all remaining points" are raised above what is left too, so a
     // depleted fleet never lands on a shore or enters a port from the sea.
     cost = DepletedCost(cost, depleted);
@@ -127,6 +148,25 @@ int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType
     return cost > remaining ? 0 : cost;
 }
 
+}  // namespace
+
+int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, int direction,
+             const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons) {
+    switch (unitType) {
+        case kCavalry:
+            return stepCost<kCavalry>(origin, destination, remaining, direction, destinationHex, stopAtForts,
+                                      stopAtArmies, depleted, showIcons);
+        case kInfantry:
+            return stepCost<kInfantry>(origin, destination, remaining, direction, destinationHex, stopAtForts,
+                                       stopAtArmies, depleted, showIcons);
+        case kShips:
+            return stepCost<kShips>(origin, destination, remaining, direction, destinationHex, stopAtForts,
+                                    stopAtArmies, depleted, showIcons);
+        default:
+            return 0;
+    }
+}
+
 bool UnitMayStart(const MovementWorld& world, const MovementOptions& options, int column, int row) {
     if (!OnMap(column, row) || world.map.size() < static_cast<std::size_t>(kHexCount)) return false;
     const int index = RecordNumber(column, row) - 1;
@@ -137,6 +177,62 @@ bool UnitMayStart(const MovementWorld& world, const MovementOptions& options, in
     if (m.Terrain < kPlains) return true;
     return (world.ShowIcons != 0 && h.Docks != 0) || m.MajorRivers != 0 || (m.Terrain == kPlains && m.Coast > 0);
 }
+
+namespace {
+
+// Expands the list from its entry 0, the start hex with the allowance, first
+// in, first out.
+template <int Unit>
+void expandList(const MovementWorld& world, int depleted, int stopAtForts, int stopAtArmies, int startIndex,
+                MovementResult& result) {
+    // The record index of each entry, beside its hex number.
+    std::vector<int> indexOf;
+    indexOf.reserve(kHexCount);
+    indexOf.push_back(startIndex);
+
+    // The index of the live entry of each hex, by record index; -1 while the
+    // hex is not in the list. There is never more than one live entry per hex,
+    // so this finds what a scan of the list for the first equal entry finds.
+    std::array<int, kHexCount> liveEntry;
+    liveEntry.fill(-1);
+    liveEntry[startIndex] = 0;
+    // The points of each hex's live entry, -1 while there is none: one look
+    // decides most steps.
+    std::array<std::int16_t, kHexCount> livePoints;
+    livePoints.fill(-1);
+    livePoints[startIndex] = static_cast<std::int16_t>(result.RemainingPoints[0]);
+
+    const NeighbourTable& neighbours = recordNeighbours();
+    for (std::size_t i = 0; i < result.Hexes.size(); ++i) {
+        if (result.Hexes[i] == 0) continue;
+        const int remaining = result.RemainingPoints[i];
+        // Every step costs at least one point.
+        if (remaining <= 0) continue;
+        const int index = indexOf[i];
+        const MapRecord& origin = world.map[index];
+        for (int d = 0; d < kDirectionCount; ++d) {
+            const int k = neighbours[index][d];
+            if (k < 0) continue;
+            // No step leaves more than remaining - 1, and equal points keep
+            // the older entry: then the cost need not be worked out.
+            const int before = livePoints[k];
+            if (before >= remaining - 1) continue;
+            const int cost = stepCost<Unit>(origin, world.map[k], remaining, d, hexRecordAt(world, k), stopAtForts,
+                                            stopAtArmies, depleted, world.ShowIcons);
+            if (cost == 0) continue;
+            const int left = remaining - cost;
+            if (before >= left) continue;
+            if (before >= 0) result.Hexes[static_cast<std::size_t>(liveEntry[k])] = 0;
+            liveEntry[k] = static_cast<int>(result.Hexes.size());
+            livePoints[k] = static_cast<std::int16_t>(left);
+            result.Hexes.push_back(HexNumber(k % kMapColumns + 1, k / kMapColumns + 1));
+            result.RemainingPoints.push_back(left);
+            indexOf.push_back(k);
+        }
+    }
+}
+
+}  // namespace
 
 std::optional<MovementResult> ComputeMovement(const MovementWorld& world, const MovementOptions& options, int column,
                                               int row) {
@@ -149,39 +245,17 @@ std::optional<MovementResult> ComputeMovement(const MovementWorld& world, const 
     result.RemainingPoints.reserve(kHexCount);
     result.Hexes.push_back(HexNumber(column, row));
     result.RemainingPoints.push_back(MovementAllowance(options));
-
-    // The index of the live entry of each hex, by record number; -1 while the
-    // hex is not in the list. There is never more than one live entry per hex,
-    // so this finds what a scan of the list for the first equal entry finds.
-    std::array<int, kHexCount + 1> liveEntry;
-    liveEntry.fill(-1);
-    liveEntry[RecordNumber(column, row)] = 0;
-
-    for (std::size_t i = 0; i < result.Hexes.size(); ++i) {
-        const int hex = result.Hexes[i];
-        if (hex == 0) continue;
-        const int c = HexNumberColumn(hex);
-        const int r = HexNumberRow(hex);
-        const int remaining = result.RemainingPoints[i];
-        const MapRecord& origin = world.map[RecordNumber(c, r) - 1];
-        for (int d = 0; d < kDirectionCount; ++d) {
-            const int n = NeighbourHex(d, c, r);
-            if (n == 0) continue;
-            const int k = RecordNumber(HexNumberColumn(n), HexNumberRow(n));
-            const int cost = StepCost(origin, world.map[k - 1], options.UnitType, remaining, d,
-                                      hexRecordAt(world, k - 1), stopAtForts, stopAtArmies, options.Depleted,
-                                      world.ShowIcons);
-            if (cost == 0) continue;
-            const int left = remaining - cost;
-            const int existing = liveEntry[k];
-            if (existing >= 0) {
-                if (result.RemainingPoints[existing] >= left) continue;  // equal keeps the older entry
-                result.Hexes[existing] = 0;
-            }
-            liveEntry[k] = static_cast<int>(result.Hexes.size());
-            result.Hexes.push_back(n);
-            result.RemainingPoints.push_back(left);
-        }
+    const int start = RecordNumber(column, row) - 1;
+    switch (options.UnitType) {
+        case kCavalry:
+            expandList<kCavalry>(world, options.Depleted, stopAtForts, stopAtArmies, start, result);
+            break;
+        case kInfantry:
+            expandList<kInfantry>(world, options.Depleted, stopAtForts, stopAtArmies, start, result);
+            break;
+        default:  // UnitMayStart lets no other type start
+            expandList<kShips>(world, options.Depleted, stopAtForts, stopAtArmies, start, result);
+            break;
     }
     return result;
 }

@@ -372,6 +372,80 @@ TEST(MovementModel, BetterPathsSupersedeEarlierEntries) {
     EXPECT_EQ(static_cast<std::size_t>(result->LastIndex() + 1), live.size() + static_cast<std::size_t>(zeros));
 }
 
+// ---- The list as the rules build it, entry by entry ----
+
+// The expansion done literally: a map record per expanded entry, a step cost
+// for every neighbour, and a scan of the list for the first equal entry.
+MovementResult LiteralList(const MovementWorld& world, const MovementOptions& o, int c0, int r0) {
+    const HexRecord none{};
+    const int forts = world.ShowIcons != 0 ? o.StopAtForts : 0;
+    const int armies = world.ShowIcons != 0 ? o.StopAtArmies : 0;
+    MovementResult list;
+    list.Hexes.push_back(HexNumber(c0, r0));
+    list.RemainingPoints.push_back(MovementAllowance(o));
+    for (std::size_t i = 0; i < list.Hexes.size(); ++i) {
+        if (list.Hexes[i] == 0) continue;
+        const int c = HexNumberColumn(list.Hexes[i]), r = HexNumberRow(list.Hexes[i]);
+        const int remaining = list.RemainingPoints[i];
+        for (int d = 0; d < 6; ++d) {
+            const int n = NeighbourHex(d, c, r);
+            if (n == 0) continue;
+            const int k = RecordNumber(HexNumberColumn(n), HexNumberRow(n)) - 1;
+            const HexRecord& h = world.ShowIcons != 0 ? world.hexes[k] : none;
+            const int cost = StepCost(world.map[RecordNumber(c, r) - 1], world.map[k], o.UnitType, remaining, d, h,
+                                      forts, armies, o.Depleted, world.ShowIcons);
+            if (cost == 0) continue;
+            const auto found = std::find(list.Hexes.begin(), list.Hexes.end(), n);
+            if (found != list.Hexes.end()) {
+                const std::size_t at = static_cast<std::size_t>(found - list.Hexes.begin());
+                if (list.RemainingPoints[at] >= remaining - cost) continue;
+                list.Hexes[at] = 0;
+            }
+            list.Hexes.push_back(n);
+            list.RemainingPoints.push_back(remaining - cost);
+        }
+    }
+    return list;
+}
+
+// Whole lists, superseded entries and their order included, on the largest
+// runs: every hex reached many times over, or once each.
+TEST(MovementModel, ListsAreThoseOfTheLiteralExpansion) {
+    TestWorld sea(kOpenSea);
+    TestWorld roads(kPlains);
+    for (auto& m : roads.map) m.Roads = 63;
+    // Plains and forest in stripes with a road along every other row: many
+    // hexes are reached first across country and later, better, by road.
+    TestWorld mixed(kPlains);
+    for (int r = 1; r <= kMapRows; ++r) {
+        for (int c = 1; c <= kMapColumns; ++c) {
+            if ((c + r) % 3 == 0) mixed.At(c, r).Terrain = kForest;
+            if (r % 2 == 0 && c < kMapColumns) mixed.Road(c, r, kE);
+        }
+    }
+    struct Case {
+        const char* name;
+        const TestWorld& world;
+        int unit, forceMarch, depleted;
+    } const cases[] = {
+        {"fleet on open sea, forced march", sea, kShips, 1, 0},
+        {"depleted fleet on open sea", sea, kShips, 0, 1},
+        {"cavalry on roads everywhere, forced march", roads, kCavalry, 1, 0},
+        {"cavalry on striped country", mixed, kCavalry, 0, 0},
+        {"infantry on striped country, forced march", mixed, kInfantry, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovementOptions o = Unit(c.unit, c.depleted);
+        o.ForceMarch = c.forceMarch;
+        const auto result = ComputeMovement(c.world.World(1), o, 22, 20);
+        ASSERT_TRUE(result);
+        const MovementResult literal = LiteralList(c.world.World(1), o, 22, 20);
+        EXPECT_EQ(result->Hexes, literal.Hexes);
+        EXPECT_EQ(result->RemainingPoints, literal.RemainingPoints);
+    }
+}
+
 // ---- An independent search from the rules, for the property test ----
 
 // The cost of entering a hex of terrain t for unit u, 0 where it cannot go.
@@ -539,6 +613,9 @@ TEST(MovementModel, AgreesWithAnIndependentSearchOnRandomMaps) {
         }
         EXPECT_EQ(static_cast<int>(live.size()), expectedCount);
         EXPECT_EQ(result->Hexes[0], HexNumber(c0, r0));
+        const MovementResult literal = LiteralList(w.World(icons), o, c0, r0);
+        EXPECT_EQ(result->Hexes, literal.Hexes);
+        EXPECT_EQ(result->RemainingPoints, literal.RemainingPoints);
         if (expectedCount > 10) ++reachedMany;
     }
     // The random worlds must exercise the search, not just the start checks.
