@@ -20,10 +20,13 @@ constexpr unsigned kExpectedRgb[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-std::vector<std::uint8_t> TestPicture(int width, int height) {
+// Every row differs from the one above, unless `rowRepeat` repeats each row
+// that many times, as an enlarged picture does.
+std::vector<std::uint8_t> TestPicture(int width, int height, int rowRepeat = 1) {
     std::vector<std::uint8_t> p(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) p[static_cast<std::size_t>(y) * width + x] = (x * 7 + y * 3 + x / 5) % 16;
+        const int v = y / rowRepeat;
+        for (int x = 0; x < width; ++x) p[static_cast<std::size_t>(y) * width + x] = (x * 7 + v * 3 + x / 5) % 16;
     }
     return p;
 }
@@ -39,12 +42,14 @@ TEST(Palette, IsTheVgaPalette) {
 TEST(WritePng, ReadsBackInExactlyThePaletteColours) {
     GameDir dir;
     struct Size {
-        int width, height;
+        int width, height, rowRepeat;
     };
-    // The screen, and sizes whose rows do not end on a byte of packed pixels.
-    for (const Size s : {Size{640, 480}, Size{1, 1}, Size{3, 5}, Size{17, 2}}) {
-        SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
-        const auto picture = TestPicture(s.width, s.height);
+    // The screen, sizes whose rows do not end on a byte of packed pixels, and
+    // pictures with runs of equal rows.
+    for (const Size s : {Size{640, 480, 1}, Size{1, 1, 1}, Size{3, 5, 1}, Size{17, 2, 1}, Size{1280, 960, 2},
+                         Size{9, 7, 3}}) {
+        SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << " rows repeated " << s.rowRepeat);
+        const auto picture = TestPicture(s.width, s.height, s.rowRepeat);
         const auto path = dir / "picture.png";
         ASSERT_TRUE(vh::WritePng(path, s.width, s.height, picture));
         const auto image = vh::ReadPng(path);

@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libncurses-dev
+  # the PNG writer's compression: several times faster than zlib at its
+  # fastest level, with smaller files
+  libdeflate-dev
   # Xlib: the window test probe reads the window's own pixels and sends the
   # window manager's close message, which no SDL call can do.
   libx11-dev
