@@ -240,6 +240,32 @@ void Surface::drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std:
     const std::int64_t major = xMajor ? dx : dy;
     const std::int64_t minor = xMajor ? dy : dx;
 
+    // A solid line with both ends in the clip window lies wholly inside it:
+    // the same steps, with no test per pixel.
+    if (style == kSolidLine && InClip(x1, y1) && InClip(x2, y2)) {
+        const std::ptrdiff_t down = sy * static_cast<std::ptrdiff_t>(width_);
+        const std::ptrdiff_t majorStep = xMajor ? 1 : down;
+        const std::ptrdiff_t minorStep = xMajor ? down : 1;
+        std::uint8_t* p = &pixels_[static_cast<std::size_t>(y1) * width_ + x1];
+        const int steps = static_cast<int>(major);
+        const int rise = static_cast<int>(minor);
+        int acc = 0;
+        std::uint8_t diff = *p ^ colour;
+        *p = colour;
+        for (int i = 1; i <= steps; ++i) {
+            p += majorStep;
+            acc += rise;
+            if (acc > 0) {
+                p += minorStep;
+                acc -= steps;
+            }
+            diff |= *p ^ colour;
+            *p = colour;
+        }
+        changed_ |= diff != 0;
+        return;
+    }
+
     // Only the steps whose major coordinate lies in the clip window matter.
     std::int64_t first = 0;
     std::int64_t last = major;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -113,6 +115,38 @@ TEST(SurfaceLine, CeilingRasterFromTheLeftEnd) {
             expected.SetPixel(p[0], p[1], 7);
         }
         EXPECT_EQ(DifferentPixels(s, expected), 0);
+    }
+}
+
+// A solid line with both ends in the clip window, and the same line clipped
+// short of either end, have the same pixels where both are drawn: in every
+// direction, steep and shallow.
+TEST(SurfaceLine, WholeAndClippedLinesAgree) {
+    std::uint32_t seed = 7;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int trial = 0; trial < 500; ++trial) {
+        const int x1 = next(48), y1 = next(48), x2 = next(48), y2 = next(48);
+        SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " to " << x2 << "," << y2);
+        Surface whole(48, 48);
+        whole.DrawLine(x1, y1, x2, y2, 9);
+        // A window that leaves out the first or last pixel of the longer axis.
+        const bool cutLow = next(2) == 0;
+        const int lowX = std::min(x1, x2), lowY = std::min(y1, y2);
+        const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+        const int cx1 = xMajor && cutLow ? lowX + 1 : 0, cy1 = !xMajor && cutLow ? lowY + 1 : 0;
+        const int cx2 = xMajor && !cutLow ? std::max(x1, x2) - 1 : 47;
+        const int cy2 = !xMajor && !cutLow ? std::max(y1, y2) - 1 : 47;
+        Surface clipped(48, 48);
+        clipped.SetClipWindow(cx1, cy1, cx2, cy2);
+        clipped.DrawLine(x1, y1, x2, y2, 9);
+        int wrong = 0;
+        for (int y = cy1; y <= cy2; ++y) {
+            for (int x = cx1; x <= cx2; ++x) wrong += whole.At(x, y) != clipped.At(x, y) ? 1 : 0;
+        }
+        ASSERT_EQ(wrong, 0);
     }
 }
 
