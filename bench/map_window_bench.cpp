@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -21,8 +20,8 @@
 #include "map_utility/map_state.h"
 #include "map_utility/map_window.h"
 #include "map_utility/window_records.h"
-#include "records/file_names.h"
 #include "records/hex_grid.h"
+#include "records/world.h"
 
 namespace vh {
 namespace {
@@ -67,7 +66,7 @@ BENCHMARK(BM_RedrawHex);
 // redraw has them before its fills, and the window's map records.
 struct FirstWindowGrid {
     BenchWorld m;
-    std::array<MapRecord, kWindowHexes> maps = ReadWindowMapRecords(VH_BUNDLED_DATA_DIR, kMapFileName, 1, 1);
+    World world = World::ReadMap(VH_BUNDLED_DATA_DIR);
     FirstWindowGrid() {
         Surface& g = m.s.screen;
         g.SetClipWindow(0, 16, 639, 476);
@@ -80,7 +79,7 @@ struct FirstWindowGrid {
     void eachHex(Draw&& draw) const {
         for (int wr = 1; wr <= kWindowRows; ++wr) {
             for (int wc = 1; wc <= kWindowColumns; ++wc) {
-                draw(HexTopX(wc, wr, 1), HexTopY(wr), maps[WindowIndex(wc, wr)]);
+                draw(HexTopX(wc, wr, 1), HexTopY(wr), world.MapRecordOf(Hex{wc, wr}));
             }
         }
     }
