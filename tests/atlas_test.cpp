@@ -11,6 +11,7 @@
 #include "map_test_fixture.h"
 #include "map_utility/map_icons.h"
 #include "map_utility/map_window.h"
+#include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "surface/png_writer.h"
 #include "vh_atlas/atlas.h"
@@ -387,6 +388,15 @@ TEST(Atlas, ReadAtlasWorldRefusesMissingAndShortFiles) {
     f.dir.Write("2950.001", bytes);
     EXPECT_FALSE(ReadAtlasWorld(f.dir / "2950.001", error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+
+    // The folder of kept versions is no game.
+    const GameHistory history(f.dir.Path(), "2950.000");
+    ASSERT_EQ(history.KeepGameFile(0).outcome, GameHistory::KeepOutcome::Kept);
+    for (const char* folder : {"history", "history/2950.000"}) {
+        error.clear();
+        EXPECT_FALSE(ReadAtlasWorld(f.dir / folder, error)) << folder;
+        EXPECT_NE(error.find("history"), std::string::npos) << error;
+    }
 
     auto map = f.dir.Bytes("Map.Dat");
     map.resize(map.size() - 14);
