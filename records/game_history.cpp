@@ -22,6 +22,10 @@ constexpr std::string_view kInfoSuffix = ".txt";
 constexpr std::string_view kKeptKey = "kept ";
 constexpr std::string_view kLabelKey = "label ";
 constexpr std::string_view kBytesKey = "bytes ";
+// Bounds on what is read of a version: no game file comes near them, so a
+// file beyond them is damaged, not a reason to read gigabytes.
+constexpr std::int64_t kLongestInfo = 4096;
+constexpr std::int64_t kLongestVersion = 16 * 1024 * 1024;
 
 // "0001", "0042", "10000".
 std::string VersionStem(int number) {
@@ -84,6 +88,7 @@ std::optional<VersionInfo> ParseInfo(const std::vector<std::uint8_t>& bytes) {
                 return std::nullopt;
             }
             length = std::stoll(digits);
+            if (length > kLongestVersion) return std::nullopt;
         }
         start = end + 1;
     }
@@ -225,7 +230,9 @@ HistoryListing GameHistory::List() const {
         const std::string stem = VersionStem(number);
         std::int64_t expected = kGameFileLength;
         if (p.info) {
-            const auto bytes = ReadWholeFile(folder, stem + std::string(kInfoSuffix));
+            const std::string infoName = stem + std::string(kInfoSuffix);
+            const auto bytes = FileLength(folder, infoName) <= kLongestInfo ? ReadWholeFile(folder, infoName)
+                                                                            : std::nullopt;
             const auto info = bytes ? ParseInfo(*bytes) : std::nullopt;
             if (info) {
                 v.keptAt = info->keptAt;
@@ -242,7 +249,7 @@ HistoryListing GameHistory::List() const {
         } else if (!RegularFileExists(folder, stem + std::string(kDataSuffix))) {
             v.damage = stem + ".dat is not a file";
         } else if (const std::int64_t length = FileLength(folder, stem + std::string(kDataSuffix));
-                   length != expected) {
+                   v.damage.empty() && length != expected) {
             v.damage = stem + ".dat has " + WithThousands(length) + " bytes where " + stem + ".txt says " +
                        WithThousands(expected);
         }

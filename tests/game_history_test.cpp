@@ -143,11 +143,22 @@ TEST_F(History, DamagedAndForeignEntriesAreReportedAndNeverRead) {
     fs::create_directory(VersionFolder() / "0003.dat");
     dir.Write("history/2950.012/0003.txt", {'k'});
 
+    // Sizes no game comes near are damage, not something to read.
+    const std::string huge = "kept 2027-01-15T08:00:00Z\nbytes 99999999999\n";
+    dir.Write("history/2950.012/0004.dat", {0});
+    dir.Write("history/2950.012/0004.txt", std::vector<std::uint8_t>(huge.begin(), huge.end()));
+    dir.Write("history/2950.012/0005.dat", kC);
+    std::vector<std::uint8_t> longInfo(huge.begin(), huge.begin() + 26);
+    longInfo.resize(5000, ' ');
+    dir.Write("history/2950.012/0005.txt", longInfo);
+
     const HistoryListing listing = history.List();
     EXPECT_EQ(listing.foreign, (std::vector<std::string>{"01.dat", "notes.txt"}));
-    ASSERT_EQ(listing.versions.size(), 3u);
+    ASSERT_EQ(listing.versions.size(), 5u);
     EXPECT_EQ(listing.versions[1].damage, "0002.dat has 100 bytes where 0002.txt says 72,072");
     EXPECT_EQ(listing.versions[2].damage, "0003.dat is not a file");
+    EXPECT_EQ(listing.versions[3].damage, "0004.txt holds no time it was kept");
+    EXPECT_EQ(listing.versions[4].damage, "0005.txt holds no time it was kept");
     std::string error;
     EXPECT_FALSE(history.Read(2, error));
     EXPECT_NE(error.find("damaged"), std::string::npos);
