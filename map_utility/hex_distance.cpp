@@ -19,9 +19,9 @@ struct TextAt {
 
 constexpr std::array<TextAt, 4> kCalculatorTexts = {{
     {6, 35, "Hex Distance"},
-    {8, 33, "Origin Hex:"},
-    {9, 33, "Target Hex:"},
-    {11, 35, "Distance:"},
+    {8, 33, kOriginHexLabel},
+    {9, 33, kTargetHexLabel},
+    {11, 35, kDistanceLabel},
 }};
 
 constexpr int kValueColumn = 45;

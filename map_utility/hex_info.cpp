@@ -85,6 +85,31 @@ std::string NationName(const MapState& s, int nation) {
     return std::string(NationNameOf(s.Game.GetScenario().code, nation));
 }
 
+HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column, int row, std::string_view nation,
+                             bool edit) {
+    HexInfoTexts texts;
+    texts.hex = "Hex: " + HexNumberText(column, row);
+    texts.terrain = "Terrain: " + std::string(TerrainText(m.Terrain, m.Coast, m.MajorRivers));
+    texts.big = edit || h.Size + h.Defenses != 0;
+    if (!texts.big) return texts;
+    const std::string name(h.Name.begin(), h.Name.end());
+    const std::string_view values[] = {
+        name,
+        SizeText(h.Size),
+        DefensesText(h.Defenses),
+        DocksText(h.Docks),
+        nation,
+        AllianceText(h.Alliance),
+        YesNoText(h.Capital),
+        YesNoText(h.Hidden),
+    };
+    static_assert(std::size(values) == std::size(kValueLabels));
+    for (std::size_t i = 0; i < std::size(kValueLabels); ++i) {
+        texts.values.push_back(std::string(kValueLabels[i].label) + std::string(values[i]));
+    }
+    return texts;
+}
+
 void ShowHexInfo(MapState& s, int column, int row, int& editMode) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
     if (!OnMap(column, row)) {
@@ -95,7 +120,8 @@ void ShowHexInfo(MapState& s, int column, int row, int& editMode) {
     const HexRecord& h = s.HexRec;
 
     const bool edit = editMode != 0;
-    const bool big = edit || h.Size + h.Defenses != 0;
+    const HexInfoTexts texts = DescribeHexInfo(s.MapRec, h, column, row, NationName(s, h.Nation), edit);
+    const bool big = texts.big;
     const int top = edit ? kEditPanelTopRow : big ? 12 : 15;
     const int y1 = 16 * top - 17;
     const int y2 = y1 + (big ? 129 : 33);
@@ -103,37 +129,22 @@ void ShowHexInfo(MapState& s, int column, int row, int& editMode) {
     const int x2 = big ? 552 : 416;
     Panel panel(s, x1, x2, y1, y2);
 
-    const std::string hexText = "Hex: " + HexNumberText(column, row);
-    const std::string terrainText =
-        "Terrain: " + std::string(TerrainText(s.MapRec.Terrain, s.MapRec.Coast, s.MapRec.MajorRivers));
     if (big) {
-        writeAt(s, top, 18, hexText);
-        writeAt(s, top, 46, terrainText);
-        const std::string name(h.Name.begin(), h.Name.end());
-        const std::string nation = NationName(s, h.Nation);
-        const std::string_view values[] = {
-            name,
-            SizeText(h.Size),
-            DefensesText(h.Defenses),
-            DocksText(h.Docks),
-            nation,
-            AllianceText(h.Alliance),
-            YesNoText(h.Capital),
-            YesNoText(h.Hidden),
-        };
+        writeAt(s, top, 18, texts.hex);
+        writeAt(s, top, 46, texts.terrain);
         for (std::size_t i = 0; i < std::size(kValueLabels); ++i) {
             const LabelAt& l = kValueLabels[i];
-            writeAt(s, top + l.value.rowOffset, l.column, std::string(l.label) + std::string(values[i]));
+            writeAt(s, top + l.value.rowOffset, l.column, texts.values[i]);
         }
     } else {
-        const int v = (23 - static_cast<int>(terrainText.size())) / 2;
-        writeAt(s, top, v + 33, hexText);
-        writeAt(s, top + 1, v + 29, terrainText);
+        const int v = (23 - static_cast<int>(texts.terrain.size())) / 2;
+        writeAt(s, top, v + 33, texts.hex);
+        writeAt(s, top + 1, v + 29, texts.terrain);
     }
 
     if (edit) {
         int save = 0;
-        EditPopulationCenter(s, hexText, save);
+        EditPopulationCenter(s, texts.hex, save);
         editMode = save;
     } else {
         s.input.WaitKeyOrClick();

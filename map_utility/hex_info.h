@@ -5,8 +5,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "map_utility/map_state.h"
+#include "records/record_layouts.h"
 
 namespace vh {
 
@@ -31,6 +33,18 @@ std::string_view DefensesText(int defenses);
 std::string_view DocksText(int docks);
 std::string_view AllianceText(int alliance);
 std::string_view YesNoText(int flag);
+
+// The texts the panel shows for a hex, each label with its value: the hex
+// and terrain lines, then, on the big panel only, the eight value lines in
+// the order Name, Size, Defenses, Docks, Nation, Alliance, Capital, Hidden.
+struct HexInfoTexts {
+    std::string hex;
+    std::string terrain;
+    bool big = false;
+    std::vector<std::string> values;
+};
+HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column, int row, std::string_view nation,
+                             bool edit = false);
 
 // The top text row of the panel in edit mode, and where each value of the big
 // panel starts, as rows below the top text row and text columns. The hex

@@ -42,19 +42,21 @@ void OriginForHex(int column, int row, int& newLeft, int& newTop) {
     newTop = std::clamp(row - 5, 1, 29);
 }
 
+bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
+    if (text.empty() || text.size() > kNameSize) return false;
+    if (static_cast<unsigned char>(name[0]) <= 32) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lowerAscii(name[i]) != lowerAscii(text[i])) return false;
+    }
+    return true;
+}
+
 int LocateName(const MapState& s, std::string_view text) {
     if (text.empty() || text.size() > kNameSize) return 0;
-    std::string wanted(text);
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(), lowerAscii);
-
     // Whole records only; anything past the map's last hex is not a hex.
     const World world = World::ReadGame(s.dir, s.GameFileName());
     for (int k = 1; k <= world.HexRecordsRead(); ++k) {
-        const HexRecord& h = world.HexRecordOf(Hex::FromRecordNumber(k));
-        if (static_cast<unsigned char>(h.Name[0]) <= 32) continue;
-        bool equal = true;
-        for (std::size_t i = 0; i < wanted.size() && equal; ++i) equal = lowerAscii(h.Name[i]) == wanted[i];
-        if (equal) return k;
+        if (NameBeginsWith(world.HexRecordOf(Hex::FromRecordNumber(k)).Name, text)) return k;
     }
     return 0;
 }

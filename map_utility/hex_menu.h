@@ -1,8 +1,12 @@
 // The Hex menu: go to a hex, show or edit one, find a place by name.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "map_utility/hex_info.h"
 #include "map_utility/map_state.h"
+#include "records/record_layouts.h"
 
 namespace vh {
 
@@ -12,6 +16,11 @@ void HexMenu(MapState& s, int& newLeft, int& newTop);
 // The window origin that puts the hex in the eighth column and sixth row of
 // the window, limited to the map: left 1..31, top 1..29.
 void OriginForHex(int column, int row, int& newLeft, int& newTop);
+
+// True when the stored name begins with `text`, ignoring the case of A-Z; a
+// name that begins with a blank (or a control code) never does, nor does an
+// empty text or one longer than the name field.
+bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text);
 
 // The record number of the first hex of the current game whose name begins
 // with `text`, ignoring the case of A-Z, or 0. A stored name that begins with

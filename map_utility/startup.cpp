@@ -44,16 +44,17 @@ void LoadParameters(MapState& s) {
     const ParamsRecord p = DecodeParamsRecord(bytes);
     s.ViewLeftColumn = p.ViewLeftColumn;
     s.ViewTopRow = p.ViewTopRow;
-    s.ShowIcons = p.ShowIcons;
+    s.ShowIcons = ShowIconsOf(p);
     s.RightButtonAction = p.RightButtonAction;
 
-    if (s.ViewLeftColumn + s.ViewTopRow == 0) s.ShowIcons = 1;
     // A stored origin below 1 would address records before the start of a file.
     if (s.ViewLeftColumn < 1) s.ViewLeftColumn = 1;
     if (s.ViewTopRow < 1) s.ViewTopRow = 1;
     // An identifier of neither scenario, or 0, stands for the default game.
     s.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
 }
+
+int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
 
 void SaveParameters(MapState& s) {
     ParamsRecord p;

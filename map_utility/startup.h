@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "map_utility/map_state.h"
+#include "records/record_layouts.h"
 
 namespace vh {
 
@@ -19,6 +20,10 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
 bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);
 bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console);
 void LoadParameters(MapState& s);
+// The icons' setting LoadParameters takes from a parameters record: its own,
+// except that a record with the window origin 0, 0 (a file never written)
+// turns the icons on.
+int ShowIconsOf(const ParamsRecord& p);
 void SaveParameters(MapState& s);
 
 // Restores the glyphs, saves the parameters and unwinds to the program's

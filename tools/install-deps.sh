@@ -19,6 +19,11 @@ packages=(
   console-data
   # end-to-end runs in a virtual display and in a terminal
   xvfb xauth xdotool tmux
+  # command-line parsing of the tools (header-only)
+  libcli11-dev
+  # the page tests drive a headless browser over its DevTools pipe and read
+  # its JSON messages
+  chromium nlohmann-json3-dev
   # libFuzzer for the fuzzing run
   clang libclang-rt-14-dev
 )

@@ -70,9 +70,30 @@ std::string nationText(int scenario, int nation) {
     return std::string(name) + " (" + std::to_string(nation) + ")";
 }
 
-// The bridged sides by their labels; bits beyond the six sides are shown as
-// the number itself.
-std::string sidesText(int mask) {
+// Every field of the record after the name, in record order, with its name
+// in the listing and its text.
+struct CodedField {
+    std::string_view name;
+    std::int16_t HexRecord::*member;
+    std::string (*text)(int scenario, int value);
+};
+const CodedField kCodedFields[] = {
+    {"Nation", &HexRecord::Nation, nationText},
+    {"Alliance", &HexRecord::Alliance, [](int, int v) { return allianceText(v); }},
+    {"Size", &HexRecord::Size, [](int, int v) { return sizeText(v); }},
+    {"Capital", &HexRecord::Capital, [](int, int v) { return flagText(v); }},
+    {"Defenses", &HexRecord::Defenses, [](int, int v) { return codeText(DefensesText(v), v); }},
+    {"Docks", &HexRecord::Docks, [](int, int v) { return codeText(DocksText(v), v); }},
+    {"Hidden", &HexRecord::Hidden, [](int, int v) { return flagText(v); }},
+    {"Free People army", &HexRecord::FreeArmy, [](int, int v) { return flagText(v); }},
+    {"Dark Servants army", &HexRecord::DarkArmy, [](int, int v) { return flagText(v); }},
+    {"Neutral army", &HexRecord::NeutralArmy, [](int, int v) { return flagText(v); }},
+    {"Bridges", &HexRecord::Bridges, [](int, int v) { return SidesText(v); }},
+};
+
+}  // namespace
+
+std::string SidesText(int mask) {
     if (mask < 0 || mask > 63) return std::to_string(mask);
     std::string text;
     for (int d = 0; d < kDirectionCount; ++d) {
@@ -83,6 +104,8 @@ std::string sidesText(int mask) {
     }
     return text.empty() ? "None" : text;
 }
+
+namespace {
 
 ComparedGame DecodeGame(std::span<const std::uint8_t> bytes, const std::string& name) {
     ComparedGame game;
@@ -177,21 +200,18 @@ std::vector<FieldChange> CompareGames(const ComparedGame& before, const Compared
             changes.push_back({RecordColumn(k), RecordRow(k), place, std::string(field), std::move(from), std::move(to)});
         };
         if (a.Name != b.Name) add("Name", nameValue(a.Name), nameValue(b.Name));
-        if (a.Nation != b.Nation) add("Nation", nationText(scenario, a.Nation), nationText(scenario, b.Nation));
-        if (a.Alliance != b.Alliance) add("Alliance", allianceText(a.Alliance), allianceText(b.Alliance));
-        if (a.Size != b.Size) add("Size", sizeText(a.Size), sizeText(b.Size));
-        if (a.Capital != b.Capital) add("Capital", flagText(a.Capital), flagText(b.Capital));
-        if (a.Defenses != b.Defenses) {
-            add("Defenses", codeText(DefensesText(a.Defenses), a.Defenses), codeText(DefensesText(b.Defenses), b.Defenses));
+        for (const CodedField& f : kCodedFields) {
+            if (a.*f.member != b.*f.member) add(f.name, f.text(scenario, a.*f.member), f.text(scenario, b.*f.member));
         }
-        if (a.Docks != b.Docks) add("Docks", codeText(DocksText(a.Docks), a.Docks), codeText(DocksText(b.Docks), b.Docks));
-        if (a.Hidden != b.Hidden) add("Hidden", flagText(a.Hidden), flagText(b.Hidden));
-        if (a.FreeArmy != b.FreeArmy) add("Free People army", flagText(a.FreeArmy), flagText(b.FreeArmy));
-        if (a.DarkArmy != b.DarkArmy) add("Dark Servants army", flagText(a.DarkArmy), flagText(b.DarkArmy));
-        if (a.NeutralArmy != b.NeutralArmy) add("Neutral army", flagText(a.NeutralArmy), flagText(b.NeutralArmy));
-        if (a.Bridges != b.Bridges) add("Bridges", sidesText(a.Bridges), sidesText(b.Bridges));
     }
     return changes;
+}
+
+std::vector<std::pair<std::string, std::string>> HexFieldTexts(const HexRecord& h, int scenario) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    fields.emplace_back("Name", nameValue(h.Name));
+    for (const CodedField& f : kCodedFields) fields.emplace_back(f.name, f.text(scenario, h.*f.member));
+    return fields;
 }
 
 std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/record_layouts.h"
@@ -42,6 +43,14 @@ std::optional<ComparedGame> ReadGameFile(const std::filesystem::path& path, std:
 
 // Every differing field, in record order and field order.
 std::vector<FieldChange> CompareGames(const ComparedGame& before, const ComparedGame& after);
+
+// Every field of one record with the words and texts of the listing, in
+// record order: ("Name", "\"Carrow\""), ("Nation", "Ostmark (3)"), ...
+std::vector<std::pair<std::string, std::string>> HexFieldTexts(const HexRecord& record, int scenario);
+
+// Side labels of a side mask, "NE, E"; "None" for 0, the number itself for
+// bits beyond the six sides.
+std::string SidesText(int mask);
 
 // The hex numbers of the changed hexes, each once, in record order.
 std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes);

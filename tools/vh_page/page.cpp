@@ -1,0 +1,372 @@
+#include "vh_page/page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
+
+#include "map_utility/hex_distance.h"
+#include "map_utility/hex_info.h"
+#include "map_utility/hex_menu.h"
+#include "map_utility/key_screens.h"
+#include "map_utility/map_window.h"
+#include "records/record_file.h"
+#include "surface/glyphs.h"
+#include "surface/palette.h"
+#include "surface/png_writer.h"
+#include "surface/scripted_host.h"
+#include "vh_compare/game_compare.h"
+#include "world/nation_names.h"
+
+namespace vh {
+
+// The page's HTML with its script and style, from page.html at build time.
+extern const std::string_view kPageTemplate;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDataMark = "/*VH_DATA*/";
+constexpr std::string_view kMapMark = "VH_MAP_PNG";
+
+std::string base64(std::span<const std::uint8_t> bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        const unsigned v = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// A JSON string. Each byte stands for itself (bytes above 126 as the Latin-1
+// character of that code), and "<" is escaped so that nothing in the data can
+// close the script element it sits in.
+std::string jsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 32 || c >= 127 || c == '<' || c == '>' || c == '&') {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+template <typename T, typename Write>
+void jsonArray(std::string& out, const T& items, Write write) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += ',';
+        first = false;
+        write(out, item);
+    }
+    out += ']';
+}
+
+void jsonInt(std::string& out, int v) { out += std::to_string(v); }
+
+// Strings shared between hexes are written once and referred to by number.
+class StringTable {
+public:
+    int Add(const std::string& text) {
+        const auto [it, added] = index_.try_emplace(text, static_cast<int>(texts_.size()));
+        if (added) texts_.push_back(text);
+        return it->second;
+    }
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    std::unordered_map<std::string, int> index_;
+    std::vector<std::string> texts_;
+};
+
+int scenarioOf(const std::string& gameFileName) {
+    const char first = gameFileName.empty() ? '\0' : gameFileName.front();
+    return first == '1' ? 1 : first == '2' ? 2 : 0;
+}
+
+// The facts of one hex: the lines of the information panel, then the fields
+// the panel leaves out, worded as vh-compare words them.
+std::vector<std::string> hexFacts(const PageSource& source, int column, int row) {
+    const MapRecord& m = source.world->Map(column, row);
+    const HexRecord& h = source.world->Hex(column, row);
+    const int scenario = scenarioOf(source.gameFileName);
+    const std::string nation = h.Nation >= 1 && h.Nation <= 25 && scenario != 0
+                                   ? std::string(NationNameOf(scenario, h.Nation))
+                                   : std::string();
+    const HexInfoTexts info = DescribeHexInfo(m, h, column, row, nation);
+    std::vector<std::string> lines = {info.hex, info.terrain};
+    lines.insert(lines.end(), info.values.begin(), info.values.end());
+    std::vector<std::string> more;
+    for (const auto& [field, text] : HexFieldTexts(h, scenario)) {
+        if (field.ends_with("army") || field == "Bridges") more.push_back(field + ": " + text);
+    }
+    more.push_back("Major rivers: " + SidesText(m.MajorRivers));
+    more.push_back("Minor rivers: " + SidesText(m.MinorRivers));
+    more.push_back("Roads: " + SidesText(m.Roads));
+    more.push_back("Crossings: " + SidesText(m.Crossings));
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+int panelLineCount(const PageSource& source, int column, int row) {
+    const HexRecord& h = source.world->Hex(column, row);
+    return h.Size + h.Defenses != 0 ? 10 : 2;
+}
+
+// One of the program's key screens as it shows it, cut to its panel: drawn on
+// a black screen and shown until the script's key closes it.
+std::string keyScreenPng(void (*show)(MapState&)) {
+    ScriptedHost host;
+    for (int i = 0; i < 4; ++i) host.Then(Key('x'));
+    std::ostringstream console;
+    MapState s(host, ".", console);
+    LoadTerrainTiles(s);
+    FindRomGlyphs(s.glyphs);
+    MakeInvertedGlyphs(s.glyphs);
+    s.screen.EnterGraphicsScreen();
+    s.screen.SetForegroundColour(11);
+    show(s);
+    const auto& frame = host.LastFrame();
+    const int w = host.LastFrameWidth();
+    if (w <= 0) return {};
+    const int h = static_cast<int>(frame.size()) / w;
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (frame[static_cast<std::size_t>(y) * w + x] == 0) continue;
+            x1 = std::min(x1, x);
+            x2 = std::max(x2, x);
+            y1 = std::min(y1, y);
+            y2 = std::max(y2, y);
+        }
+    }
+    if (x2 < 0) return {};
+    std::vector<std::uint8_t> cut;
+    for (int y = y1; y <= y2; ++y) {
+        const auto* line = frame.data() + static_cast<std::size_t>(y) * w;
+        cut.insert(cut.end(), line + x1, line + x2 + 1);
+    }
+    const auto png = EncodePng(x2 - x1 + 1, y2 - y1 + 1, cut);
+    return png ? base64(*png) : std::string();
+}
+
+// Left and right ends of the hex mask's rows, as offsets from the centre line.
+std::vector<std::pair<int, int>> maskSpans() {
+    Surface g(64, 64);
+    g.PutImage(0, 0, HexMask(), PutMode::Or);
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0; y < 54; ++y) {
+        int left = 99, right = -99;
+        for (int x = 0; x < 64; ++x) {
+            if (g.Pixels()[static_cast<std::size_t>(y) * 64 + x] == 0) continue;
+            left = std::min(left, x - 21);
+            right = std::max(right, x - 21);
+        }
+        spans.emplace_back(left, right);
+    }
+    return spans;
+}
+
+std::string colourText(int index) {
+    const Rgb c = kVgaPalette[static_cast<std::size_t>(index)];
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+}  // namespace
+
+int DistanceIndex(int column1, int row1, int column2, int row2) {
+    const int dc = column2 - column1 + (kMapColumns - 1);
+    const int dr = row2 - row1 + (kMapRows - 1);
+    return (dr * kDistanceColumnSpan + dc) * 2 + (row1 % 2 != 0 ? 1 : 0);
+}
+
+std::vector<std::uint8_t> DistanceTable() {
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(kDistanceColumnSpan) * kDistanceRowSpan * 2, 0);
+    // The distance depends only on the steps between the hexes and whether
+    // the first row is odd; each entry is worked out on a pair of hexes of
+    // the map where there is one.
+    for (int r1 = 1; r1 <= 2; ++r1) {
+        for (int dr = -(kMapRows - 1); dr <= kMapRows - 1; ++dr) {
+            int from = r1;
+            while (from + dr < 1) from += 2;
+            for (int dc = -(kMapColumns - 1); dc <= kMapColumns - 1; ++dc) {
+                const int c1 = dc < 0 ? kMapColumns : 1;
+                const int d = HexDistance(c1, from, c1 + dc, from + dr);
+                table[static_cast<std::size_t>(DistanceIndex(c1, from, c1 + dc, from + dr))] =
+                    static_cast<std::uint8_t>(d);
+            }
+        }
+    }
+    return table;
+}
+
+std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vector<HexRecord>& hexes) {
+    std::vector<int> named;
+    for (std::size_t i = 0; i < hexes.size(); ++i) {
+        if (static_cast<unsigned char>(hexes[i].Name[0]) > 32) named.push_back(static_cast<int>(i) + 1);
+    }
+    // Every beginning of every name, folded as Locate folds the text it is
+    // given; those are all the texts that find anything.
+    std::map<std::string, std::vector<int>> index;
+    for (int k : named) {
+        const auto& name = hexes[static_cast<std::size_t>(k - 1)].Name;
+        std::string prefix;
+        for (std::size_t n = 0; n < kNameSize; ++n) {
+            const char c = name[n];
+            prefix += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            index.try_emplace(prefix);
+        }
+    }
+    for (auto& [text, records] : index) {
+        for (int k : named) {
+            if (NameBeginsWith(hexes[static_cast<std::size_t>(k - 1)].Name, text)) records.push_back(k);
+        }
+    }
+    return {index.begin(), index.end()};
+}
+
+std::string BuildPage(const PageSource& source) {
+    const AtlasWorld& world = *source.world;
+    ScriptedHost host;
+    std::ostringstream console;
+    MapState s(host, ".", console);
+    LoadTerrainTiles(s);
+    const AtlasLayout layout;
+    DrawAtlas(s, layout, world, source.icons);
+    const auto png = EncodePng(s.screen.Width(), s.screen.Height(), s.screen.Pixels());
+
+    std::string data = "{";
+    data += "\"width\":" + std::to_string(layout.Width()) + ",\"height\":" + std::to_string(layout.Height());
+    data += ",\"columns\":" + std::to_string(kMapColumns) + ",\"rows\":" + std::to_string(kMapRows);
+    data += ",\"game\":" + jsonString(source.gameFileName);
+
+    std::vector<int> xs, ys;
+    for (int k = 1; k <= kHexCount; ++k) {
+        xs.push_back(layout.HexX(RecordColumn(k), RecordRow(k)));
+        ys.push_back(layout.HexY(RecordRow(k)));
+    }
+    data += ",\"hexX\":";
+    jsonArray(data, xs, jsonInt);
+    data += ",\"hexY\":";
+    jsonArray(data, ys, jsonInt);
+    data += ",\"mask\":";
+    jsonArray(data, maskSpans(), [](std::string& out, const std::pair<int, int>& span) {
+        out += '[' + std::to_string(span.first) + ',' + std::to_string(span.second) + ']';
+    });
+
+    StringTable strings;
+    std::vector<std::vector<int>> facts;
+    for (int k = 1; k <= kHexCount; ++k) {
+        const int column = RecordColumn(k);
+        const int row = RecordRow(k);
+        std::vector<int> line = {panelLineCount(source, column, row)};
+        for (const std::string& text : hexFacts(source, column, row)) line.push_back(strings.Add(text));
+        facts.push_back(std::move(line));
+    }
+    data += ",\"facts\":";
+    jsonArray(data, facts, [](std::string& out, const std::vector<int>& line) { jsonArray(out, line, jsonInt); });
+    data += ",\"strings\":";
+    jsonArray(data, strings.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
+
+    data += ",\"names\":{";
+    bool first = true;
+    for (std::size_t i = 0; i < world.hexes.size(); ++i) {
+        if (static_cast<unsigned char>(world.hexes[i].Name[0]) <= 32) continue;
+        data += (first ? "\"" : ",\"") + std::to_string(i + 1) + "\":" + jsonString(NameText(world.hexes[i].Name));
+        first = false;
+    }
+    data += "},\"search\":";
+    jsonArray(data, SearchIndex(world.hexes), [](std::string& out, const auto& entry) {
+        out += '[' + jsonString(entry.first) + ',';
+        jsonArray(out, entry.second, jsonInt);
+        out += ']';
+    });
+
+    const auto table = DistanceTable();
+    std::string distances;
+    for (std::uint8_t d : table) distances += static_cast<char>('0' + d);
+    data += ",\"distance\":" + jsonString(distances);
+    data += ",\"distanceSpan\":[" + std::to_string(kDistanceColumnSpan) + "," + std::to_string(kDistanceRowSpan) + "]";
+    data += ",\"words\":{\"distance\":" + jsonString(kDistanceLabel) + ",\"origin\":" + jsonString(kOriginHexLabel) +
+            ",\"target\":" + jsonString(kTargetHexLabel) + "}";
+    data += ",\"markColour\":" + jsonString(colourText(kMarkColour));
+
+    if (source.reach != nullptr) {
+        data += ",\"reach\":{\"title\":" + jsonString(DescribeReach(*source.reach)) + ",\"start\":" +
+                std::to_string(source.reach->startHex) + ",\"left\":";
+        jsonArray(data, source.reach->pointsLeft, jsonInt);
+        data += "}";
+    } else {
+        data += ",\"reach\":null";
+    }
+
+    data += ",\"legend\":[";
+    first = true;
+    for (auto show : {ShowTerrainKey, ShowPopCentreKey, ShowIconKey}) {
+        data += (first ? "" : ",") + jsonString(keyScreenPng(show));
+        first = false;
+    }
+    data += "]}";
+
+    std::string html(kPageTemplate);
+    const auto map = html.find(kMapMark);
+    if (map != std::string::npos) html.replace(map, kMapMark.size(), png ? base64(*png) : std::string());
+    const auto at = html.find(kDataMark);
+    if (at != std::string::npos) html.replace(at, kDataMark.size(), data);
+    return html;
+}
+
+bool HasHtmlSuffix(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".html" && path.stem() != "";
+}
+
+bool WritePage(const fs::path& path, const std::string& html, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = path.string() + ": is a directory";
+        return false;
+    }
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(dir, ec)) {
+        error = path.string() + ": no such directory " + dir.string();
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
+    if (!WriteFileAtomically(dir, path.filename().string(), std::span<const std::uint8_t>(bytes, html.size()))) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vh

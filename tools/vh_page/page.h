@@ -1,0 +1,48 @@
+// The whole game as one web page: the atlas picture of the map, the facts of
+// every hex as the information panel words them, the search of Locate, the
+// distance calculator and a movement model run, with its script and style
+// inline so that it opens from a file with no request of any kind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vh_atlas/atlas.h"
+#include "vh_page/reach.h"
+
+namespace vh {
+
+struct PageSource {
+    std::string gameFileName;  // "2950.000": the scenario of the nation names
+    const AtlasWorld* world = nullptr;
+    AtlasIcons icons = AtlasIcons::Shown;
+    const ReachResult* reach = nullptr;  // no movement run when null
+};
+
+// The page's HTML.
+std::string BuildPage(const PageSource& source);
+
+// The distance calculator's distances as one table, built from HexDistance:
+// the entry of DistanceIndex(c1, r1, c2, r2) holds the distance between the
+// two hexes. The page looks distances up in it.
+inline constexpr int kDistanceColumnSpan = 2 * kMapColumns - 1;  // -43..43
+inline constexpr int kDistanceRowSpan = 2 * kMapRows - 1;        // -38..38
+int DistanceIndex(int column1, int row1, int column2, int row2);
+std::vector<std::uint8_t> DistanceTable();
+
+// The population-centre search: every text Locate could be given that finds
+// something (folded to lower case as Locate folds it), with the record
+// numbers of all names beginning with it, in record order.
+std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vector<HexRecord>& hexes);
+
+// True when the name ends in ".html" in any case.
+bool HasHtmlSuffix(const std::filesystem::path& path);
+
+// Writes the page whole under a temporary name and renames it into place.
+// False with the reason in `error`.
+bool WritePage(const std::filesystem::path& path, const std::string& html, std::string& error);
+
+}  // namespace vh

@@ -1,0 +1,223 @@
+#include "vh_page/reach.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#include "map_utility/map_window.h"
+#include "map_utility/startup.h"
+#include "records/file_names.h"
+#include "records/record_file.h"
+
+namespace vh {
+
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+struct Word {
+    std::string_view word;
+    int value;
+};
+constexpr Word kUnits[] = {{"cavalry", kCavalry}, {"infantry", kInfantry}, {"ships", kShips}};
+// Alliance bits of the stop sets, as the stop dialog's rows.
+constexpr Word kAlliances[] = {{"free", 1}, {"dark", 2}, {"neutral", 4}};
+
+// "free,dark,neutral" (any of them, any case) or "all" or "none" to a bit set.
+std::optional<int> parseAlliances(std::string_view text, std::string& error) {
+    const std::string all = lower(text);
+    if (all == "all") return 7;
+    if (all == "none") return 0;
+    int bits = 0;
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t comma = std::min(all.find(',', start), all.size());
+        const std::string_view item = std::string_view(all).substr(start, comma - start);
+        const auto it = std::find_if(std::begin(kAlliances), std::end(kAlliances),
+                                     [&](const Word& w) { return w.word == item; });
+        if (it == std::end(kAlliances)) {
+            error = "alliance list \"" + std::string(text) +
+                    "\" is not a list of free, dark and neutral separated by commas (or all, none)";
+            return std::nullopt;
+        }
+        bits |= it->value;
+        start = comma + 1;
+    }
+    return bits;
+}
+
+}  // namespace
+
+const char* const kReachUsage =
+    "  --reach HEX          shade every hex the movement model reaches from HEX (CCRR)\n"
+    "  --unit cavalry|infantry|ships   the unit type (cavalry)\n"
+    "  --depleted           depleted food stores (supplied)\n"
+    "  --force-march        force march, not for ships (normal conditions)\n"
+    "  --evasive            evasive strategy (normal)\n"
+    "  --stop-at-forts LIST   fortifications of these alliances end movement\n"
+    "  --stop-at-armies LIST  armies of these alliances end movement\n"
+    "                       LIST: free,dark,neutral in any choice, or all (none)\n"
+    "                       The stops, bridges and docks count only while the\n"
+    "                       icons are on in MParams.Dat, as in the program.\n";
+
+ReachOptionKind ReachOptionKindOf(std::string_view name) {
+    if (name == "--depleted" || name == "--force-march" || name == "--evasive") return ReachOptionKind::Flag;
+    if (name == "--reach" || name == "--unit" || name == "--stop-at-forts" || name == "--stop-at-armies") {
+        return ReachOptionKind::Value;
+    }
+    return ReachOptionKind::None;
+}
+
+bool SetReachOption(ReachRequest& request, std::string_view name, std::string_view value, std::string& error) {
+    MovementOptions& o = request.options;
+    if (name == "--depleted") {
+        o.Depleted = 1;
+    } else if (name == "--force-march") {
+        o.ForceMarch = 1;
+    } else if (name == "--evasive") {
+        o.Evasive = 1;
+    } else if (name == "--reach") {
+        std::string ignored;
+        const auto region = ParseRegion(std::string(value) + "-" + std::string(value), ignored);
+        if (value.size() != 4 || !region) {
+            error = "start hex \"" + std::string(value) + "\" is not a hex of the map (CCRR, columns 01-44, rows 01-39)";
+            return false;
+        }
+        request.startHex = HexNumber(region->firstColumn, region->firstRow);
+    } else if (name == "--unit") {
+        const std::string word = lower(value);
+        const auto it =
+            std::find_if(std::begin(kUnits), std::end(kUnits), [&](const Word& w) { return w.word == word; });
+        if (it == std::end(kUnits)) {
+            error = "unit \"" + std::string(value) + "\" is not cavalry, infantry or ships";
+            return false;
+        }
+        o.UnitType = it->value;
+    } else if (name == "--stop-at-forts" || name == "--stop-at-armies") {
+        const auto bits = parseAlliances(value, error);
+        if (!bits) return false;
+        (name == "--stop-at-forts" ? o.StopAtForts : o.StopAtArmies) = *bits;
+        request.stopsGiven = true;
+    } else {
+        error = "unknown option " + std::string(name);
+        return false;
+    }
+    return true;
+}
+
+void AddReachOptions(CLI::App& app, ReachRequest& request) {
+    const auto valueOption = [&app, &request](const std::string& name, const std::string& text) {
+        app.add_option_function<std::string>(
+               name,
+               [&request, name](const std::string& value) {
+                   std::string error;
+                   if (!SetReachOption(request, name, value, error)) throw CLI::ValidationError(error);
+               },
+               text)
+            ->type_name("");
+    };
+    const auto flag = [&app, &request](const std::string& name, const std::string& text) {
+        app.add_flag_callback(
+            name,
+            [&request, name] {
+                std::string error;
+                SetReachOption(request, name, "", error);
+            },
+            text);
+    };
+    valueOption("--reach", "start hex of the movement model, CCRR");
+    valueOption("--unit", "cavalry, infantry or ships");
+    flag("--depleted", "depleted food stores");
+    flag("--force-march", "force march");
+    flag("--evasive", "evasive strategy");
+    valueOption("--stop-at-forts", "alliances whose fortifications end movement");
+    valueOption("--stop-at-armies", "alliances whose armies end movement");
+}
+
+std::string ReachRequestProblem(const ReachRequest& request) {
+    const MovementOptions& o = request.options;
+    const MovementOptions defaults;
+    const bool companions = o.UnitType != defaults.UnitType || o.Depleted != 0 || o.ForceMarch != 0 ||
+                            o.Evasive != 0 || request.stopsGiven;
+    if (request.startHex == 0 && companions) return "the movement options need --reach HEX";
+    // The options dialog turns Force March back to Normal for ships.
+    if (o.UnitType == kShips && o.ForceMarch != 0) return "--force-march is not open to ships";
+    return {};
+}
+
+int ReadShowIcons(const std::filesystem::path& dir) {
+    ParamsRecordBytes bytes{};
+    // A missing or short file reads as 0s, as the program's first run does.
+    if (auto file = RecordFile::Open(dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::ReadOnly)) {
+        if (!file->Read(1, bytes)) bytes = {};
+    }
+    return ShowIconsOf(DecodeParamsRecord(bytes));
+}
+
+std::optional<ReachResult> ComputeReach(const AtlasWorld& world, int showIcons, const ReachRequest& request,
+                                        std::string& error) {
+    const int column = HexNumberColumn(request.startHex);
+    const int row = HexNumberRow(request.startHex);
+    MovementOptions options = request.options;
+    // Without the icons the stop dialog is never shown: its sets stay empty.
+    if (showIcons == 0) options.StopAtForts = options.StopAtArmies = 0;
+    const MovementWorld movementWorld{world.map, showIcons != 0 ? std::span<const HexRecord>(world.hexes)
+                                                                : std::span<const HexRecord>(),
+                                      showIcons};
+    const auto result = ComputeMovement(movementWorld, options, column, row);
+    if (!result) {
+        error = "the unit cannot start in hex " + HexNumberText(column, row);
+        return std::nullopt;
+    }
+    ReachResult reach;
+    reach.startHex = request.startHex;
+    reach.options = options;
+    reach.showIcons = showIcons;
+    reach.pointsLeft.fill(-1);
+    for (std::size_t i = 0; i < result->Hexes.size(); ++i) {
+        const int hex = result->Hexes[i];
+        if (hex == 0) continue;
+        const int k = RecordNumber(HexNumberColumn(hex), HexNumberRow(hex));
+        reach.pointsLeft[static_cast<std::size_t>(k - 1)] = result->RemainingPoints[i];
+        ++reach.reachedCount;
+    }
+    return reach;
+}
+
+void ShadeReach(MapState& s, const AtlasLayout& layout, const ReachResult& reach) {
+    for (int k = 1; k <= kHexCount; ++k) {
+        if (reach.pointsLeft[static_cast<std::size_t>(k - 1)] < 0) continue;
+        const int column = RecordColumn(k);
+        const int row = RecordRow(k);
+        if (!layout.Contains(column, row)) continue;
+        s.screen.PutImage(layout.HexX(column, row) - 21, layout.HexY(row), HexMask(), PutMode::Xor);
+    }
+}
+
+std::string DescribeReach(const ReachResult& reach) {
+    const MovementOptions& o = reach.options;
+    static constexpr std::string_view kUnitNames[] = {"Cavalry", "Infantry", "Ships"};
+    std::string text = std::string(kUnitNames[std::clamp(o.UnitType, 0, 2)]) + " from " +
+                       HexNumberText(HexNumberColumn(reach.startHex), HexNumberRow(reach.startHex));
+    text += o.Depleted != 0 ? ", depleted" : ", supplied";
+    if (o.ForceMarch != 0) text += ", force march";
+    if (o.Evasive != 0) text += ", evasive";
+    const auto alliances = [](int bits) {
+        std::string list;
+        for (const Word& w : kAlliances) {
+            if ((bits & w.value) != 0) list += (list.empty() ? "" : ",") + std::string(w.word);
+        }
+        return list;
+    };
+    if (o.StopAtForts != 0) text += ", stops at forts of " + alliances(o.StopAtForts);
+    if (o.StopAtArmies != 0) text += ", stops at armies of " + alliances(o.StopAtArmies);
+    if (reach.showIcons == 0) text += " (icons off: no forts, armies, bridges or docks count)";
+    return text + ": " + std::to_string(reach.reachedCount) + " hexes";
+}
+
+}  // namespace vh
