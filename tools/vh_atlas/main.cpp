@@ -8,21 +8,23 @@
 #include "surface/scripted_host.h"
 #include "map_utility/map_window.h"
 #include "vh_atlas/atlas.h"
+#include "vh_page/reach.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] GAMEFILE OUTPUT.png\n"
+    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--reach HEX ...] GAMEFILE OUTPUT.png\n"
     "Draws the game's map as the map window shows it, all 44 x 39 hexes in one\n"
     "picture, with the column numbers above and below and the row numbers on both\n"
     "sides. Map.Dat is read from the game file's directory.\n"
     "  --no-icons           terrain and hexside features only\n"
     "  --region CCRR-CCRR   only the hexes between two corners, e.g. 0101-1411\n"
-    "  --scale N            every pixel N x N (1 to 8)\n"
+    "  --scale N            every pixel N x N (1 to 8)\n";
+constexpr const char* kStatuses =
     "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.\n";
 
 int usageError(const std::string& message) {
-    std::cerr << "vh-atlas: " << message << "\n" << kUsage;
+    std::cerr << "vh-atlas: " << message << "\n" << kUsage << vh::kReachUsage << kStatuses;
     return 2;
 }
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     vh::AtlasRegion region;
     int scale = 1;
     vh::AtlasIcons icons = vh::AtlasIcons::Shown;
+    vh::ReachRequest reach;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << vh::kReachUsage << kStatuses;
             return 0;
         }
         if (arg == "--no-icons") {
@@ -55,6 +58,22 @@ int main(int argc, char** argv) {
         // --region and --scale take a value, as the next argument or after "=".
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
+        if (const auto kind = vh::ReachOptionKindOf(name); kind != vh::ReachOptionKind::None) {
+            std::string value;
+            if (kind == vh::ReachOptionKind::Flag && eq != std::string::npos) return usageError(name + " takes no value");
+            if (kind == vh::ReachOptionKind::Value) {
+                if (eq != std::string::npos) {
+                    value = arg.substr(eq + 1);
+                } else if (i + 1 < argc) {
+                    value = argv[++i];
+                } else {
+                    return usageError(name + " needs a value");
+                }
+            }
+            std::string error;
+            if (!vh::SetReachOption(reach, name, value, error)) return usageError(error);
+            continue;
+        }
         if (name != "--region" && name != "--scale") return usageError("unknown option " + arg);
         std::string value;
         if (eq != std::string::npos) {
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
     if (!vh::HasPngSuffix(files[1])) {
         return usageError("the output picture's name must end in .png: " + files[1]);
     }
+    if (const std::string problem = vh::ReachRequestProblem(reach); !problem.empty()) return usageError(problem);
 
     std::string error;
     const auto world = vh::ReadAtlasWorld(files[0], error);
@@ -91,6 +111,13 @@ int main(int argc, char** argv) {
     vh::LoadTerrainTiles(s);
     const vh::AtlasLayout layout(region);
     vh::DrawAtlas(s, layout, *world, icons);
+    if (reach.startHex != 0) {
+        const std::filesystem::path game(files[0]);
+        const auto dir = game.has_parent_path() ? game.parent_path() : std::filesystem::path(".");
+        const auto reached = vh::ComputeReach(*world, vh::ReadShowIcons(dir), reach, error);
+        if (!reached) return usageError(error);
+        vh::ShadeReach(s, layout, *reached);
+    }
     if (!vh::WriteAtlasPicture(files[1], s.screen, scale, error)) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;
