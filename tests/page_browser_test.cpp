@@ -9,6 +9,7 @@
 
 #include "map_utility/hex_info.h"
 #include "map_utility/map_window.h"
+#include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "support/browser.h"
 #include "support/game_dir.h"
@@ -42,7 +43,7 @@ struct Place {
 constexpr Place kPlaces[] = {
     {44, 1, "Ca", 1, 0},        {5, 3, "Carrow", 3, 2},     {12, 3, "carrick", 1, 0},
     {4, 10, "CARN", 2, 0},      {20, 20, "Carrowmore", 4, 0}, {30, 30, "Cardle", 0, 3},
-    {15, 15, " Carfax", 2, 0},  {44, 39, "Barrow", 5, 0},
+    {15, 15, " Carfax", 2, 0},  {44, 39, "Barrow", 5, 0},   {39, 39, "Car\xe9 Ford", 1, 0},
 };
 
 // The bundled map with a game of blank hexes but for the places above; the
@@ -73,7 +74,8 @@ GameDir FixtureGame() {
     return dir;
 }
 
-std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* reach = nullptr) {
+std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* reach = nullptr,
+                                       std::vector<PageVersion> versions = {}) {
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     EXPECT_TRUE(world) << error;
@@ -81,6 +83,7 @@ std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* re
     source.gameFileName = "2950.000";
     source.world = &*world;
     source.reach = reach;
+    source.versions = std::move(versions);
     const auto page = dir / "page.html";
     EXPECT_TRUE(WritePage(page, BuildPage(source), error)) << error;
     return page;
@@ -188,13 +191,16 @@ TEST_F(PageInBrowser, SearchListsEveryCentreWhoseNameBeginsSoAsLocateFindsThem) 
             .get<std::vector<std::string>>();
     };
     const std::vector<std::string> car = {"Carrow \u2014 0503", "carrick \u2014 1203", "CARN \u2014 0410",
-                                          "Carrowmore \u2014 2020", "Cardle \u2014 3030"};
+                                          "Carrowmore \u2014 2020", "Cardle \u2014 3030", "Car\u00e9 Ford \u2014 3939"};
     EXPECT_EQ(found("car"), car);
     EXPECT_EQ(found("CaR"), car);
     EXPECT_EQ(found("carr"), (std::vector<std::string>{"Carrow \u2014 0503", "carrick \u2014 1203",
                                                       "Carrowmore \u2014 2020"}));
     EXPECT_EQ(found("carrow "), std::vector<std::string>{"Carrow \u2014 0503"});
     EXPECT_EQ(found("ca").front(), "Ca \u2014 4401");
+    // A name's byte above 126 is its Latin-1 letter, and matches only itself.
+    EXPECT_EQ(found("car\u00e9"), std::vector<std::string>{"Car\u00e9 Ford \u2014 3939"});
+    EXPECT_TRUE(found("car\u00c9").empty());
     EXPECT_TRUE(found(" car").empty());
     EXPECT_TRUE(found("carfax").empty());
     EXPECT_TRUE(found("carrowmore and more").empty());
@@ -379,6 +385,52 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     }
     Hover(40, 35);
     EXPECT_EQ(Text("points"), "Not reached");
+    ExpectNoRequests();
+}
+
+TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhCompareDoes) {
+    const GameDir dir = FixtureGame();
+    const GameHistory history(dir.Path(), "2950.000");
+    ASSERT_EQ(history.KeepGameFile(1'766'000'000, "turn 3").outcome, GameHistory::KeepOutcome::Kept);
+    // Then the game moves on: Carrow grows, a dark army appears in 0101.
+    auto bytes = dir.Bytes("2950.000");
+    const auto change = [&bytes](int column, int row, auto edit) {
+        const std::size_t at = static_cast<std::size_t>(RecordNumber(column, row) - 1) * kHexRecordSize;
+        HexRecord h = DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(bytes.data() + at, kHexRecordSize));
+        edit(h);
+        const auto b = EncodeHexRecord(h);
+        std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    change(5, 3, [](HexRecord& h) { h.Size = 4; });
+    change(1, 1, [](HexRecord& h) { h.DarkArmy = 1; });
+    dir.Write("2950.000", bytes);
+    ASSERT_TRUE(history.KeepGameFile(1'766'100'000).outcome == GameHistory::KeepOutcome::Kept);
+    change(1, 1, [](HexRecord& h) { h.DarkArmy = 0; });
+    dir.Write("2950.000", bytes);
+
+    const auto versions = ReadPageVersions(dir / "2950.000");
+    ASSERT_EQ(versions.size(), 2u);
+    browser->Open(WriteFixturePage(dir, nullptr, versions), kWideWidth, kWideHeight);
+    const auto choose = [&](const std::string& value) {
+        browser->Evaluate("(() => { const s = document.getElementById('version'); s.value = '" + value +
+                          "'; s.dispatchEvent(new Event('change')); })()");
+        return browser->Evaluate("[...document.querySelectorAll('#marks .changed')].map(p => Number(p.dataset.k))")
+            .get<std::vector<int>>();
+    };
+    std::string carrow = "Carrow";
+    carrow.resize(20, ' ');
+    EXPECT_EQ(choose("0"), std::vector<int>{RecordNumber(5, 3)});
+    EXPECT_EQ(Text("changes"), "0503  " + carrow + "  Size: Town \u2192 Major Town");
+    EXPECT_EQ(Text("summary"), "1 change in 1 hex.");
+    EXPECT_EQ(choose("1"), (std::vector<int>{RecordNumber(1, 1)}));
+    std::string none = "-";
+    none.resize(20, ' ');
+    EXPECT_EQ(Text("changes"), "0101  " + none + "  Dark Servants army: Yes \u2192 No");
+    EXPECT_TRUE(choose("").empty());
+    EXPECT_EQ(Text("changes"), "");
+    EXPECT_NE(browser->Evaluate("document.getElementById('version').options[1].textContent").get<std::string>().find(
+                  "turn 3"),
+              std::string::npos);
     ExpectNoRequests();
 }
 

@@ -19,9 +19,10 @@ int usageError(const std::string& message) {
 int main(int argc, char** argv) {
     CLI::App app(
         "Writes the game's whole map as one web page: the map as the map window draws it, and for every hex\n"
-        "what the hex information panel shows, a search by the first letters of a name, distances and a\n"
-        "movement model run. The page needs nothing else and makes no request when opened. Map.Dat and\n"
-        "MParams.Dat are read from the game file's directory.\n"
+        "what the hex information panel shows, a search by the first letters of a name, distances, a\n"
+        "movement model run, and what changed since each version kept in history/. The page needs\n"
+        "nothing else and makes no request when opened. Map.Dat and MParams.Dat are read from the game\n"
+        "file's directory.\n"
         "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.",
         "vh-page");
     app.set_version_flag("--version", "vh-page " VH_VERSION);
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     source.world = &*world;
     source.icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
     source.reach = reachResult ? &*reachResult : nullptr;
+    source.versions = vh::ReadPageVersions(gamePath);
     if (!vh::WritePage(output, vh::BuildPage(source), error)) {
         std::cerr << "vh-page: " << error << "\n";
         return 1;

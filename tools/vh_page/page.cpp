@@ -12,6 +12,7 @@
 #include "map_utility/hex_menu.h"
 #include "map_utility/key_screens.h"
 #include "map_utility/map_window.h"
+#include "records/game_history.h"
 #include "records/record_file.h"
 #include "surface/glyphs.h"
 #include "surface/palette.h"
@@ -54,23 +55,61 @@ std::string base64(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// A JSON string. Each byte stands for itself (bytes above 126 as the Latin-1
-// character of that code), and "<" is escaped so that nothing in the data can
-// close the script element it sits in.
+// The length of the UTF-8 sequence starting at `at`, or 0 when the bytes
+// there are not one.
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// A JSON string. The programs' own texts are UTF-8 and go as they are; any
+// other byte (a name's byte above 126, as stored in a record) stands for the
+// Latin-1 character of its code, the one Locate's search compares it with.
+// "<" and ">" are escaped so that nothing in the data can close the script
+// element it sits in.
 std::string jsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
         const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += ch;
-        } else if (c < 32 || c >= 127 || c == '<' || c == '>' || c == '&') {
+        } else if (c < 32 || c == 127 || c == '<' || c == '>' || c == '&') {
             out += "\\u00";
             out += kHex[c >> 4];
             out += kHex[c & 15];
-        } else {
+        } else if (c < 127) {
             out += ch;
+        } else if (const std::size_t n = utf8Length(text, i); n != 0) {
+            out.append(text.substr(i, n));
+            i += n - 1;
+        } else {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
     return out + "\"";
@@ -202,6 +241,33 @@ std::string colourText(int index) {
 
 }  // namespace
 
+std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile) {
+    std::vector<PageVersion> out;
+    const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
+    const std::string name = gameFile.filename().string();
+    const HistoryListing listing = GameHistory(dir, name).List();
+    if (listing.versions.empty()) return out;
+    std::string error;
+    const auto now = ReadGameFile(gameFile, error);
+    if (!now) return out;
+    for (const KeptVersion& v : listing.versions) {
+        if (!v.Whole()) continue;
+        const auto then = ReadGameFile(gameFile.string() + "@" + std::to_string(v.number), error);
+        if (!then) continue;
+        PageVersion page;
+        page.number = v.number;
+        page.title = std::to_string(v.number) + "  " + KeptTimeText(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
+        const auto changes = CompareGames(*then, *now);
+        for (int hex : ChangedHexes(changes)) {
+            page.hexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
+        }
+        for (const FieldChange& c : changes) page.changes.push_back(FormatChange(c));
+        page.summary = FormatSummary(changes);
+        out.push_back(std::move(page));
+    }
+    return out;
+}
+
 int DistanceIndex(int column1, int row1, int column2, int row2) {
     const int dc = column2 - column1 + (kMapColumns - 1);
     const int dr = row2 - row1 + (kMapRows - 1);
@@ -327,6 +393,15 @@ std::string BuildPage(const PageSource& source) {
     } else {
         data += ",\"reach\":null";
     }
+
+    data += ",\"versions\":";
+    jsonArray(data, source.versions, [](std::string& out, const PageVersion& v) {
+        out += "{\"title\":" + jsonString(v.title) + ",\"summary\":" + jsonString(v.summary) + ",\"hexes\":";
+        jsonArray(out, v.hexes, jsonInt);
+        out += ",\"changes\":";
+        jsonArray(out, v.changes, [](std::string& o, const std::string& t) { o += jsonString(t); });
+        out += '}';
+    });
 
     data += ",\"legend\":[";
     first = true;

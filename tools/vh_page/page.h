@@ -15,11 +15,26 @@
 
 namespace vh {
 
+// A kept version of the game and how the game differs from it now, in
+// vh-compare's words.
+struct PageVersion {
+    int number = 0;
+    std::string title;          // number, time kept and label
+    std::vector<int> hexes;     // record numbers of the hexes that differ
+    std::vector<std::string> changes;
+    std::string summary;
+};
+
+// Every whole kept version of the game file, oldest first, each compared
+// with the game file as it is. Damaged versions are left out.
+std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile);
+
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
     const AtlasWorld* world = nullptr;
     AtlasIcons icons = AtlasIcons::Shown;
     const ReachResult* reach = nullptr;  // no movement run when null
+    std::vector<PageVersion> versions;
 };
 
 // The page's HTML.
