@@ -145,7 +145,7 @@ TEST_F(PageInBrowser, HoveringAHexShowsThePanelsWordsForItsRecords) {
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     ASSERT_TRUE(world);
     const auto terrain = [&](int c, int r) {
-        const MapRecord& m = world->Map(c, r);
+        const MapRecord m = world->MapRecordOf(Hex{c, r});
         return "Terrain: " + std::string(TerrainText(m.Terrain, m.Coast, m.MajorRivers));
     };
 
@@ -157,7 +157,7 @@ TEST_F(PageInBrowser, HoveringAHexShowsThePanelsWordsForItsRecords) {
     EXPECT_NE(more.find("Free People army: Yes\nDark Servants army: No\nNeutral army: No\nBridges: NE, E"),
               std::string::npos)
         << more;
-    EXPECT_NE(more.find("Roads: " + SidesText(world->Map(5, 3).Roads)), std::string::npos) << more;
+    EXPECT_NE(more.find("Roads: " + SidesText(world->MapRecordOf(Hex{5, 3}).Roads)), std::string::npos) << more;
 
     // A fortification alone takes the big panel with the size label bare; an
     // empty hex the small one. The corners of the map are hexes too.

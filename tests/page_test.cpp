@@ -80,7 +80,7 @@ TEST(PageTables, TheSearchListsEveryNameLocateWouldTakeAndLocateFindsTheFirst) {
     dir.Write("2950.000", bytes);
     ScriptedHost host;
     MapState s(host, dir.Path(), std::cerr);
-    s.GameFileName = "2950.000";
+    s.Game = *GameId::FromFileName("2950.000");
     for (const auto& [text, records] : index) {
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(LocateName(s, text), records.front()) << text;
@@ -171,7 +171,11 @@ TEST(Reach, TheIconsSettingOfMParamsDecidesWhetherArmiesStopTheUnit) {
     ASSERT_TRUE(SetReachOption(request, "--stop-at-armies", "Dark", error));
     // A dark army on every hex: with the icons on the unit stops in each hex
     // next to the start it can afford; with them off the armies do not count.
-    for (HexRecord& h : world->hexes) h.DarkArmy = 1;
+    for (int k = 1; k <= kHexCount; ++k) {
+        HexRecord h = world->HexRecordOf(Hex::FromRecordNumber(k));
+        h.DarkArmy = 1;
+        world->SetHexRecord(Hex::FromRecordNumber(k), h);
+    }
     const auto on = ComputeReach(*world, 1, request, error);
     const auto off = ComputeReach(*world, 0, request, error);
     ASSERT_TRUE(on && off);

@@ -151,9 +151,8 @@ int scenarioOf(const std::string& gameFileName) {
 
 // The facts of one hex: the lines of the information panel, then the fields
 // the panel leaves out, worded as vh-compare words them.
-std::vector<std::string> hexFacts(const PageSource& source, int column, int row) {
-    const MapRecord& m = source.world->Map(column, row);
-    const HexRecord& h = source.world->Hex(column, row);
+std::vector<std::string> hexFacts(const PageSource& source, const MapRecord& m, const HexRecord& h, int column,
+                                  int row) {
     const int scenario = scenarioOf(source.gameFileName);
     const std::string nation = h.Nation >= 1 && h.Nation <= 25 && scenario != 0
                                    ? std::string(NationNameOf(scenario, h.Nation))
@@ -173,8 +172,7 @@ std::vector<std::string> hexFacts(const PageSource& source, int column, int row)
     return lines;
 }
 
-int panelLineCount(const PageSource& source, int column, int row) {
-    const HexRecord& h = source.world->Hex(column, row);
+int panelLineCount(const HexRecord& h) {
     return h.Size + h.Defenses != 0 ? 10 : 2;
 }
 
@@ -320,7 +318,9 @@ std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vec
 }
 
 std::string BuildPage(const PageSource& source) {
-    const AtlasWorld& world = *source.world;
+    const World& world = *source.world;
+    const std::vector<MapRecord> mapRecords = world.MapRecords();
+    const std::vector<HexRecord> hexRecords = world.HexRecords();
     ScriptedHost host;
     std::ostringstream console;
     MapState s(host, ".", console);
@@ -353,8 +353,10 @@ std::string BuildPage(const PageSource& source) {
     for (int k = 1; k <= kHexCount; ++k) {
         const int column = RecordColumn(k);
         const int row = RecordRow(k);
-        std::vector<int> line = {panelLineCount(source, column, row)};
-        for (const std::string& text : hexFacts(source, column, row)) line.push_back(strings.Add(text));
+        const MapRecord& m = mapRecords[static_cast<std::size_t>(k - 1)];
+        const HexRecord& h = hexRecords[static_cast<std::size_t>(k - 1)];
+        std::vector<int> line = {panelLineCount(h)};
+        for (const std::string& text : hexFacts(source, m, h, column, row)) line.push_back(strings.Add(text));
         facts.push_back(std::move(line));
     }
     data += ",\"facts\":";
@@ -364,13 +366,13 @@ std::string BuildPage(const PageSource& source) {
 
     data += ",\"names\":{";
     bool first = true;
-    for (std::size_t i = 0; i < world.hexes.size(); ++i) {
-        if (static_cast<unsigned char>(world.hexes[i].Name[0]) <= 32) continue;
-        data += (first ? "\"" : ",\"") + std::to_string(i + 1) + "\":" + jsonString(NameText(world.hexes[i].Name));
+    for (std::size_t i = 0; i < hexRecords.size(); ++i) {
+        if (static_cast<unsigned char>(hexRecords[i].Name[0]) <= 32) continue;
+        data += (first ? "\"" : ",\"") + std::to_string(i + 1) + "\":" + jsonString(NameText(hexRecords[i].Name));
         first = false;
     }
     data += "},\"search\":";
-    jsonArray(data, SearchIndex(world.hexes), [](std::string& out, const auto& entry) {
+    jsonArray(data, SearchIndex(hexRecords), [](std::string& out, const auto& entry) {
         out += '[' + jsonString(entry.first) + ',';
         jsonArray(out, entry.second, jsonInt);
         out += ']';

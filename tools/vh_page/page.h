@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/world.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
 
@@ -31,7 +32,7 @@ std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile)
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
-    const AtlasWorld* world = nullptr;
+    const World* world = nullptr;
     AtlasIcons icons = AtlasIcons::Shown;
     const ReachResult* reach = nullptr;  // no movement run when null
     std::vector<PageVersion> versions;

@@ -159,16 +159,17 @@ int ReadShowIcons(const std::filesystem::path& dir) {
     return ShowIconsOf(DecodeParamsRecord(bytes));
 }
 
-std::optional<ReachResult> ComputeReach(const AtlasWorld& world, int showIcons, const ReachRequest& request,
+std::optional<ReachResult> ComputeReach(const World& world, int showIcons, const ReachRequest& request,
                                         std::string& error) {
     const int column = HexNumberColumn(request.startHex);
     const int row = HexNumberRow(request.startHex);
     MovementOptions options = request.options;
     // Without the icons the stop dialog is never shown: its sets stay empty.
     if (showIcons == 0) options.StopAtForts = options.StopAtArmies = 0;
-    const MovementWorld movementWorld{world.map, showIcons != 0 ? std::span<const HexRecord>(world.hexes)
-                                                                : std::span<const HexRecord>(),
-                                      showIcons};
+    const std::vector<MapRecord> map = world.MapRecords();
+    // With the icons off no hex record counts, as the program reads none.
+    const std::vector<HexRecord> hexes = showIcons != 0 ? world.HexRecords() : std::vector<HexRecord>();
+    const MovementWorld movementWorld{map, hexes, showIcons};
     const auto result = ComputeMovement(movementWorld, options, column, row);
     if (!result) {
         error = "the unit cannot start in hex " + HexNumberText(column, row);

@@ -12,6 +12,7 @@
 #include "map_utility/map_state.h"
 #include "map_utility/movement_model.h"
 #include "records/hex_grid.h"
+#include "records/world.h"
 #include "vh_atlas/atlas.h"
 
 namespace CLI {
@@ -66,7 +67,7 @@ int ReadShowIcons(const std::filesystem::path& dir);
 // the icons' setting deciding, as in the program, whether the hex records
 // (forts, armies, bridges, docks) count. Nothing, with the reason in `error`,
 // when the unit may not start there.
-std::optional<ReachResult> ComputeReach(const AtlasWorld& world, int showIcons, const ReachRequest& request,
+std::optional<ReachResult> ComputeReach(const World& world, int showIcons, const ReachRequest& request,
                                         std::string& error);
 
 // Inverts the inside of every reached hex, as the map window shows the
