@@ -339,22 +339,28 @@ std::optional<int> ParseScale(std::string_view text, std::string& error) {
     return value;
 }
 
-bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, std::string& error) {
+std::optional<fs::path> OutputDirectory(const fs::path& path, std::string& error) {
     std::error_code ec;
-    if (scale < 1 || scale > kMaxScale) {
-        error = "scale " + std::to_string(scale) + " is not from 1 to " + std::to_string(kMaxScale);
-        return false;
-    }
     if (fs::is_directory(path, ec)) {
         error = path.string() + ": is a directory";
-        return false;
+        return std::nullopt;
     }
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!fs::is_directory(dir, ec)) {
         error = path.string() + ": no such directory " + dir.string();
+        return std::nullopt;
+    }
+    return dir;
+}
+
+bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, std::string& error) {
+    if (scale < 1 || scale > kMaxScale) {
+        error = "scale " + std::to_string(scale) + " is not from 1 to " + std::to_string(kMaxScale);
         return false;
     }
-    const fs::path temp = dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".part");
+    const auto dir = OutputDirectory(path, error);
+    if (!dir) return false;
+    const fs::path temp = *dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".part");
     const auto pixels = ScaledPixels(surface, scale);
     // A Ctrl-C, closed terminal or kill arriving meanwhile takes effect once
     // the picture is in place or the temporary file is gone again.

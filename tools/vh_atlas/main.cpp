@@ -55,28 +55,17 @@ int main(int argc, char** argv) {
             icons = vh::AtlasIcons::Hidden;
             continue;
         }
-        // --region and --scale take a value, as the next argument or after "=".
+        // --region, --scale and some reach options take a value, as the next
+        // argument or after "=".
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        if (const auto kind = vh::ReachOptionKindOf(name); kind != vh::ReachOptionKind::None) {
-            std::string value;
-            if (kind == vh::ReachOptionKind::Flag && eq != std::string::npos) return usageError(name + " takes no value");
-            if (kind == vh::ReachOptionKind::Value) {
-                if (eq != std::string::npos) {
-                    value = arg.substr(eq + 1);
-                } else if (i + 1 < argc) {
-                    value = argv[++i];
-                } else {
-                    return usageError(name + " needs a value");
-                }
-            }
-            std::string error;
-            if (!vh::SetReachOption(reach, name, value, error)) return usageError(error);
-            continue;
-        }
-        if (name != "--region" && name != "--scale") return usageError("unknown option " + arg);
+        const auto reachKind = vh::ReachOptionKindOf(name);
+        const bool takesValue = name == "--region" || name == "--scale" || reachKind == vh::ReachOptionKind::Value;
+        if (!takesValue && reachKind == vh::ReachOptionKind::None) return usageError("unknown option " + arg);
         std::string value;
-        if (eq != std::string::npos) {
+        if (!takesValue) {
+            if (eq != std::string::npos) return usageError(name + " takes no value");
+        } else if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
         } else if (i + 1 < argc) {
             value = argv[++i];
@@ -84,6 +73,10 @@ int main(int argc, char** argv) {
             return usageError(name + " needs a value");
         }
         std::string error;
+        if (reachKind != vh::ReachOptionKind::None) {
+            if (!vh::SetReachOption(reach, name, value, error)) return usageError(error);
+            continue;
+        }
         if (name == "--region") {
             const auto r = vh::ParseRegion(value, error);
             if (!r) return usageError(error);

@@ -428,18 +428,10 @@ bool HasHtmlSuffix(const fs::path& path) {
 }
 
 bool WritePage(const fs::path& path, const std::string& html, std::string& error) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        error = path.string() + ": is a directory";
-        return false;
-    }
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(dir, ec)) {
-        error = path.string() + ": no such directory " + dir.string();
-        return false;
-    }
+    const auto dir = OutputDirectory(path, error);
+    if (!dir) return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(html.data());
-    if (!WriteFileAtomically(dir, path.filename().string(), std::span<const std::uint8_t>(bytes, html.size()))) {
+    if (!WriteFileAtomically(*dir, path.filename().string(), std::span<const std::uint8_t>(bytes, html.size()))) {
         error = path.string() + ": cannot be written";
         return false;
     }
