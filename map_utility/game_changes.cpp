@@ -16,11 +16,12 @@ bool KeptThisRun(const MapState& s, const std::string& name) {
     return std::find(s.KeptGameFiles.begin(), s.KeptGameFiles.end(), name) != s.KeptGameFiles.end();
 }
 
-// Keeps the file as it is now; true when it is kept (now or before).
+// Keeps the file as it is now and notes that this run has; true when it is
+// kept (now or before).
 bool Keep(MapState& s, const std::string& name) {
     const auto result = GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime());
     if (result.outcome == GameHistory::KeepOutcome::Failed) return false;
-    if (!KeptThisRun(s, name)) s.KeptGameFiles.push_back(name);
+    s.KeptGameFiles.push_back(name);
     return true;
 }
 
@@ -52,7 +53,15 @@ void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
     if (after) s.Undo.Push(RecordsChanged(s.GameFileName(), before, *after));
 }
 
-bool KeepBeforeErase(MapState& s, const std::string& name) { return Keep(s, name); }
+bool KeepBeforeErase(MapState& s, const std::string& name) {
+    if (GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome == GameHistory::KeepOutcome::Failed) {
+        return false;
+    }
+    // A game made later under that name is another file, kept before its own
+    // first change.
+    std::erase(s.KeptGameFiles, name);
+    return true;
+}
 
 void UndoLastChange(MapState& s) {
     auto step = s.Undo.Pop();

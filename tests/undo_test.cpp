@@ -11,6 +11,7 @@
 
 #include "hex_fixture.h"
 #include "loop_rig.h"
+#include "map_utility/game_menu.h"
 #include "map_utility/hex_editor.h"
 #include "map_utility/options_menu.h"
 #include "map_utility/game_changes.h"
@@ -267,6 +268,31 @@ TEST(Undo, TheRefusalPanelNamesTheGame) {
     }
     EXPECT_EQ(session.FrameText(15, 25, 31), "Game file 1650.007 could not be");
     EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
+}
+
+// A game erased and made again under its number is another file: it is kept
+// before its own first edit.
+TEST(Undo, AGameMadeAgainAfterAnEraseIsKeptBeforeItsFirstEdit) {
+    Small small(HexWorld{});
+    small.dir.Write("1650.009", HexWorld{}.HexBytes());
+    const auto editOf9 = testing::Script({Choose(1), Choose(1), Choose(4)});
+    Session session(small.dir, "1650.009", editOf9);
+    int changed = 0;
+    EditHex(session.s, 10, 10, changed);
+    session.s.Game = *GameId::FromFileName("1650.007");
+    session.host.Then(testing::Script({Enter(), testing::Typed("9"), Enter(), testing::Tap('y')}));
+    EraseGame(session.s);
+    ASSERT_FALSE(small.dir.Has("1650.009"));
+    HexWorld fresh;
+    fresh.Hex(3, 3).DarkArmy = 1;
+    small.dir.Write("1650.009", fresh.HexBytes());
+    session.s.Game = *GameId::FromFileName("1650.009");
+    session.host.Then(editOf9);
+    EditHex(session.s, 10, 10, changed);
+
+    const HistoryListing listing = GameHistory(small.dir.Path(), "1650.009").List();
+    ASSERT_EQ(listing.versions.size(), 3u) << "before the first edit, before the erase, before the new game's edit";
+    EXPECT_EQ(small.dir.Bytes("history/1650.009/0003.dat"), fresh.HexBytes());
 }
 
 // Load Game and New Game end the undo list: F6 after them rings the bell and
