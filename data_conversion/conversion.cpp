@@ -1,7 +1,5 @@
 #include "data_conversion/conversion.h"
 
-#include <signal.h>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -47,32 +45,19 @@ void FinalMessage(ConversionState& s, int row, std::string_view text) {
     s.screen.Print(text);
 }
 
-// Holds back the signals that end a program while the game file is written,
-// so that Ctrl-C or a closing terminal cannot leave its temporary file
-// behind; they take effect once it is done.
-class EndSignalsHeld {
-public:
-    EndSignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    EndSignalsHeld(const EndSignalsHeld&) = delete;
-    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
 // Writes all records of the game file under a temporary name and renames it
-// into place, so that the game appears whole or not at all. Returns the
+// into place, so that the game appears whole or not at all; the signals that
+// end a program wait meanwhile, so that the temporary file goes too. An
+// existing game file that may not be written is left as it is. Returns the
 // message to show when that failed, or nothing.
 std::optional<std::string> WriteGameFile(ConversionState& s, const std::string& name, const RecordFile& hexFile,
                                          const RecordFile& mapFile) {
     const EndSignalsHeld held;
-    auto out = AtomicFileWriter::Begin(s.dir, name, kHexRecordSize);
+    WriteOutcome refusal = WriteOutcome::Failed;
+    auto out = AtomicFileWriter::Begin(s.dir, name, kHexRecordSize, Replace::Existing, &refusal);
+    if (!out && refusal == WriteOutcome::NotWritable) {
+        return "Game file " + name + " could not be written; nothing was changed.";
+    }
     if (!out) return "Game file " + name + " could not be created; nothing was written.";
     for (int k = 1; k <= kHexCount; ++k) {
         OldHexRecordBytes oldRecord{};
@@ -95,6 +80,7 @@ ConversionOutcome Run(ConversionState& s) {
     screen.Print(kBlankLine);
     screen.Locate(1, 21);
     screen.Print(kProgramTitle);
+    RemoveLeftoverTemporaryFiles(s.dir);
 
     std::optional<RecordFile> hexFile =
         OpenInput(s.dir, kOldHexFileName, kOldHexRecordSize, kMinimumOldHexFileLength);

@@ -386,9 +386,8 @@ void SdlHost::draw(const Surface& screen) {
 
 void SdlHost::saveSnapshot() {
     if (shownPixels_.empty()) return;
-    const auto path = NextSnapshotPath(options_.snapshotDir);
-    if (!WritePng(path, frameWidth_, frameHeight_, shownPixels_)) {
-        std::cerr << "vh_map: cannot save the screen as " << path.string() << "\n";
+    if (!WriteSnapshot(options_.snapshotDir, frameWidth_, frameHeight_, shownPixels_)) {
+        std::cerr << "vh_map: cannot save the screen as " << NextSnapshotPath(options_.snapshotDir).string() << "\n";
         Bell();
     }
 }

@@ -110,11 +110,13 @@ void ShowNoFile(MapState& s, const Candidate& c) {
 
 // Copies the scenario's base file into a new game file. The copy is written
 // under a temporary name and renamed into place only when every record was
-// written and flushed, so a failure leaves no game file behind.
+// written and flushed, so a failure leaves no game file behind; and only
+// while the name is still free, so a file of that name that appeared while
+// the question was open is never replaced.
 bool CopyBaseFile(MapState& s, const Candidate& c) {
     auto base = RecordFile::Open(s.dir, GameId(*c.scenario, 0).FileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
     if (!base) return false;
-    auto game = AtomicFileWriter::Begin(s.dir, c.name, kHexRecordSize);
+    auto game = AtomicFileWriter::Begin(s.dir, c.name, kHexRecordSize, Replace::Never);
     if (!game) return false;
     HexRecordBytes record{};
     for (int k = 1; k <= kHexCount; ++k) {

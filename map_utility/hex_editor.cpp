@@ -170,22 +170,21 @@ bool editBridges(MapState& s, GameFile& game, Hex hex) {
     // The hex and its neighbours are one change.
     const auto before = BeginGameChange(s);
     if (!before) return false;
-    if (!game.Write(hex, edited)) return false;
 
-    // Every neighbour's side is set to agree with this hex, changed or not.
+    // The hex and every neighbour's side, set to agree with it (changed or
+    // not), are written together or not at all.
+    std::vector<HexWrite> writes = {{hex, edited}};
     for (int d = 0; d < kDirectionCount; ++d) {
         const auto neighbour = hex.Neighbour(d);
         if (!neighbour) continue;
         auto other = game.Read(*neighbour);
         if (!other) continue;
-        s.HexRec = *other;
         const int bit = 1 << OppositeDirection(d);
-        s.HexRec.Bridges = static_cast<std::int16_t>(state[static_cast<std::size_t>(d)] != 0 ? s.HexRec.Bridges | bit
-                                                                                            : s.HexRec.Bridges & ~bit);
-        // A neighbour that cannot be written keeps its old side; this hex's
-        // own write decides the answer.
-        (void)game.Write(*neighbour, s.HexRec);
+        other->Bridges = static_cast<std::int16_t>(state[static_cast<std::size_t>(d)] != 0 ? other->Bridges | bit
+                                                                                         : other->Bridges & ~bit);
+        writes.push_back({*neighbour, *other});
     }
+    if (!game.WriteTogether(writes)) return false;
     EndGameChange(s, *before);
     s.HexRec = edited;
     return changed;

@@ -38,21 +38,24 @@ void changeAlliance(MapState& s) {
     const int alliance = PopupMenu(s, 33, 47, 15, kNewAllianceItems, "Change To:");
     if (alliance == 0) return;
 
+    // Every hex of the nation changes together or none does.
     {
         auto game = GameFile::Open(s.dir, s.GameFileName());
         if (!game) return;
         // The whole move is one change that F6 can take back.
         const auto before = BeginGameChange(s);
         if (!before) return;
+        std::vector<HexWrite> writes;
         for (int k = 1; k <= kHexCount; ++k) {
             const Hex hex = Hex::FromRecordNumber(k);
             const auto record = game->Read(hex);
-            if (!record) break;
+            if (!record) return;
             s.HexRec = *record;
             if (s.HexRec.Nation != nation) continue;
             s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
-            if (!game->Write(hex, s.HexRec)) break;
+            writes.push_back({hex, s.HexRec});
         }
+        if (!game->WriteTogether(writes)) return;
         EndGameChange(s, *before);
     }
     // The new colours show at once, whatever the icon setting.

@@ -77,6 +77,8 @@ void ExitProgram(MapState& s) {
 }
 
 int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console) {
+    // What an earlier run was stopped in the middle of writing goes first.
+    RemoveLeftoverTemporaryFiles(dir);
     if (!CheckMapFile(dir, console) || !CheckBaseFiles(dir, console)) return 1;
     MapState s(host, dir, console);
     try {

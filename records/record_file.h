@@ -3,6 +3,8 @@
 // reaches map.dat or MAP.DAT, and an exact-case match wins.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -66,41 +68,109 @@ public:
     bool Flush();
 
 private:
-    RecordFile(int fd, std::size_t recordSize) : fd_(fd), recordSize_(recordSize) {}
+    RecordFile(int fd, std::size_t recordSize, std::filesystem::path path)
+        : fd_(fd), recordSize_(recordSize), path_(std::move(path)) {}
     int fd_ = -1;
     std::size_t recordSize_ = 0;
+    std::filesystem::path path_;
+};
+
+// Whether a whole-file write may take the place of a file already there.
+enum class Replace {
+    Existing,  // an existing file of that name (or the file a link of that name points to) is replaced
+    Never,     // the name must be free, and still free when the file takes it
+};
+
+enum class WriteOutcome {
+    Written,
+    NameTaken,    // Replace::Never and an entry of that name (any case) exists or appeared
+    NotWritable,  // the existing file may not be written by this user, or is not a regular file
+    Failed,       // anything else: no room, an I/O error, a directory that cannot be written
 };
 
 // A file that is written completely under a temporary name in the same
-// directory and renamed into place by Commit, so that no reader ever sees it
-// half-written. Destroyed without Commit, it leaves nothing behind.
+// directory as its target and renamed into place by Commit, so that no reader
+// ever sees it half-written. The temporary name cannot be guessed and is
+// created exclusively, so nothing planted under it is ever followed; it holds
+// the writing process's id, so that RemoveLeftoverTemporaryFiles can tell
+// the files of ended processes. A target that is a symbolic link is followed
+// and the file it names replaced, the link staying as it is. A replaced file
+// keeps its mode (and owner, where allowed); a new one gets the mode the umask
+// allows. Destroyed without Commit, the writer leaves nothing behind.
 class AtomicFileWriter {
 public:
     static std::optional<AtomicFileWriter> Begin(const std::filesystem::path& dir, std::string_view name,
-                                                 std::size_t recordSize);
+                                                 std::size_t recordSize, Replace replace = Replace::Existing,
+                                                 WriteOutcome* refusal = nullptr);
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
     AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();
 
     bool Write(int k, std::span<const std::uint8_t> in);
-    // Flushes to disk and renames over the target (the existing entry of that
-    // name in any case, else dir / name). False when anything failed; the
-    // temporary file is then removed.
+    // Flushes to disk, renames into place and flushes the directory. False
+    // when anything failed; the temporary file is then removed and the target
+    // is as it was.
     bool Commit();
+    // Written after a successful Commit, else why not.
+    WriteOutcome Outcome() const { return outcome_; }
+    const std::filesystem::path& Target() const { return target_; }
 
 private:
-    AtomicFileWriter(int fd, std::filesystem::path tempPath, std::filesystem::path target, std::size_t recordSize)
-        : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)), recordSize_(recordSize) {}
+    AtomicFileWriter(int fd, std::filesystem::path tempPath, std::filesystem::path target, std::size_t recordSize,
+                     Replace replace)
+        : fd_(fd), tempPath_(std::move(tempPath)), target_(std::move(target)), recordSize_(recordSize),
+          replace_(replace) {}
     void Abandon();
+    bool RenameIntoPlace();
     int fd_ = -1;
     std::filesystem::path tempPath_;
     std::filesystem::path target_;
     std::size_t recordSize_ = 0;
+    Replace replace_ = Replace::Existing;
     bool failed_ = false;
+    WriteOutcome outcome_ = WriteOutcome::Failed;
 };
 
-// Writes `bytes` as the whole file through AtomicFileWriter.
+// Writes `bytes` as the whole file through AtomicFileWriter, with the
+// signals that end a program held back meanwhile.
 bool WriteFileAtomically(const std::filesystem::path& dir, std::string_view name, std::span<const std::uint8_t> bytes);
+WriteOutcome WriteFileAtomically(const std::filesystem::path& dir, std::string_view name,
+                                 std::span<const std::uint8_t> bytes, Replace replace);
+
+// One record of a change to a record file.
+struct RecordWrite {
+    int k = 0;  // 1-based
+    std::vector<std::uint8_t> bytes;
+};
+
+// Writes a change of one or more records of an existing file so that it
+// happens completely or not at all. Records whose bytes are already there are
+// left out; a change of one record is written in place, as RecordFile::Write
+// does (so it works in a directory that cannot be written); a change of
+// several records rewrites the whole file through AtomicFileWriter, the rest
+// of its bytes as they were. False, with nothing changed, on any failure.
+bool WriteRecords(const std::filesystem::path& dir, std::string_view name, std::size_t recordSize,
+                  std::span<const RecordWrite> writes);
+
+// Removes the temporary files that AtomicFileWriter left in `dir` for any
+// target when the process that wrote them has ended (killed, or the machine
+// stopped). Files of running processes and everything else stay. Returns how
+// many were removed.
+int RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir);
+
+// Holds back the signals that end a program (interrupt, terminate, hang-up,
+// quit) for the life of the object, so that a write in progress completes or
+// is abandoned cleanly first; they take effect afterwards.
+class EndSignalsHeld {
+public:
+    EndSignalsHeld();
+    ~EndSignalsHeld();
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
 
 }  // namespace vh

@@ -153,7 +153,7 @@ void World::readGame(const std::filesystem::path& dir, std::string_view gameFile
 std::optional<GameFile> GameFile::Open(const std::filesystem::path& dir, std::string_view gameFileName) {
     auto file = RecordFile::Open(dir, gameFileName, kHexRecordSize, RecordFile::Access::ReadWrite);
     if (!file) return std::nullopt;
-    return GameFile(std::move(*file));
+    return GameFile(std::move(*file), dir, std::string(gameFileName));
 }
 
 std::optional<HexRecord> GameFile::Read(Hex hex) const {
@@ -163,5 +163,21 @@ std::optional<HexRecord> GameFile::Read(Hex hex) const {
 }
 
 bool GameFile::Write(Hex hex, const HexRecord& record) { return file_.Write(hex.RecordNumber(), EncodeHexRecord(record)); }
+
+bool GameFile::WriteTogether(std::span<const HexWrite> writes) {
+    std::vector<RecordWrite> records;
+    records.reserve(writes.size());
+    for (const auto& w : writes) {
+        const HexRecordBytes bytes = EncodeHexRecord(w.record);
+        records.push_back({w.hex.RecordNumber(), {bytes.begin(), bytes.end()}});
+    }
+    if (!WriteRecords(dir_, name_, kHexRecordSize, records)) return false;
+    // A change of several records puts a new file in place: reopen it, so
+    // that later writes reach the file the name now stands for.
+    if (auto reopened = RecordFile::Open(dir_, name_, kHexRecordSize, RecordFile::Access::ReadWrite)) {
+        file_ = std::move(*reopened);
+    }
+    return true;
+}
 
 }  // namespace vh

@@ -126,7 +126,13 @@ private:
     bool gameFound_ = false;
 };
 
-// The game file opened for writing single hex records in place.
+// One hex's record of a change to a game file.
+struct HexWrite {
+    Hex hex;
+    HexRecord record;
+};
+
+// The game file opened for writing hex records.
 class GameFile {
 public:
     // Nothing when the file is missing or cannot be opened for writing.
@@ -134,12 +140,19 @@ public:
 
     // The hex's record as the file holds it; nothing on a read error.
     std::optional<HexRecord> Read(Hex hex) const;
-    // Writes the hex's record; false when it could not be written.
+    // Writes the hex's record in place; false when it could not be written.
     [[nodiscard]] bool Write(Hex hex, const HexRecord& record);
+    // Writes a change of several hexes' records completely or not at all,
+    // whenever the program may be stopped (WriteRecords). False, with
+    // nothing changed, when it could not be written.
+    [[nodiscard]] bool WriteTogether(std::span<const HexWrite> writes);
 
 private:
-    explicit GameFile(RecordFile file) : file_(std::move(file)) {}
+    GameFile(RecordFile file, std::filesystem::path dir, std::string name)
+        : file_(std::move(file)), dir_(std::move(dir)), name_(std::move(name)) {}
     RecordFile file_;
+    std::filesystem::path dir_;
+    std::string name_;
 };
 
 }  // namespace vh

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
 #include "surface/palette.h"
 
@@ -97,18 +96,16 @@ std::optional<std::vector<std::uint8_t>> EncodePng(int width, int height, std::s
     return png;
 }
 
-bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices) {
+WriteOutcome WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices,
+                      Replace replace) {
     const auto bytes = EncodePng(width, height, indices);
-    if (!bytes) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    return ok;
+    if (!bytes) return WriteOutcome::Failed;
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    return WriteFileAtomically(dir, path.filename().string(), *bytes, replace);
+}
+
+bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices) {
+    return WritePng(path, width, height, indices, Replace::Existing) == WriteOutcome::Written;
 }
 
 std::optional<PngImage> ReadPng(const std::filesystem::path& path) {
@@ -134,11 +131,23 @@ std::filesystem::path NextSnapshotPath(const std::filesystem::path& dir) {
     for (int n = 1;; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "snap%04d.png", n);
-        std::filesystem::path path = dir / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && !ec) return path;
-        if (ec) return path;  // unreadable directory: let the write report it
+        if (!FindEntry(dir, name)) return dir / name;
     }
+}
+
+std::optional<std::filesystem::path> WriteSnapshot(const std::filesystem::path& dir, int width, int height,
+                                                   std::span<const std::uint8_t> indices) {
+    const auto bytes = EncodePng(width, height, indices);
+    if (!bytes) return std::nullopt;
+    // Each name taken meanwhile moves the picture on by one; a hundred in a
+    // row is something else at work.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path path = NextSnapshotPath(dir);
+        const WriteOutcome outcome = WriteFileAtomically(dir, path.filename().string(), *bytes, Replace::Never);
+        if (outcome == WriteOutcome::Written) return path;
+        if (outcome != WriteOutcome::NameTaken) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 int PngImage::IndexAt(int x, int y) const {

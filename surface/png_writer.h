@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "records/record_file.h"
+
 namespace vh {
 
 // A width x height image of colour indices 0..15, row by row from the top,
@@ -15,9 +17,11 @@ namespace vh {
 // an index is out of range.
 std::optional<std::vector<std::uint8_t>> EncodePng(int width, int height, std::span<const std::uint8_t> indices);
 
-// Writes EncodePng's file at `path`. False (and no file left behind) when it
-// cannot be written or the sizes do not match.
+// EncodePng written as the file `path` through the atomic writer. False (and
+// no file left behind) when it cannot be written or the sizes do not match.
 bool WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices);
+WriteOutcome WritePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> indices,
+                      Replace replace);
 
 struct PngImage {
     int width = 0;
@@ -35,8 +39,15 @@ private:
 };
 
 // Screen snapshots are snap0001.png, snap0002.png, ... : the first name in
-// `dir` not taken yet (numbers past 9999 grow a digit).
+// `dir` not taken yet by any entry in any case, a link (even one that leads
+// nowhere) included (numbers past 9999 grow a digit).
 std::filesystem::path NextSnapshotPath(const std::filesystem::path& dir);
+
+// Saves the image under the next snapshot name. Nothing that exists is ever
+// replaced or followed: a name taken while the picture was being written
+// makes it go to the next one. The path written, or nothing on failure.
+std::optional<std::filesystem::path> WriteSnapshot(const std::filesystem::path& dir, int width, int height,
+                                                   std::span<const std::uint8_t> indices);
 
 // Reads any PNG, converted to 8-bit RGB; nothing when it cannot be read.
 std::optional<PngImage> ReadPng(const std::filesystem::path& path);

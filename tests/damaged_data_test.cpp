@@ -645,8 +645,8 @@ TEST(DamagedData, NewGameFromAVanishedBaseFile) {
 }
 
 // A parameters file that links to a full device: it reads as zeros, so the
-// defaults apply, and F10 saves the run's values in a file of its own
-// (written beside it and renamed over the link) instead of losing them.
+// defaults apply; at exit the link is followed, and a device is not a file
+// to be replaced, so the link and the device stay as they were.
 TEST(DamagedData, ParametersLinkedToAFullDevice) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     GameDir dir = GameDir::WithBundledWorld();
@@ -654,10 +654,11 @@ TEST(DamagedData, ParametersLinkedToAFullDevice) {
     const RunResult r = RunSession(dir, TourOfEveryScreen());
     EXPECT_FALSE(r.threw) << r.what;
     EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
-    const auto words = ParamsWords(dir);
-    ASSERT_EQ(words.size(), 5u);
-    EXPECT_EQ(words[0], 2000) << "game 2000 by default";
-    EXPECT_EQ(words[3], 1) << "icons on by default";
+    EXPECT_TRUE(fs::is_symlink(dir / "MParams.Dat"));
+    EXPECT_EQ(fs::read_symlink(dir / "MParams.Dat"), "/dev/full");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"1650.000", "2950.000", "MParams.Dat", "Map.Dat"}))
+        << "nothing left beside it";
 }
 
 // Files named in another case, as they come from other systems: they are

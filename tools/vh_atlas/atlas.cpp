@@ -1,9 +1,5 @@
 #include "vh_atlas/atlas.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -93,6 +89,10 @@ const std::vector<std::pair<int, int>>& ringOffsets() {
     return ring;
 }
 
+// Longer than this, a file is no game file or map of any kind (a file grown
+// or made sparse by mistake), and is refused rather than drawn.
+constexpr std::int64_t kLongestFile = (std::int64_t{1} << 31) - 1;
+
 // The file of a world is there, a regular file, and read with all 1,716
 // records; false with the reason in `error` otherwise.
 bool checkRecords(const fs::path& dir, std::string_view name, std::size_t recordSize, bool read, int recordsRead,
@@ -115,33 +115,10 @@ bool checkRecords(const fs::path& dir, std::string_view name, std::size_t record
                 std::to_string(kHexCount) + " records need " + std::to_string(need);
         return false;
     }
-    return true;
-}
-
-// PNG under the temporary name, on disk, then renamed over `path`; the
-// temporary file is removed on any failure.
-bool writeAndRename(const fs::path& temp, const fs::path& path, int width, int height,
-                    std::span<const std::uint8_t> pixels, std::string& error) {
-    std::error_code ec;
-    if (!WritePng(temp, width, height, pixels)) {
-        fs::remove(temp, ec);
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    // On disk before it takes the name, so that a crash leaves the old picture.
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced) {
-        fs::remove(temp, ec);
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        error = path.string() + ": cannot be written (" + ec.message() + ")";
+    const std::int64_t length = FileLength(dir, name);
+    if (length > kLongestFile) {
+        error = shown + ": " + std::to_string(length) + " bytes, far too long for " + std::to_string(kHexCount) +
+                " records of " + std::to_string(recordSize) + " bytes";
         return false;
     }
     return true;
@@ -198,10 +175,12 @@ std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error
         return std::nullopt;
     }
     World world = World::Read(dir, gameName);
-    if (!checkRecords(dir, kMapFileName, kMapRecordSize, world.MapFileFound(), world.MapRecordsRead(), mapShown,
+    // The game file first: when its directory is missing, that is what the
+    // message names.
+    if (!checkRecords(dir, gameName, kHexRecordSize, world.GameFileFound(), world.HexRecordsRead(), gameFile.string(),
                       error) ||
-        !checkRecords(dir, gameName, kHexRecordSize, world.GameFileFound(), world.HexRecordsRead(),
-                      gameFile.string(), error)) {
+        !checkRecords(dir, kMapFileName, kMapRecordSize, world.MapFileFound(), world.MapRecordsRead(), mapShown,
+                      error)) {
         return std::nullopt;
     }
     return world;
@@ -329,6 +308,10 @@ bool HasPngSuffix(const fs::path& path) {
     return ext == ".png" && path.stem() != "";
 }
 
+void RemoveLeftoversBeside(const fs::path& picture) {
+    RemoveLeftoverTemporaryFiles(picture.has_parent_path() ? picture.parent_path() : fs::path("."));
+}
+
 std::optional<int> ParseScale(std::string_view text, std::string& error) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -358,19 +341,13 @@ bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, 
         error = "scale " + std::to_string(scale) + " is not from 1 to " + std::to_string(kMaxScale);
         return false;
     }
-    const auto dir = OutputDirectory(path, error);
-    if (!dir) return false;
-    const fs::path temp = *dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".part");
+    if (!OutputDirectory(path, error)) return false;
     const auto pixels = ScaledPixels(surface, scale);
-    // A Ctrl-C, closed terminal or kill arriving meanwhile takes effect once
-    // the picture is in place or the temporary file is gone again.
-    sigset_t held, previous;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &previous);
-    const bool written = writeAndRename(temp, path, surface.Width() * scale, surface.Height() * scale, pixels, error);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return written;
+    switch (WritePng(path, surface.Width() * scale, surface.Height() * scale, pixels, Replace::Existing)) {
+        case WriteOutcome::Written: return true;
+        case WriteOutcome::NotWritable: error = path.string() + ": may not be written"; return false;
+        default: error = path.string() + ": cannot be written"; return false;
+    }
 }
 
 }  // namespace vh

@@ -69,9 +69,11 @@ private:
     int height_ = 0;
 };
 
-// Reads "Map.Dat" (any case) from the game file's directory and the game
-// file. Nothing, with a message naming the file in `error`, when either is
-// missing, not a regular file or shorter than 1,716 records.
+// Reads the game file and "Map.Dat" (any case) from the game file's
+// directory, each only as far as its 1,716 records. Nothing, with a message
+// naming the file in `error`, when either is missing, not a regular file,
+// shorter than 1,716 records or longer than any such file can sensibly be
+// (2 GiB); the game file is looked at first.
 std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error);
 
 enum class AtlasIcons { Shown, Hidden };
@@ -96,14 +98,19 @@ std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);
 // `error`, when the path names a directory or its directory is missing.
 std::optional<std::filesystem::path> OutputDirectory(const std::filesystem::path& path, std::string& error);
 
-// The surface, enlarged `scale` times, as a PNG at `path`: written under a
-// temporary name beside it and renamed into place, so that nothing but the
-// finished file ever appears. False, with the reason in `error`, otherwise.
+// The surface, enlarged `scale` times, as a PNG at `path`, through the atomic
+// writer: nothing but the finished file ever appears, an existing picture
+// that may not be written is left alone, a link is followed. False, with the
+// reason in `error`, otherwise.
 bool WriteAtlasPicture(const std::filesystem::path& path, const Surface& surface, int scale, std::string& error);
 
 // True when `name` ends in ".png" in any case: the programs write nothing
 // else, so that a game file given in the wrong place is never overwritten.
 bool HasPngSuffix(const std::filesystem::path& path);
+
+// What a stopped earlier run of a picture-writing program left half-written
+// beside `picture` goes (RemoveLeftoverTemporaryFiles on its directory).
+void RemoveLeftoversBeside(const std::filesystem::path& picture);
 
 // "--scale" values the programs accept: 1..8.
 inline constexpr int kMaxScale = 8;

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     }
     if (const std::string problem = vh::ReachRequestProblem(reach); !problem.empty()) return usageError(problem);
 
+    vh::RemoveLeftoversBeside(files[1]);
     std::string error;
     const auto world = vh::ReadAtlasWorld(files[0], error);
     if (!world) {

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) return trouble("two game files are needed", true);
 
+    if (!picture.empty()) vh::RemoveLeftoversBeside(picture);
     std::string error;
     const auto before = vh::ReadGameFile(files[0], error);
     if (!before) return trouble(error);
