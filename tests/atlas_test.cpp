@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -405,6 +406,30 @@ TEST(Atlas, ReadAtlasWorldRefusesMissingAndShortFiles) {
     EXPECT_NE(error.find("Map.Dat"), std::string::npos) << error;
 }
 
+// Only the 1,716 records are read: a longer file is drawn as the shorter one,
+// one beyond any sensible length (a sparse 64 GB file) is refused with a
+// message; and the message names the file that is missing.
+TEST(Atlas, ReadAtlasWorldReadsOnlyTheRecordsAndNamesWhatIsMissing) {
+    MapFixture f;
+    FillFixtureWorld(f);
+    std::string error;
+    auto longer = f.dir.Bytes("2950.000");
+    longer.resize(longer.size() + 1000, 0xAB);
+    f.dir.Write("2950.002", longer);
+    const auto world = ReadAtlasWorld(f.dir / "2950.002", error);
+    ASSERT_TRUE(world) << error;
+    EXPECT_EQ(world->hexes, f.hexes);
+
+    const auto sparse = f.dir / "2950.003";
+    f.dir.Write("2950.003", f.dir.Bytes("2950.000"));
+    ASSERT_EQ(::truncate(sparse.c_str(), std::int64_t{64} << 30), 0);
+    EXPECT_FALSE(ReadAtlasWorld(sparse, error));
+    EXPECT_NE(error.find("2950.003: 68719476736 bytes"), std::string::npos) << error;
+
+    EXPECT_FALSE(ReadAtlasWorld("/nonexist/2950.000", error));
+    EXPECT_EQ(error, "/nonexist/2950.000: no such file");
+}
+
 // Runs of the built program: its status, and what it leaves in the directory.
 std::filesystem::path AtlasProgram() { return std::filesystem::path(VH_BINARY_DIR) / "bin" / "vh-atlas"; }
 
@@ -461,6 +486,13 @@ TEST(AtlasProgram, WritesThePictureOrRefusesWithoutWritingAnything) {
     for (int y = 0; y < png->height; ++y) {
         for (int x = 0; x < png->width; ++x) ASSERT_EQ(png->IndexAt(x, y), f.s.screen.At(x / 2, y / 2));
     }
+
+    // A sparse 64 GB game file: status 1, nothing written.
+    f.dir.Write("2950.005", f.dir.Bytes("2950.000"));
+    ASSERT_EQ(::truncate((f.dir / "2950.005").c_str(), std::int64_t{64} << 30), 0);
+    EXPECT_EQ(RunAtlas(f.dir, "2950.005 huge.png"), 1);
+    std::filesystem::remove(f.dir / "2950.005");
+    EXPECT_EQ(f.dir.Listing(), withPicture);
 
     // A short game file is damaged: refused, nothing written.
     auto bytes = f.dir.Bytes("2950.000");
