@@ -418,7 +418,7 @@ TEST(Atlas, ReadAtlasWorldReadsOnlyTheRecordsAndNamesWhatIsMissing) {
     f.dir.Write("2950.002", longer);
     const auto world = ReadAtlasWorld(f.dir / "2950.002", error);
     ASSERT_TRUE(world) << error;
-    EXPECT_EQ(world->hexes, f.hexes);
+    EXPECT_EQ(world->HexRecords(), f.hexes);
 
     const auto sparse = f.dir / "2950.003";
     f.dir.Write("2950.003", f.dir.Bytes("2950.000"));

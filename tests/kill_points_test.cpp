@@ -185,7 +185,7 @@ std::vector<Operation> Operations() {
                    },
                    [](const GameDir& dir) {
                        Session session(dir, kGame, {});
-                       session.s.CurrentGameId = 2005;
+                       session.s.Game = *GameId::FromCurrentGameId(2005);
                        session.s.ViewLeftColumn = 12;
                        session.s.ViewTopRow = 20;
                        session.s.ShowIcons = 0;
@@ -370,8 +370,7 @@ TEST(KillPoints, NewGameNeverReplacesAFileThatAppearedMeanwhile) {
     s.screen.EnterGraphicsScreen();
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);
-    s.GameFileName = "2950.000";
-    s.CurrentGameId = 2000;
+    s.Game = GameId();
     int changed = 0;
     try {
         GameMenu(s, changed);
@@ -379,7 +378,7 @@ TEST(KillPoints, NewGameNeverReplacesAFileThatAppearedMeanwhile) {
     }
     EXPECT_EQ(dir.Bytes(kGame), testing::Words({42}));
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(s.GameFileName, "2950.000");
+    EXPECT_EQ(s.GameFileName(), "2950.000");
     EXPECT_EQ(host.Bells(), 1) << "the failure panel";
     EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
 }
