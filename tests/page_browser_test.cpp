@@ -271,7 +271,9 @@ int CountDifferences(const std::vector<int>& shot, const std::vector<std::uint8_
 TEST_F(PageInBrowser, AtZoomOneTheMapIsTheAtlasPictureAndZoomStepsKeepEveryPixel) {
     const GameDir dir = FixtureGame();
     browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
-    std::cout << "page ready in " << browser->Evaluate("vhPage.readyMs").get<double>() << " ms\n";
+    std::cout << "page ready " << browser->Evaluate("vhPage.readyMs").get<double>()
+              << " ms after its loading began, its script took " << browser->Evaluate("vhPage.scriptMs").get<double>()
+              << " ms\n";
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     ASSERT_TRUE(world);
@@ -344,6 +346,13 @@ TEST_F(PageInBrowser, TheWholeMapFitsASmallWindowAndTheNumbersStayReadable) {
         " const w = document.getElementById('view').getBoundingClientRect();"
         " return [r.left >= w.left - 0.5, r.top >= w.top - 0.5, r.right <= w.right + 0.5, r.bottom <= w.bottom + 0.5]; })()");
     EXPECT_EQ(box, json({true, true, true, true}));
+    // Dragging moves the map with the pointer and pins nothing.
+    const auto [x, y] = HexPoint(20, 20);
+    browser->Drag(x, y, x + 100, y + 50);
+    const View dragged = Where();
+    EXPECT_EQ(dragged.tx, v.tx + 100);
+    EXPECT_EQ(dragged.ty, v.ty + 50);
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), 0);
     // The numbers are text of their own size beside the map, whatever the zoom.
     for (int i = 0; i < 2; ++i) {
         const json labels = browser->Evaluate(

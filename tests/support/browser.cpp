@@ -270,6 +270,24 @@ void Browser::Click(double x, double y, int modifiers) {
     }
 }
 
+void Browser::Drag(double x1, double y1, double x2, double y2) {
+    MoveMouse(x1, y1);
+    const json button = {{"button", "left"}, {"clickCount", 1}};
+    json press = {{"type", "mousePressed"}, {"x", x1}, {"y", y1}};
+    press.update(button);
+    Call("Input.dispatchMouseEvent", press);
+    for (int step = 1; step <= 4; ++step) {
+        Call("Input.dispatchMouseEvent", {{"type", "mouseMoved"},
+                                          {"x", x1 + (x2 - x1) * step / 4},
+                                          {"y", y1 + (y2 - y1) * step / 4},
+                                          {"button", "left"},
+                                          {"buttons", 1}});
+    }
+    json release = {{"type", "mouseReleased"}, {"x", x2}, {"y", y2}};
+    release.update(button);
+    Call("Input.dispatchMouseEvent", release);
+}
+
 void Browser::Wheel(double x, double y, double deltaY) {
     Call("Input.dispatchMouseEvent",
          {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", 0}, {"deltaY", deltaY}});

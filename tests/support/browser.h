@@ -39,6 +39,8 @@ public:
     // A left click; modifiers as the protocol has them (8 = Shift).
     void Click(double x, double y, int modifiers = 0);
     void Wheel(double x, double y, double deltaY);
+    // Left button down at the first point, moved with it held, up at the second.
+    void Drag(double x1, double y1, double x2, double y2);
     void Key(const std::string& key);
     void InsertText(const std::string& text);
     // The viewport rectangle as a PNG.
