@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     app.add_option("OUTPUT", output, "the page to write; its name must end in .html")->required();
     app.add_flag("--no-icons", noIcons, "terrain and hexside features only");
     vh::AddReachOptions(app, reach);
+    app.footer("Stops, bridges and docks count in a movement run only while the icons are on in MParams.Dat, as in\n"
+               "the program; the options left out take the movement dialogs' starting values.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -111,7 +111,8 @@ bool SetReachOption(ReachRequest& request, std::string_view name, std::string_vi
 }
 
 void AddReachOptions(CLI::App& app, ReachRequest& request) {
-    const auto valueOption = [&app, &request](const std::string& name, const std::string& text) {
+    const auto valueOption = [&app, &request](const std::string& name, const std::string& value,
+                                              const std::string& text) {
         app.add_option_function<std::string>(
                name,
                [&request, name](const std::string& value) {
@@ -119,7 +120,7 @@ void AddReachOptions(CLI::App& app, ReachRequest& request) {
                    if (!SetReachOption(request, name, value, error)) throw CLI::ValidationError(error);
                },
                text)
-            ->type_name("");
+            ->type_name(value);
     };
     const auto flag = [&app, &request](const std::string& name, const std::string& text) {
         app.add_flag_callback(
@@ -130,13 +131,13 @@ void AddReachOptions(CLI::App& app, ReachRequest& request) {
             },
             text);
     };
-    valueOption("--reach", "start hex of the movement model, CCRR");
-    valueOption("--unit", "cavalry, infantry or ships");
-    flag("--depleted", "depleted food stores");
-    flag("--force-march", "force march");
-    flag("--evasive", "evasive strategy");
-    valueOption("--stop-at-forts", "alliances whose fortifications end movement");
-    valueOption("--stop-at-armies", "alliances whose armies end movement");
+    valueOption("--reach", "HEX", "shade every hex the movement model reaches from HEX (CCRR)");
+    valueOption("--unit", "UNIT", "cavalry, infantry or ships (cavalry)");
+    flag("--depleted", "depleted food stores (supplied)");
+    flag("--force-march", "force march, not for ships (normal conditions)");
+    flag("--evasive", "evasive strategy (normal)");
+    valueOption("--stop-at-forts", "LIST", "fortifications of these alliances end movement: free,dark,neutral or all");
+    valueOption("--stop-at-armies", "LIST", "armies of these alliances end movement: free,dark,neutral or all");
 }
 
 std::string ReachRequestProblem(const ReachRequest& request) {
