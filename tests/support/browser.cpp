@@ -76,6 +76,9 @@ std::unique_ptr<Browser> Browser::Start(std::string& why) {
     }
     std::unique_ptr<Browser> b(new Browser());
     b->profile_ = pattern;
+    // A browser that went away shows as a failed write, not as the end of
+    // the test program.
+    ::signal(SIGPIPE, SIG_IGN);
 
     // Chromium reads commands from descriptor 3 and writes to descriptor 4.
     int commands[2], replies[2];
