@@ -13,9 +13,8 @@
 
 #include "bench_baseline.h"
 #include "bench_world.h"
-#include "map_utility/map_icons.h"
+#include "map_utility/main_loop.h"
 #include "map_utility/map_state.h"
-#include "map_utility/map_window.h"
 #include "surface/png_writer.h"
 #include "vh_atlas/atlas.h"
 
@@ -28,9 +27,7 @@ using bench::HaveBundledWorld;
 // One full redraw of the window in the middle of the map, as the main loop
 // does it: window, labels, icons.
 void redrawWindow(MapState& s) {
-    DrawMapWindow(s, 14, 12);
-    DrawMapLabels(s, s.DrawnLeftColumn, s.DrawnTopRow);
-    DrawMapIcons(s, 14, 12);
+    DrawMap(s.screen, ReadWorld(s), MapWindow(14, 12), true);
     benchmark::DoNotOptimize(s.screen.Pixels().data());
 }
 
@@ -38,7 +35,7 @@ bool drawWholeAtlas(MapState& s) {
     std::string error;
     const auto world = ReadAtlasWorld(std::filesystem::path(VH_BUNDLED_DATA_DIR) / "1650.000", error);
     if (!world) return false;
-    DrawAtlas(s, AtlasLayout{}, *world, AtlasIcons::Shown);
+    DrawAtlas(s.screen, AtlasLayout{}, *world, AtlasIcons::Shown);
     benchmark::DoNotOptimize(s.screen.Pixels().data());
     return true;
 }

@@ -8,7 +8,8 @@
 #include <iostream>
 
 #include "map_utility/map_state.h"
-#include "map_utility/map_window.h"
+#include "map_utility/startup.h"
+#include "map_view/map_drawing.h"
 #include "surface/glyphs.h"
 #include "surface/scripted_host.h"
 

@@ -16,10 +16,11 @@
 
 #include "bench_baseline.h"
 #include "bench_world.h"
-#include "map_utility/map_icons.h"
+#include "map_utility/main_loop.h"
+#include "map_view/map_icons.h"
 #include "map_utility/map_state.h"
-#include "map_utility/map_window.h"
-#include "map_utility/window_records.h"
+#include "map_view/map_drawing.h"
+#include "map_view/map_window.h"
 #include "records/hex_grid.h"
 #include "records/world.h"
 
@@ -39,9 +40,7 @@ void BM_FullMapRedraw(benchmark::State& state) {
     bench::RatioTimer timer(state);
     for (auto _ : state) {
         const auto [left, top] = kOrigins[i++ % std::size(kOrigins)];
-        DrawMapWindow(m.s, left, top);
-        DrawMapLabels(m.s, m.s.DrawnLeftColumn, m.s.DrawnTopRow);
-        DrawMapIcons(m.s, left, top);
+        DrawMap(m.s.screen, ReadWorld(m.s), MapWindow(left, top), true);
         benchmark::DoNotOptimize(m.s.screen.Pixels().data());
     }
 }
@@ -50,13 +49,15 @@ BENCHMARK(BM_FullMapRedraw);
 void BM_RedrawHex(benchmark::State& state) {
     if (!HaveBundledWorld(state)) return;
     BenchWorld m;
-    DrawMapWindow(m.s, 14, 12);
+    const MapWindow window(14, 12);
+    DrawMapWindow(m.s.screen, ReadWorld(m.s), window);
     std::size_t i = 0;
     bench::RatioTimer timer(state);
     for (auto _ : state) {
         // Hexes across the window, so every kind of terrain and feature comes up.
         const int k = static_cast<int>(i++ % 154);
-        RedrawHex(m.s, 14 + k % 14, 12 + k / 14, 14, 12);
+        const Hex hex{14 + k % 14, 12 + k / 14};
+        RedrawHex(m.s.screen, World::ReadHex(m.s.dir, m.s.GameFileName(), hex), window, hex);
         benchmark::DoNotOptimize(m.s.screen.Pixels().data());
     }
 }
@@ -73,7 +74,7 @@ struct FirstWindowGrid {
         g.ClearClipWindow();
         g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
         g.DrawBox(0, 32, 609, 476);
-        eachHex([this](int x, int y, const MapRecord&) { DrawHexOutline(m.s, x, y); });
+        eachHex([this](int x, int y, const MapRecord&) { DrawHexOutline(m.s.screen, x, y); });
     }
     template <typename Draw>
     void eachHex(Draw&& draw) const {
@@ -109,7 +110,7 @@ void BM_FillMapHexes(benchmark::State& state) {
     FirstWindowGrid grid;
     runFills(state, grid, [&grid] {
         grid.eachHex([&grid](int x, int y, const MapRecord& r) {
-            FillHexTerrain(grid.m.s, r.Terrain, r.Coast, r.MajorRivers, x, y);
+            FillHexTerrain(grid.m.s.screen, r.Terrain, r.Coast, r.MajorRivers, x, y);
         });
     });
 }

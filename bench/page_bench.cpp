@@ -50,7 +50,7 @@ void BM_PageOfTheBundledWorld(benchmark::State& state) {
         }
         return best;
     };
-    const double atlas = time([&] { DrawAtlas(w.s, AtlasLayout{}, *world, AtlasIcons::Shown); });
+    const double atlas = time([&] { DrawAtlas(w.s.screen, AtlasLayout{}, *world, AtlasIcons::Shown); });
     const double page = time([] { benchmark::DoNotOptimize(makePage().size()); });
     state.counters["page_per_atlas"] = page / atlas;
 }

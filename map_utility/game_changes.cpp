@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
@@ -78,11 +78,11 @@ void UndoLastChange(MapState& s) {
         ShowChangeRefused(s, s.GameFileName());
         return;
     }
+    const World world = ReadWorld(s);
     for (const RecordChange& r : step->records) {
         const int bridgeSides =
             (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
-        RedrawEditedHex(s, RecordColumn(r.recordNumber), RecordRow(r.recordNumber), s.ViewLeftColumn, s.ViewTopRow,
-                        bridgeSides);
+        RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
     }
 }
 

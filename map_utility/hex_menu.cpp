@@ -5,7 +5,7 @@
 
 #include "map_utility/entry_fields.h"
 #include "map_utility/hex_editor.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -21,11 +21,6 @@ const std::string kHexMenuItems[] = {"Go To...", "Info On...", "Edit Hex...", "L
 // Only A-Z change; every other code stays as it is.
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool insideWindow(const MapState& s, int column, int row) {
-    return s.ViewLeftColumn <= column && column < s.ViewLeftColumn + 14 && s.ViewTopRow <= row &&
-           row < s.ViewTopRow + 11;
-}
-
 void showNoMatch(MapState& s) {
     Panel panel(s, 256, 392, 223, 240);
     s.screen.SetTextPosition(15, 34);
@@ -38,8 +33,9 @@ void showNoMatch(MapState& s) {
 }  // namespace
 
 void OriginForHex(int column, int row, int& newLeft, int& newTop) {
-    newLeft = std::clamp(column - 7, 1, 31);
-    newTop = std::clamp(row - 5, 1, 29);
+    const MapWindow window = MapWindow::CentreOn({column, row});
+    newLeft = window.LeftColumn();
+    newTop = window.TopRow();
 }
 
 bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
@@ -97,8 +93,8 @@ void HexMenu(MapState& s, int& newLeft, int& newTop) {
             // Only the edited hex (and a neighbour sharing a changed bridge)
             // is redrawn; the outputs stay 0. A hex just outside the window
             // still has its changed bridge drawn in a neighbour inside it.
-            if (changed != 0 && (insideWindow(s, column, row) || bridgeSides != 0)) {
-                RedrawEditedHex(s, column, row, s.ViewLeftColumn, s.ViewTopRow, bridgeSides);
+            if (changed != 0 && (s.Window().Contains({column, row}) || bridgeSides != 0)) {
+                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, bridgeSides);
             }
             break;
         }

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
 
 namespace vh {
@@ -93,14 +93,14 @@ void showKeyScreen(MapState& s, const PanelRect& p, Content content) {
 void ShowIconKey(MapState& s) {
     showKeyScreen(s, kIconKeyPanel, [&s] {
         for (const TextAt& t : kIconKeyTexts) writeAt(s, t);
-        for (const IconAt& i : kIconKeyPictures) DrawIcon(s, i.x, i.y, i.icon);
+        for (const IconAt& i : kIconKeyPictures) DrawIcon(s.screen, i.x, i.y, i.icon);
     });
 }
 
 void ShowPopCentreKey(MapState& s) {
     showKeyScreen(s, kPopCentrePanel, [&s] {
         for (const TextAt& t : kPopCentreTexts) writeAt(s, t);
-        for (const IconAt& i : kPopCentrePictures) DrawIcon(s, i.x, i.y, i.icon);
+        for (const IconAt& i : kPopCentrePictures) DrawIcon(s.screen, i.x, i.y, i.icon);
     });
 }
 
@@ -112,7 +112,7 @@ void ShowTerrainKey(MapState& s) {
             // panel's own colour, so the sample shows without a border.
             s.screen.PutImage(j.x - 21, j.y, HexMask(), PutMode::Or);
             s.screen.PutImage(j.x - 21, j.y, HexMask(), PutMode::Xor);
-            DrawHexOutline(s, j.x, j.y);
+            DrawHexOutline(s.screen, j.x, j.y);
             if (j.tile == 0) {
                 s.screen.FloodFill(j.x, j.y + 14, 9, 11);
             } else if (!s.TerrainTiles[static_cast<std::size_t>(j.tile)].empty()) {

@@ -14,8 +14,8 @@
 #include "map_utility/hex_editor.h"
 #include "map_utility/hex_menu.h"
 #include "map_utility/key_screens.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/movement_dialogs.h"
 #include "map_utility/movement_model.h"
 #include "map_utility/options_menu.h"
@@ -76,11 +76,6 @@ std::string menuBarText() {
 constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
 constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
 
-// The window as the map drawing shows it: a stored origin beyond the map's
-// last full window is drawn at column 31 / row 29, so clicks are read there too.
-int windowLeft(const MapState& s) { return std::clamp(s.ViewLeftColumn, 1, 31); }
-int windowTop(const MapState& s) { return std::clamp(s.ViewTopRow, 1, 29); }
-
 // The action of a menu-bar entry.
 void runMenu(MapState& s, int menuId) {
     switch (menuId) {
@@ -111,7 +106,7 @@ void runMenu(MapState& s, int menuId) {
             if (s.ShowIcons != iconsBefore) {
                 // Icons go on over the window as it is; off needs a redraw.
                 if (s.ShowIcons != 0) {
-                    DrawMapIcons(s, s.DrawnLeftColumn, s.DrawnTopRow);
+                    DrawMapIcons(s.screen, ReadWorld(s), s.Window());
                 } else {
                     RedrawMap(s);
                 }
@@ -168,8 +163,9 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
     if (!OnMap(column, row)) return;
     if (clickKind == 1) {
         // Bring the hex near the middle of the window.
-        s.ViewTopRow = std::clamp(row - 5, 1, 29);
-        s.ViewLeftColumn = std::clamp(column - 7, 1, 31);
+        const MapWindow centred = MapWindow::CentreOn({column, row});
+        s.ViewTopRow = centred.TopRow();
+        s.ViewLeftColumn = centred.LeftColumn();
         RedrawMap(s);
         return;
     }
@@ -191,9 +187,8 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
             HighlightMenuTitle(s, kHexId);
             int changed = 0, bridgeSides = 0;
             EditHex(s, column, row, changed, bridgeSides);
-            const int left = windowLeft(s), top = windowTop(s);
-            if (changed != 0 && column >= left && column <= left + 13 && row >= top && row <= top + 10) {
-                RedrawEditedHex(s, column, row, left, top, bridgeSides);
+            if (changed != 0 && s.Window().Contains({column, row})) {
+                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, bridgeSides);
             }
             DrawMenuBar(s);
             break;
@@ -261,32 +256,18 @@ int MenuIdFromIndex(int index) {
     return kMenuEntries[index - 1].id;
 }
 
-void RedrawMap(MapState& s) {
-    DrawMapWindow(s, s.ViewLeftColumn, s.ViewTopRow);
-    DrawMapLabels(s, s.DrawnLeftColumn, s.DrawnTopRow);
-    if (s.ShowIcons != 0) DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);
+void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons) {
+    DrawMapWindow(g, world, window);
+    DrawMapLabels(g, window);
+    if (icons) DrawMapIcons(g, world, window);
 }
 
+void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window(), s.ShowIcons != 0); }
+
 void MapClickToHex(const MapState& s, int y, int x, int& column, int& row) {
-    const int left = windowLeft(s), top = windowTop(s);
-    // Truncating division, remainders with the dividend's sign.
-    int vr = (y - 32) / 39;
-    const int ry = (y - 32) % 39;
-    int vc = x / 42;
-    const int rx = x % 42;
-    int odd = std::abs(top % 2 - vr % 2);
-    if (ry < 14) {
-        // The zigzag of the row's top edges: above it lies the row above.
-        int d = std::abs(rx - 21);
-        if (odd == 1) d = 21 - d;
-        if ((2 * d) / 3 < 14 - ry) vr -= 1;
-    }
-    // The row above the window (vr -1) is odd exactly when the window's first
-    // row is even; the remainder of -1 would count it as neither.
-    odd = std::abs(top % 2 - std::abs(vr % 2));
-    if (rx < 21 && odd == 0) vc -= 1;
-    column = vc + left;
-    row = vr + top;
+    const Hex hex = s.Window().HexAt({x, y});
+    column = hex.column;
+    row = hex.row;
 }
 
 void MainLoop(MapState& s) {

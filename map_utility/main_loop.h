@@ -11,7 +11,10 @@ void DrawMenuBar(MapState& s);
 void HighlightMenuTitle(MapState& s, int menuId);
 int MenuHit(int y, int x);
 int MenuIdFromIndex(int index);
-// DrawMapWindow, DrawMapLabels and, with icons on, DrawMapIcons.
+// DrawMapWindow, DrawMapLabels and, with icons on, DrawMapIcons: the whole
+// window as the program draws it.
+void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons);
+// DrawMap of the current game's files at the stored origin.
 void RedrawMap(MapState& s);
 // The hex under the pixel (x, y) of the map window. Points above the first
 // row's top edges give the row above the window, points right of an odd

@@ -11,6 +11,8 @@
 
 #include "map_utility/undo_list.h"
 #include "records/record_layouts.h"
+#include "map_view/map_drawing.h"
+#include "map_view/map_window.h"
 #include "records/world.h"
 #include "surface/glyphs.h"
 #include "surface/host.h"
@@ -52,12 +54,11 @@ struct MapState {
     int TextColour = 11;
     int BaseEditWarned = 0;
 
-    // The window origin last drawn.
-    int DrawnLeftColumn = 0;
-    int DrawnTopRow = 0;
+    // The window as it is drawn: the stored origin clamped to 1..31, 1..29.
+    MapWindow Window() const { return MapWindow(ViewLeftColumn, ViewTopRow); }
 
     // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
-    std::array<std::vector<std::uint8_t>, 9> TerrainTiles;
+    TerrainTileSet TerrainTiles;
 
     // The last movement result: hex numbers, entry 0 the start hex, entries
     // set to 0 superseded. ModelHexCount is the last used index.
@@ -76,5 +77,8 @@ struct MapState {
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;
 };
+
+// The map and the current game's hex records, as the files hold them now.
+World ReadWorld(const MapState& s);
 
 }  // namespace vh

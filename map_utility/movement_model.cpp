@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/movement_dialogs.h"
 #include "records/hex_grid.h"
 #include "records/world.h"
@@ -289,10 +289,10 @@ void ShowModelResult(MapState& s) {
     // A list shorter than its count (nothing was ever run) shows what it holds.
     if (s.ModelHexes.empty()) return;
     const int last = std::min(s.ModelHexCount, static_cast<int>(s.ModelHexes.size()) - 1);
-    ToggleHexHighlights(s, s.ModelHexes, last);
+    ToggleHexHighlights(s.screen, s.Window(), s.ModelHexes, last);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
-    ToggleHexHighlights(s, s.ModelHexes, last);
+    ToggleHexHighlights(s.screen, s.Window(), s.ModelHexes, last);
 }
 
 }  // namespace vh

@@ -5,7 +5,7 @@
 
 #include "map_utility/game_changes.h"
 #include "map_utility/hex_info.h"
-#include "map_utility/map_icons.h"
+#include "map_view/map_icons.h"
 #include "map_utility/panels.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -59,7 +59,7 @@ void changeAlliance(MapState& s) {
         EndGameChange(s, *before);
     }
     // The new colours show at once, whatever the icon setting.
-    DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawMapIcons(s.screen, ReadWorld(s), s.Window());
 }
 
 }  // namespace

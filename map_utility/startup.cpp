@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "map_utility/main_loop.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 
@@ -33,6 +33,8 @@ bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console) {
     return CheckLength(dir, console, "1650.000", kBaseFileMinimum, "Cannot find file 1650.000...program terminated.") &&
            CheckLength(dir, console, "2950.000", kBaseFileMinimum, "Cannot find file 2950.000...program terminated.");
 }
+
+void LoadTerrainTiles(MapState& s) { s.TerrainTiles = TerrainTilePatterns(); }
 
 void LoadParameters(MapState& s) {
     ParamsRecordBytes bytes{};

@@ -19,6 +19,8 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
 // message was printed and nothing was changed on disk).
 bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);
 bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console);
+// The terrain tile patterns, for the terrain key's samples.
+void LoadTerrainTiles(MapState& s);
 void LoadParameters(MapState& s);
 // The icons' setting LoadParameters takes from a parameters record: its own,
 // except that a record with the window origin 0, 0 (a file never written)

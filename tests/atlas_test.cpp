@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "map_test_fixture.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
+#include "map_view/map_icons.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "surface/png_writer.h"
@@ -67,9 +67,9 @@ void DrawWindow(MapFixture& f, int left, int top) {
     f.s.screen = Surface();
     f.s.screen.EnterGraphicsScreen();
     f.s.screen.SetForegroundColour(11);
-    DrawMapWindow(f.s, left, top);
-    DrawMapLabels(f.s, f.s.DrawnLeftColumn, f.s.DrawnTopRow);
-    DrawMapIcons(f.s, left, top);
+    DrawWindowAt(f.s, left, top);
+    DrawMapLabels(f.s.screen, f.s.Window());
+    DrawIconsAt(f.s, left, top);
 }
 
 // Counts the pixels inside the hexes of window cells [wc1..wc2] x [wr1..wr2]
@@ -115,7 +115,7 @@ TEST(Atlas, RegionOfTheWindowMatchesTheWindowInEveryHex) {
         DrawWindow(f, o.left, o.top);
         const Surface window = f.s.screen;
         const AtlasLayout layout(AtlasRegion{o.left, o.top, o.left + 13, o.top + 10});
-        DrawAtlas(f.s, layout, world, AtlasIcons::Shown);
+        DrawAtlas(f.s.screen, layout, world, AtlasIcons::Shown);
         std::string where;
         EXPECT_EQ(DifferingHexPixels(window, o.left, o.top, f.s.screen, layout, 1, 14, 1, 11, where), 0) << where;
     }
@@ -148,7 +148,7 @@ TEST(Atlas, WholeMapMatchesTheWindowInsideEachWindow) {
         DrawWindow(f, c.left, c.top);
         const Surface window = f.s.screen;
         const AtlasLayout layout(c.region);
-        DrawAtlas(f.s, layout, world, AtlasIcons::Shown);
+        DrawAtlas(f.s.screen, layout, world, AtlasIcons::Shown);
         std::string where;
         EXPECT_EQ(DifferingHexPixels(window, c.left, c.top, f.s.screen, layout, 3, 13, 3, 9, where), 0) << where;
     }
@@ -167,10 +167,10 @@ TEST(Atlas, OneHexRegionIsTheWindowsRedrawOfThatHex) {
             f.s.screen = Surface();
             f.s.screen.EnterGraphicsScreen();
             f.s.screen.SetForegroundColour(11);
-            RedrawHex(f.s, column, row, column - 4, row);
+            RedrawHexAt(f.s, column, row, column - 4, row);
             const Surface window = f.s.screen;
             const AtlasLayout layout(AtlasRegion{column, row, column, row});
-            DrawAtlas(f.s, layout, world, AtlasIcons::Shown);
+            DrawAtlas(f.s.screen, layout, world, AtlasIcons::Shown);
             std::string where;
             ASSERT_EQ(DifferingHexPixels(window, column - 4, row, f.s.screen, layout, 5, 5, 1, 1, where), 0) << where;
         }
@@ -183,13 +183,13 @@ TEST(Atlas, NoIconsIsTheWindowWithoutItsIcons) {
     MapFixture f;
     FillFixtureWorld(f);
     f.s.screen.EnterGraphicsScreen();
-    DrawMapWindow(f.s, 5, 9);
+    DrawWindowAt(f.s, 5, 9);
     const Surface window = f.s.screen;
     const AtlasLayout layout(AtlasRegion{5, 9, 18, 19});
-    DrawAtlas(f.s, layout, WorldOf(f), AtlasIcons::Hidden);
+    DrawAtlas(f.s.screen, layout, WorldOf(f), AtlasIcons::Hidden);
     std::string where;
     EXPECT_EQ(DifferingHexPixels(window, 5, 9, f.s.screen, layout, 1, 14, 1, 11, where), 0) << where;
-    DrawAtlas(f.s, layout, WorldOf(f), AtlasIcons::Shown);
+    DrawAtlas(f.s.screen, layout, WorldOf(f), AtlasIcons::Shown);
     EXPECT_GT(DifferingHexPixels(window, 5, 9, f.s.screen, layout, 1, 14, 1, 11, where), 0);
 }
 
@@ -199,7 +199,7 @@ TEST(Atlas, NumbersOnAllFourSides) {
     MapFixture f;
     const World world = WorldOf(f);  // all open sea
     const AtlasLayout layout(AtlasRegion{9, 4, 30, 22});
-    DrawAtlas(f.s, layout, world, AtlasIcons::Shown);
+    DrawAtlas(f.s.screen, layout, world, AtlasIcons::Shown);
     const Surface& g = f.s.screen;
     const auto showsNumber = [&g](int n, int x, int y) {
         const int digits[2] = {n / 10, n % 10};
@@ -309,10 +309,10 @@ TEST(Atlas, OutlinedHexesGetARingAndNothingElseChanges) {
     MapFixture f;
     FillFixtureWorld(f);
     const AtlasLayout layout(AtlasRegion{3, 3, 12, 10});
-    DrawAtlas(f.s, layout, WorldOf(f), AtlasIcons::Shown);
+    DrawAtlas(f.s.screen, layout, WorldOf(f), AtlasIcons::Shown);
     const Surface before = f.s.screen;
     const int hexes[] = {HexNumber(5, 6), HexNumber(3, 3), HexNumber(40, 30), 0};
-    OutlineAtlasHexes(f.s, layout, hexes, kMarkColour);
+    OutlineAtlasHexes(f.s.screen, layout, hexes, kMarkColour);
     const Surface& after = f.s.screen;
     for (const int hex : {HexNumber(5, 6), HexNumber(3, 3)}) {
         const int x = layout.HexX(HexNumberColumn(hex), HexNumberRow(hex));
@@ -480,7 +480,7 @@ TEST(AtlasProgram, WritesThePictureOrRefusesWithoutWritingAnything) {
     const auto png = ReadPng(f.dir / "part.png");
     ASSERT_TRUE(png);
     const AtlasLayout layout(AtlasRegion{3, 1, 5, 12});
-    DrawAtlas(f.s, layout, WorldOf(f), AtlasIcons::Hidden);
+    DrawAtlas(f.s.screen, layout, WorldOf(f), AtlasIcons::Hidden);
     ASSERT_EQ(png->width, 2 * layout.Width());
     ASSERT_EQ(png->height, 2 * layout.Height());
     for (int y = 0; y < png->height; ++y) {

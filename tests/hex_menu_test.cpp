@@ -7,8 +7,10 @@
 
 #include "hex_fixture.h"
 #include "map_utility/hex_menu.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
+#include "map_utility/startup.h"
+#include "window_drawing.h"
 
 #include "world/nation_names.h"
 
@@ -128,9 +130,9 @@ TEST(HexMenu, EditHexWritesTheHexAndKeepsTheOrigin) {
 // The window as the main loop draws it.
 void drawWholeMap(MapState& s) {
     LoadTerrainTiles(s);
-    DrawMapWindow(s, s.ViewLeftColumn, s.ViewTopRow);
-    DrawMapLabels(s, s.ViewLeftColumn, s.ViewTopRow);
-    if (s.ShowIcons != 0) DrawMapIcons(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawWindowAt(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawLabelsAt(s, s.ViewLeftColumn, s.ViewTopRow);
+    if (s.ShowIcons != 0) DrawIconsAt(s, s.ViewLeftColumn, s.ViewTopRow);
 }
 
 std::vector<std::uint8_t> pixels(const Session& session) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "map_test_fixture.h"
-#include "map_utility/hexside_features.h"
-#include "map_utility/map_window.h"
+#include "map_view/hexside_features.h"
+#include "map_view/map_drawing.h"
 #include "records/hex_grid.h"
 
 namespace vh {
@@ -61,9 +61,9 @@ int CountNear(const MapState& s, Point top, int d, int colour) {
 }
 
 Point TopOf(const MapState& s, int column, int row) {
-    const int wc = column - s.DrawnLeftColumn + 1;
-    const int wr = row - s.DrawnTopRow + 1;
-    return {HexTopX(wc, wr, s.DrawnTopRow), HexTopY(wr)};
+    const int wc = column - s.Window().LeftColumn() + 1;
+    const int wr = row - s.Window().TopRow() + 1;
+    return {HexTopX(wc, wr, s.Window().TopRow()), HexTopY(wr)};
 }
 
 TEST(TurtleNumber, LeadingBlankForZeroAndAbove) {
@@ -76,7 +76,7 @@ TEST(DrawRoads, EastOnlyIsSixSpokesFromTheCentreLine) {
     MapFixture f;
     f.Map(5, 6).Roads = 2;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const Point k = TopOf(f.s, 5, 6);
     for (int y = k.y - 5; y <= k.y + 60; ++y) {
         for (int x = k.x - 25; x <= k.x + 25; ++x) {
@@ -90,7 +90,7 @@ TEST(DrawRoads, SlantedSidesLayABandOfSpokes) {
     MapFixture f;
     f.Map(5, 6).Roads = 1 | 4 | 8 | 32;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const Point k = TopOf(f.s, 5, 6);
     for (int d : {0, 2, 3, 5}) {
         SCOPED_TRACE(d);
@@ -120,7 +120,7 @@ TEST(DrawRoads, EachSidesBandInItsBox) {
         MapFixture f;
         f.s.MapRec = MapRecord{};
         f.s.MapRec.Roads = static_cast<std::int16_t>(1 << b.side);
-        DrawRoads(f.s, x, y);
+        DrawRoads(f.s.screen, f.s.MapRec, x, y);
         ASSERT_TRUE(OnlyColours(f.s.screen, 0, 6));
         const Found road = PixelsOf(f.s.screen, 6, x, y);
         EXPECT_EQ(road.x1, b.x1);
@@ -155,7 +155,7 @@ TEST(DrawRivers, OneSidedRiverByWhichHexHoldsIt) {
         MapFixture f;
         f.Map(c.column, c.row).MinorRivers = static_cast<std::int16_t>(c.mask);
         f.WriteFiles();
-        DrawMapWindow(f.s, c.left, c.top);
+        DrawWindowAt(f.s, c.left, c.top);
         const Point k = TopOf(f.s, c.side.x, c.side.y);
         EXPECT_EQ(f.s.screen.At(k.x - 21, k.y + 26) == 1, c.drawn);
         EXPECT_EQ(f.s.screen.At(k.x - 22, k.y + 26) == 1, c.drawn);
@@ -176,8 +176,8 @@ TEST(DrawRivers, BandWidthsAndMajorOverMinor) {
         f.Map(5, 6).MinorRivers = static_cast<std::int16_t>(b.minor);
         f.Map(5, 6).MajorRivers = static_cast<std::int16_t>(b.major);
         f.WriteFiles();
-        DrawMapWindow(f.s, 1, 1);
-        RedrawHex(f.s, 5, 6, 1, 1);
+        DrawWindowAt(f.s, 1, 1);
+        RedrawHexAt(f.s, 5, 6, 1, 1);
         const Point k = TopOf(f.s, 5, 6);
         for (int d = 0; d < 6; ++d) {
             SCOPED_TRACE(d);
@@ -206,8 +206,8 @@ TEST(DrawSideMarks, BridgeGoesOverTheCrossing) {
             f.Map(5, 6).Crossings = static_cast<std::int16_t>(crossings << d);
             f.Hex(5, 6).Bridges = static_cast<std::int16_t>(bridges << d);
             f.WriteFiles();
-            DrawMapWindow(f.s, 1, 1);
-            RedrawHex(f.s, 5, 6, 1, 1);
+            DrawWindowAt(f.s, 1, 1);
+            RedrawHexAt(f.s, 5, 6, 1, 1);
             return f.Screen();
         };
         const auto crossing = draw(1, 0);
@@ -244,8 +244,8 @@ TEST(DrawSideMarks, BridgeAcrossTheVerticalSides) {
         MapFixture f;
         f.Hex(5, 6).Bridges = static_cast<std::int16_t>(1 << d);
         f.WriteFiles();
-        DrawMapWindow(f.s, 1, 1);
-        RedrawHex(f.s, 5, 6, 1, 1);
+        DrawWindowAt(f.s, 1, 1);
+        RedrawHexAt(f.s, 5, 6, 1, 1);
         const Point k = TopOf(f.s, 5, 6);
         const int mirror = d == 1 ? 1 : -1;
         for (int dy = 10; dy <= 45; ++dy) {
@@ -266,7 +266,7 @@ TEST(DrawSideMarks, CrossingAcrossTheEastSide) {
     MapFixture f;
     f.Map(5, 6).Crossings = 2;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const Point k = TopOf(f.s, 5, 6);
     for (int dy = 20; dy <= 34; ++dy) {
         for (int dx = 10; dx <= 32; ++dx) {
@@ -294,7 +294,7 @@ TEST(DrawSideMarks, CrossingBandOfEachSideInItsBox) {
         f.s.MapRec = MapRecord{};
         f.s.MapRec.Crossings = static_cast<std::int16_t>(1 << b.side);
         f.s.HexRec = HexRecord{};
-        DrawSideMarks(f.s, x, y, 5, 6, SideRule::AllSides);
+        DrawSideMarks(f.s.screen, f.s.MapRec, f.s.HexRec, x, y, SideRule::AllSides);
         ASSERT_TRUE(OnlyColours(f.s.screen, 0, 15));
         const Found hatch = PixelsOf(f.s.screen, 15, x, y);
         EXPECT_EQ(hatch.x1, b.x1);
@@ -324,7 +324,7 @@ TEST(DrawSideMarks, SlantedBridgesInTheirBoxes) {
         f.s.MapRec = MapRecord{};
         f.s.HexRec = HexRecord{};
         f.s.HexRec.Bridges = static_cast<std::int16_t>(1 << b.side);
-        DrawSideMarks(f.s, x, y, 5, 6, SideRule::AllSides);
+        DrawSideMarks(f.s.screen, f.s.MapRec, f.s.HexRec, x, y, SideRule::AllSides);
         const Found bridge = PixelsOf(f.s.screen, 0, x, y);
         EXPECT_EQ(bridge.x1, b.x1);
         EXPECT_EQ(bridge.x2, b.x2);
@@ -356,14 +356,14 @@ TEST(HexsideFeatures, ThreeSidesInTheWindowAllSixAlone) {
         MapFixture f;
         feature.set(f);
         f.WriteFiles();
-        DrawMapWindow(f.s, 1, 1);
+        DrawWindowAt(f.s, 1, 1);
         const Point k = TopOf(f.s, 5, 6);
         for (int d = 0; d < 6; ++d) {
             SCOPED_TRACE(::testing::Message() << "window pass, side " << d);
             const bool drawn = d <= 2 || feature.allSixInWindow;
             EXPECT_EQ(CountNear(f.s, k, d, feature.colour) > 0, drawn);
         }
-        RedrawHex(f.s, 5, 6, 1, 1);
+        RedrawHexAt(f.s, 5, 6, 1, 1);
         for (int d = 0; d < 6; ++d) {
             SCOPED_TRACE(::testing::Message() << "alone, side " << d);
             EXPECT_GT(CountNear(f.s, k, d, feature.colour), 0);

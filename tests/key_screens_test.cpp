@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "map_test_fixture.h"
-#include "map_utility/icon_images.h"
+#include "map_view/icon_images.h"
 #include "map_utility/key_screens.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 
 namespace vh {
 namespace {
@@ -44,9 +44,9 @@ void DrawBackground(MapFixture& f) {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 640; ++x) f.s.screen.SetPixel(x, y, (x / 3 + y) % 16);
     }
-    DrawMapWindow(f.s, 4, 5);
-    DrawMapLabels(f.s, 4, 5);
-    DrawMapIcons(f.s, 4, 5);
+    DrawWindowAt(f.s, 4, 5);
+    DrawLabelsAt(f.s, 4, 5);
+    DrawIconsAt(f.s, 4, 5);
 }
 
 std::vector<std::uint8_t> FrameOf(const ScriptedHost& host) { return host.LastFrame(); }

@@ -11,7 +11,9 @@
 
 #include "dialog_rig.h"
 #include "map_utility/main_loop.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
+#include "map_utility/startup.h"
+#include "window_drawing.h"
 #include "records/record_file.h"
 #include "records/record_layouts.h"
 #include "surface/glyphs.h"

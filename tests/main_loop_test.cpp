@@ -208,8 +208,8 @@ TEST(MainLoop, LeftClickBringsTheHexNearTheMiddle) {
         rig.Run();
         EXPECT_EQ(rig.s.ViewLeftColumn, c.endLeft);
         EXPECT_EQ(rig.s.ViewTopRow, c.endTop);
-        EXPECT_EQ(rig.s.DrawnLeftColumn, c.endLeft);
-        EXPECT_EQ(rig.s.DrawnTopRow, c.endTop);
+        EXPECT_EQ(rig.s.Window().LeftColumn(), c.endLeft);
+        EXPECT_EQ(rig.s.Window().TopRow(), c.endTop);
     }
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "map_test_fixture.h"
-#include "map_utility/icon_images.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/icon_images.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 #include "records/hex_grid.h"
 #include "surface/png_writer.h"
 
@@ -211,7 +211,7 @@ TEST(PlaceIcon, EachIconAtItsOffsetInCopyMode) {
     MapFixture f;
     for (int i = 0; i < 32; ++i) {
         f.s.screen.FillBox(0, 0, 639, 479, 13);
-        PlaceIcon(f.s, 300, 200, i);
+        PlaceIcon(f.s.screen, 300, 200, i);
         ExpectIconAt(f.s, i, 300 + kOffsets[i].dx, 200 + kOffsets[i].dy);
         EXPECT_EQ(f.s.screen.At(300 + kOffsets[i].dx - 1, 200 + kOffsets[i].dy), 13);
     }
@@ -266,8 +266,8 @@ TEST(DrawIcon, NumbersOutsideTheTableDrawNothing) {
     MapFixture f;
     const auto before = f.Screen();
     for (int i : {-1, 32, 99, -32768}) {
-        DrawIcon(f.s, 100, 100, i);
-        PlaceIcon(f.s, 100, 100, i);
+        DrawIcon(f.s.screen, 100, 100, i);
+        PlaceIcon(f.s.screen, 100, 100, i);
     }
     EXPECT_EQ(f.Screen(), before);
 }
@@ -284,11 +284,12 @@ TEST(DrawMapIcons, AllZeroRecordsAndBadValuesLeaveTheMapAlone) {
     f.Hex(7, 7).Nation = 4;
     f.Hex(7, 7).Bridges = 0;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const auto before = f.Screen();
-    DrawMapIcons(f.s, 1, 1);
+    DrawIconsAt(f.s, 1, 1);
     EXPECT_EQ(f.Screen(), before);
-    DrawHexIcons(f.s, 3, 3, HexTopX(3, 3, 1), HexTopY(3));
+    PlaceHexRecordIcons(f.s.screen, World::ReadHex(f.s.dir, f.s.GameFileName(), {3, 3}).HexRecordOf({3, 3}),
+                        HexTopX(3, 3, 1), HexTopY(3));
     EXPECT_EQ(f.Screen(), before);
 }
 
@@ -297,8 +298,8 @@ TEST(DrawMapIcons, DarkCityAtItsPlace) {
     f.Hex(9, 4).Size = 5;
     f.Hex(9, 4).Alliance = kDarkServants;
     f.WriteFiles();
-    DrawMapWindow(f.s, 2, 3);
-    DrawMapIcons(f.s, 2, 3);
+    DrawWindowAt(f.s, 2, 3);
+    DrawIconsAt(f.s, 2, 3);
     const int x = HexTopX(8, 2, 3), y = HexTopY(2);
     ExpectIconAt(f.s, 18, x - 10, y + 22);
     EXPECT_EQ(f.s.screen.At(x - 11, y + 30), 9);
@@ -312,8 +313,8 @@ TEST(DrawMapIcons, CitadelAboveATown) {
     f.Hex(5, 6).Size = 3;
     f.Hex(5, 6).Defenses = 5;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
-    DrawMapIcons(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
+    DrawIconsAt(f.s, 1, 1);
     const int x = HexTopX(5, 6, 1), y = HexTopY(6);
     ExpectIconAt(f.s, 8, x - 10, y + 23);
     ExpectIconAt(f.s, 24, x - 12, y + 16);
@@ -330,8 +331,8 @@ TEST(DrawMapIcons, FortificationRowCoversTheTopOfAMajorTown) {
     f.Hex(5, 6).Alliance = kFreePeople;
     f.Hex(5, 6).Defenses = 1;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
-    DrawMapIcons(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
+    DrawIconsAt(f.s, 1, 1);
     const int x = HexTopX(5, 6, 1), y = HexTopY(6);
     ExpectIconAt(f.s, 20, x - 4, y + 16);
     // Row y+22 is the tower's black bottom row over the green town's top row.
@@ -345,8 +346,8 @@ TEST(DrawMapIcons, ThreeArmiesApart) {
     f.Hex(5, 6).DarkArmy = 1;
     f.Hex(5, 6).NeutralArmy = 1;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
-    DrawMapIcons(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
+    DrawIconsAt(f.s, 1, 1);
     const int x = HexTopX(5, 6, 1), y = HexTopY(6);
     ExpectIconAt(f.s, 27, x - 20, y + 28);
     ExpectIconAt(f.s, 28, x + 11, y + 28);
@@ -378,8 +379,8 @@ TEST(DrawMapIcons, WindowOriginPlacesEveryHexsIcons) {
     f.WriteFiles();
     for (const auto& [left, top] : std::vector<std::pair<int, int>>{{1, 1}, {31, 29}, {10, 2}}) {
         SCOPED_TRACE(::testing::Message() << left << "," << top);
-        DrawMapWindow(f.s, left, top);
-        DrawMapIcons(f.s, left, top);
+        DrawWindowAt(f.s, left, top);
+        DrawIconsAt(f.s, left, top);
         for (int wr = 1; wr <= 11; ++wr) {
             for (int wc = 1; wc <= 14; ++wc) {
                 const int c = left + wc - 1, r = top + wr - 1;

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "map_utility/map_state.h"
-#include "map_utility/map_window.h"
+#include "map_utility/startup.h"
+#include "window_drawing.h"
+#include "map_view/map_drawing.h"
+#include "map_view/map_icons.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/game_dir.h"
@@ -18,6 +21,7 @@
 #include "surface/scripted_host.h"
 
 namespace vh::testing {
+
 
 struct MapFixture {
     GameDir dir;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "map_test_fixture.h"
-#include "map_utility/hexside_features.h"
-#include "map_utility/icon_images.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/hexside_features.h"
+#include "map_view/icon_images.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 #include "records/hex_grid.h"
 
 namespace vh {
@@ -27,7 +27,7 @@ using testing::TileColour;
 struct Corner {
     int x, y;
 };
-Corner CornerOf(const MapState& s, int wc, int wr) { return {HexTopX(wc, wr, s.DrawnTopRow), HexTopY(wr)}; }
+Corner CornerOf(const MapState& s, int wc, int wr) { return {HexTopX(wc, wr, s.Window().TopRow()), HexTopY(wr)}; }
 
 TEST(HexMask, IsTheTableOfCoveredOffsets) {
     const ImageBlock& mask = HexMask();
@@ -50,7 +50,7 @@ TEST(HexMask, AgreesWithTheFilledOutline) {
     MapFixture f;
     for (const Corner c : {Corner{100, 100}, Corner{333, 57}}) {
         f.s.screen.EnterGraphicsScreen();
-        DrawHexOutline(f.s, c.x, c.y);
+        DrawHexOutline(f.s.screen, c.x, c.y);
         EXPECT_EQ(f.s.screen.At(c.x, c.y), 11);
         EXPECT_EQ(f.s.screen.At(c.x, c.y + 53), 11);
         f.s.screen.FloodFill(c.x, c.y + 14, 15, 11);
@@ -151,8 +151,8 @@ TEST(FillHexTerrain, TileByTerrainCoastAndMajorRivers) {
         SCOPED_TRACE(::testing::Message() << "terrain " << c.terrain << " coast " << c.coast << " major " << c.majorRivers);
         f.s.screen.EnterGraphicsScreen();
         constexpr int x = 205, y = 123;
-        DrawHexOutline(f.s, x, y);
-        FillHexTerrain(f.s, c.terrain, c.coast, c.majorRivers, x, y);
+        DrawHexOutline(f.s.screen, x, y);
+        FillHexTerrain(f.s.screen, c.terrain, c.coast, c.majorRivers, x, y);
         ExpectInside(f.s, x, y, [&](int px, int py) {
             if (c.tile < 0) return 0;
             if (c.tile == 0) return 9;
@@ -169,9 +169,9 @@ TEST(DrawMapWindow, OriginBeyondTheMapClampsTo31And29) {
     f.Map(31, 29).Terrain = kOpenSea;  // the top-left hex of the clamped window
     f.Map(44, 39).Terrain = kOpenSea;  // its bottom-right hex
     f.WriteFiles();
-    DrawMapWindow(f.s, 35, 33);
-    EXPECT_EQ(f.s.DrawnLeftColumn, 31);
-    EXPECT_EQ(f.s.DrawnTopRow, 29);
+    DrawWindowAt(f.s, 35, 33);
+    EXPECT_EQ(f.s.Window().LeftColumn(), 31);
+    EXPECT_EQ(f.s.Window().TopRow(), 29);
     const Corner first = CornerOf(f.s, 1, 1);
     EXPECT_EQ(first.x, 21);  // row 29 is odd
     ExpectInside(f.s, first.x, first.y, [](int, int) { return 9; });
@@ -180,9 +180,9 @@ TEST(DrawMapWindow, OriginBeyondTheMapClampsTo31And29) {
     const Corner other = CornerOf(f.s, 2, 1);
     EXPECT_NE(f.s.screen.At(other.x, other.y + 26), 9);
 
-    DrawMapWindow(f.s, 12, 7);
-    EXPECT_EQ(f.s.DrawnLeftColumn, 12);
-    EXPECT_EQ(f.s.DrawnTopRow, 7);
+    DrawWindowAt(f.s, 12, 7);
+    EXPECT_EQ(f.s.Window().LeftColumn(), 12);
+    EXPECT_EQ(f.s.Window().TopRow(), 7);
 }
 
 TEST(DrawMapWindow, RowStartsAlternateWithTheTopRowsParity) {
@@ -195,7 +195,7 @@ TEST(DrawMapWindow, RowStartsAlternateWithTheTopRowsParity) {
     f.WriteFiles();
     for (const StartCase& c : kCases) {
         SCOPED_TRACE(c.topRow);
-        DrawMapWindow(f.s, 1, c.topRow);
+        DrawWindowAt(f.s, 1, c.topRow);
         // Window row 1: y 32, its left edge at mid-height y 58; row 2: y 71, 97.
         EXPECT_EQ(f.s.screen.At(c.row1LeftEdge, 58), 11);
         EXPECT_EQ(f.s.screen.At(c.row1LeftEdge + 21, 32), 11);
@@ -220,7 +220,7 @@ TEST(DrawMapWindow, ClearLeavesTheMenuBarAndBottomRowsAlone) {
     MapFixture f;
     f.WriteFiles();
     f.s.screen.FillBox(0, 0, 639, 479, 5);
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     EXPECT_EQ(f.s.screen.At(100, 0), 5);
     EXPECT_EQ(f.s.screen.At(639, 15), 5);
     EXPECT_EQ(f.s.screen.At(639, 16), 0);
@@ -230,11 +230,11 @@ TEST(DrawMapWindow, ClearLeavesTheMenuBarAndBottomRowsAlone) {
 
 TEST(DrawMapWindow, MissingFilesDrawOpenSea) {
     MapFixture f;  // no files at all
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const Corner k = CornerOf(f.s, 7, 6);
     ExpectInside(f.s, k.x, k.y, [](int, int) { return 9; });
-    DrawMapIcons(f.s, 1, 1);
-    RedrawHex(f.s, 7, 6, 1, 1);
+    DrawIconsAt(f.s, 1, 1);
+    RedrawHexAt(f.s, 7, 6, 1, 1);
     ExpectInside(f.s, k.x, k.y, [](int, int) { return 9; });
 }
 
@@ -245,7 +245,7 @@ TEST(DrawMapWindow, ShortMapFileReadsItsMissingRecordsAsZero) {
     auto bytes = f.dir.Bytes("Map.Dat");
     bytes.resize(14 * (RecordNumber(1, 3) - 1) + 5);  // ends inside row 3's first record
     f.dir.Write("Map.Dat", bytes);
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const Corner desert = CornerOf(f.s, 3, 2);
     ExpectInside(f.s, desert.x, desert.y,
                  [&](int x, int y) { return TileColour(f.s.TerrainTiles[6], x, y); });
@@ -269,8 +269,8 @@ void ExpectDigitsAt(const MapState& s, const std::string& text, int x, int y) {
 TEST(DrawMapLabels, ColumnsAndRowsWithLeadingZero) {
     MapFixture f;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 29);
-    DrawMapLabels(f.s, f.s.DrawnLeftColumn, f.s.DrawnTopRow);
+    DrawWindowAt(f.s, 1, 29);
+    DrawMapLabels(f.s.screen, f.s.Window());
     for (int c = 1; c <= 14; ++c) {
         ExpectDigitsAt(f.s, (c < 10 ? "0" : "") + std::to_string(c), 27 + 42 * (c - 1), 16);
     }
@@ -279,7 +279,7 @@ TEST(DrawMapLabels, ColumnsAndRowsWithLeadingZero) {
     EXPECT_EQ(f.s.screen.TextColumn(), 1);
 
     // The labels are xor-ed: drawing them again takes them away.
-    DrawMapLabels(f.s, 1, 29);
+    DrawLabelsAt(f.s, 1, 29);
     for (int y = 16; y < 32; ++y) {
         for (int x = 0; x < 640; ++x) ASSERT_EQ(f.s.screen.At(x, y), 0);
     }
@@ -287,11 +287,11 @@ TEST(DrawMapLabels, ColumnsAndRowsWithLeadingZero) {
 
 TEST(DrawDigits, StopsAtTheRightEdge) {
     MapFixture f;
-    DrawDigits(f.s, "123", 624, 100);  // "3" would start at 640
+    DrawDigits(f.s.screen, "123", 624, 100);  // "3" would start at 640
     ExpectDigitsAt(f.s, "12", 624, 100);
     const auto before = f.Screen();
-    DrawDigits(f.s, "45", 633, 100);
-    DrawDigits(f.s, "45", 100, 472);
+    DrawDigits(f.s.screen, "45", 633, 100);
+    DrawDigits(f.s.screen, "45", 100, 472);
     EXPECT_EQ(f.Screen(), before);
 }
 
@@ -299,12 +299,12 @@ TEST(ToggleHexHighlights, InvertsListedHexesOnceEach) {
     MapFixture f;
     for (auto& m : f.map) m.Terrain = kPlains;
     f.WriteFiles();
-    DrawMapWindow(f.s, 3, 2);
+    DrawWindowAt(f.s, 3, 2);
     const auto plain = f.Screen();
     // Entry 0 is no hex; 0705 is listed twice; 0103 lies left of the window;
     // 1204 comes after lastIndex.
     const std::vector<int> list = {0, 705, 408, 705, 103, 1204};
-    ToggleHexHighlights(f.s, list, 4);
+    ToggleHexHighlights(f.s.screen, f.s.Window(), list, 4);
     const auto lit = f.Screen();
     const Corner k = {HexTopX(408 / 100 - 2, 8 - 1, 2), HexTopY(8 - 1)};
     for (int y = 0; y < 480; ++y) {
@@ -314,11 +314,11 @@ TEST(ToggleHexHighlights, InvertsListedHexesOnceEach) {
             ASSERT_EQ(lit[i], inside ? 15 - plain[i] : plain[i]) << x << "," << y;
         }
     }
-    ToggleHexHighlights(f.s, list, 4);
+    ToggleHexHighlights(f.s.screen, f.s.Window(), list, 4);
     EXPECT_EQ(f.Screen(), plain);
 
     const std::vector<int> nothing = {0};
-    ToggleHexHighlights(f.s, nothing, 0);
+    ToggleHexHighlights(f.s.screen, f.s.Window(), nothing, 0);
     EXPECT_EQ(f.Screen(), plain);
 }
 
@@ -333,22 +333,22 @@ TEST(RedrawHex, RestoresTheHexAsTheFullRedrawDrewItAndShowsItsIcons) {
     f.Hex(5, 6).FreeArmy = 1;
     f.WriteFiles();
     f.s.ShowIcons = 0;
-    DrawMapWindow(f.s, 1, 1);
-    DrawMapLabels(f.s, 1, 1);
-    DrawMapIcons(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
+    DrawLabelsAt(f.s, 1, 1);
+    DrawIconsAt(f.s, 1, 1);
     const auto expected = f.Screen();
     const Corner k = CornerOf(f.s, 5, 6);
     // Scribble over the hex, as an edit leaves it to be redrawn.
     f.s.screen.FillBox(k.x - 15, k.y + 15, k.x + 15, k.y + 38, 13);
-    RedrawHex(f.s, 5, 6, 1, 1);
+    RedrawHexAt(f.s, 5, 6, 1, 1);
     const auto got = f.Screen();
     for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i], expected[i]) << "at " << static_cast<int>(i % 640) - k.x << "," << static_cast<int>(i / 640) - k.y;
     }
 
     // Without the icon pass, only the redrawn hex has its icons.
-    DrawMapWindow(f.s, 1, 1);
-    RedrawHex(f.s, 5, 6, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
+    RedrawHexAt(f.s, 5, 6, 1, 1);
     const ImageBlock& town = IconImage(9);
     for (int r = 0; r < BlockHeight(town); ++r) {
         for (int c = 0; c < BlockWidth(town); ++c) {
@@ -375,11 +375,11 @@ TEST(DrawMapWindow, RiversThenRoadsThenMarks) {
     f.Map(5, 6).Roads = 2;
     f.Map(5, 6).Crossings = 2;
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     const Corner k = CornerOf(f.s, 5, 6);
     for (const bool alone : {false, true}) {
         SCOPED_TRACE(alone ? "hex redrawn alone" : "whole window");
-        if (alone) RedrawHex(f.s, 5, 6, 1, 1);
+        if (alone) RedrawHexAt(f.s, 5, 6, 1, 1);
         for (const Pixel& p : kPixels) {
             EXPECT_EQ(f.s.screen.At(k.x + p.dx, k.y + p.dy), p.colour) << p.dx << "," << p.dy;
         }
@@ -398,7 +398,7 @@ TEST(DrawMapWindow, FillsAreDoneWhileTheOutlinesAreWhole) {
     f.Map(6, 5).MinorRivers = 8;   // SW, the side above the two
     f.Map(5, 6).MinorRivers = 1;   // NE
     f.WriteFiles();
-    DrawMapWindow(f.s, 1, 1);
+    DrawWindowAt(f.s, 1, 1);
     for (const auto& [c, tile] : std::vector<std::pair<int, int>>{{5, kForest}, {6, kDesert}}) {
         SCOPED_TRACE(c);
         const Corner k = CornerOf(f.s, c, 6);
@@ -415,10 +415,10 @@ TEST(DrawMapWindow, FillsAreDoneWhileTheOutlinesAreWhole) {
 TEST(RedrawHex, OutsideTheWindowDrawsNothing) {
     MapFixture f;
     f.WriteFiles();
-    DrawMapWindow(f.s, 5, 5);
+    DrawWindowAt(f.s, 5, 5);
     const auto before = f.Screen();
     for (const auto& [c, r] : std::vector<std::pair<int, int>>{{4, 6}, {19, 6}, {6, 4}, {6, 16}, {0, 0}, {45, 5}}) {
-        RedrawHex(f.s, c, r, 5, 5);
+        RedrawHexAt(f.s, c, r, 5, 5);
     }
     EXPECT_EQ(f.Screen(), before);
 }
@@ -427,8 +427,8 @@ TEST(RedrawHex, OutsideTheWindowDrawsNothing) {
 // picture can be drawn on a surface larger than the screen.
 TEST(HexDrawing, WorksOnALargerSurface) {
     const auto drawAt = [](MapState& s, int x, int y) {
-        DrawHexOutline(s, x, y);
-        FillHexTerrain(s, kOpenSea, 0, 0, x, y);
+        DrawHexOutline(s.screen, x, y);
+        FillHexTerrain(s.screen, kOpenSea, 0, 0, x, y);
         s.MapRec = MapRecord{};
         s.MapRec.MajorRivers = 1 | 8;
         s.MapRec.MinorRivers = 4;
@@ -440,10 +440,10 @@ TEST(HexDrawing, WorksOnALargerSurface) {
         s.HexRec.Alliance = kNeutrals;
         s.HexRec.Docks = 1;
         s.HexRec.DarkArmy = 1;
-        DrawRivers(s, x, y, 7, 7, SideRule::AllSides);
-        DrawRoads(s, x, y);
-        DrawSideMarks(s, x, y, 7, 7, SideRule::AllSides);
-        PlaceHexRecordIcons(s, s.HexRec, x, y);
+        DrawRivers(s.screen, s.MapRec, x, y, SideRule::AllSides);
+        DrawRoads(s.screen, s.MapRec, x, y);
+        DrawSideMarks(s.screen, s.MapRec, s.HexRec, x, y, SideRule::AllSides);
+        PlaceHexRecordIcons(s.screen, s.HexRec, x, y);
     };
     MapFixture small;
     drawAt(small.s, 300, 200);
@@ -476,16 +476,16 @@ TEST(DrawMapWindow, EveryOriginOfTheBundledWorld) {
     s.screen.SetForegroundColour(11);
     for (int top = 1; top <= 29; ++top) {
         for (int left = 1; left <= 31; ++left) {
-            DrawMapWindow(s, left, top);
-            DrawMapLabels(s, s.DrawnLeftColumn, s.DrawnTopRow);
-            DrawMapIcons(s, left, top);
+            DrawWindowAt(s, left, top);
+            DrawMapLabels(s.screen, s.Window());
+            DrawIconsAt(s, left, top);
             // The menu bar is never touched.
             for (int x = 0; x < 640; x += 7) ASSERT_EQ(s.screen.At(x, 8), 0);
         }
     }
     s.Game = *GameId::FromFileName("2950.000");
-    DrawMapWindow(s, 31, 29);
-    for (int c = 31; c <= 44; ++c) RedrawHex(s, c, 35, 31, 29);
+    DrawWindowAt(s, 31, 29);
+    for (int c = 31; c <= 44; ++c) RedrawHexAt(s, c, 35, 31, 29);
 }
 
 }  // namespace
@@ -508,16 +508,16 @@ TEST(RedrawEditedHex, LeavesNoHalfOfARemovedBridge) {
     };
     testing::MapFixture without;
     world(without, false);
-    DrawMapWindow(without.s, 1, 1);
-    RedrawHex(without.s, 5, 6, 1, 1);
-    RedrawHex(without.s, 6, 6, 1, 1);
+    DrawWindowAt(without.s, 1, 1);
+    RedrawHexAt(without.s, 5, 6, 1, 1);
+    RedrawHexAt(without.s, 6, 6, 1, 1);
 
     testing::MapFixture edited;
     world(edited, true);
-    DrawMapWindow(edited.s, 1, 1);
+    DrawWindowAt(edited.s, 1, 1);
     const auto withBridge = edited.Screen();
     world(edited, false);  // the editor has cleared the side in both hexes
-    RedrawEditedHex(edited.s, 6, 6, 1, 1, 1 << kW);
+    RedrawEditedHex(edited.s.screen, ReadWorld(edited.s), MapWindow(1, 1), {6, 6}, 1 << kW);
     EXPECT_NE(withBridge, edited.Screen());
     EXPECT_EQ(edited.Screen(), without.Screen());
 }

@@ -5,8 +5,9 @@
 
 #include "hex_fixture.h"
 #include "map_utility/hex_info.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
+#include "window_drawing.h"
 #include "map_utility/options_menu.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
@@ -187,18 +188,18 @@ TEST(OptionsMenu, AllianceChangeShowsTheNewColoursAtOnceEvenWithIconsOff) {
         Session session(dir, kGame, Script({Choose(3), Choose(3), Choose(2)}));
         session.s.ShowIcons = icons;
         LoadTerrainTiles(session.s);
-        DrawMapWindow(session.s, 1, 1);
-        DrawMapLabels(session.s, 1, 1);
-        if (icons != 0) DrawMapIcons(session.s, 1, 1);
+        DrawWindowAt(session.s, 1, 1);
+        DrawLabelsAt(session.s, 1, 1);
+        if (icons != 0) DrawIconsAt(session.s, 1, 1);
         const std::vector<std::uint8_t> before(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
         EXPECT_FALSE(runOptions(session));
 
         // The window as drawn before, with the icons of the changed file over it.
         Session expected(dir, kGame, {});
         LoadTerrainTiles(expected.s);
-        DrawMapWindow(expected.s, 1, 1);
-        DrawMapLabels(expected.s, 1, 1);
-        DrawMapIcons(expected.s, 1, 1);
+        DrawWindowAt(expected.s, 1, 1);
+        DrawLabelsAt(expected.s, 1, 1);
+        DrawIconsAt(expected.s, 1, 1);
         const std::vector<std::uint8_t> after(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
         EXPECT_NE(after, before);
         EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.s.screen.Pixels().begin()));

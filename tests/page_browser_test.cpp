@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "map_utility/hex_info.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "support/browser.h"
@@ -277,12 +277,10 @@ TEST_F(PageInBrowser, AtZoomOneTheMapIsTheAtlasPictureAndZoomStepsKeepEveryPixel
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     ASSERT_TRUE(world);
-    ScriptedHost host;
-    MapState s(host, dir.Path(), std::cerr);
-    LoadTerrainTiles(s);
+    Surface picture;
     const AtlasLayout layout;
-    DrawAtlas(s, layout, *world, AtlasIcons::Shown);
-    const auto atlas = s.screen.Pixels();
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    const auto atlas = picture.Pixels();
 
     View v = Where();
     ASSERT_EQ(v.zoom, 1) << "the whole map fits at zoom 1";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "map_utility/hex_menu.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "records/file_names.h"
 #include "records/hex_grid.h"
 #include "support/game_dir.h"

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <system_error>
 
-#include "map_utility/hexside_features.h"
-#include "map_utility/map_icons.h"
-#include "map_utility/map_window.h"
+#include "map_view/hexside_features.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 #include "surface/png_writer.h"
@@ -159,11 +159,13 @@ bool AtlasLayout::Contains(int column, int row) const {
            row <= region_.lastRow;
 }
 
-int AtlasLayout::HexX(int column, int row) const {
-    return kLeftMargin + 42 * (column - region_.firstColumn) + (row % 2 != 0 ? 21 : 42);
+HexArea AtlasLayout::Area() const {
+    return HexArea(region_.firstColumn, region_.firstRow, region_.lastColumn, region_.lastRow, kLeftMargin);
 }
 
-int AtlasLayout::HexY(int row) const { return kTopRowY + 39 * (row - region_.firstRow); }
+int AtlasLayout::HexX(int column, int row) const { return Area().TopCorner({column, row}).x; }
+
+int AtlasLayout::HexY(int row) const { return Area().TopCorner({region_.firstColumn, row}).y; }
 
 std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error) {
     const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
@@ -186,34 +188,16 @@ std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error
     return world;
 }
 
-void DrawAtlas(MapState& s, const AtlasLayout& layout, const World& world, AtlasIcons icons) {
+void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, AtlasIcons icons) {
     // A surface of the right size already is reused (cleared), which spares
     // a second picture the allocation of its buffers.
-    if (s.screen.Width() != layout.Width() || s.screen.Height() != layout.Height()) {
-        s.screen = Surface(layout.Width(), layout.Height());
+    if (surface.Width() != layout.Width() || surface.Height() != layout.Height()) {
+        surface = Surface(layout.Width(), layout.Height());
     }
-    Surface& g = s.screen;
+    Surface& g = surface;
     g.EnterGraphicsScreen();
     g.SetForegroundColour(kOutlineColour);
     const AtlasRegion& r = layout.Region();
-    // Every record decoded once for all the passes.
-    const std::vector<MapRecord> maps = world.MapRecords();
-    const std::vector<HexRecord> hexes = world.HexRecords();
-
-    // The hexes on the region's edges draw all six sides, the others their
-    // NE, E and SE sides only, as in the window: the rule is told window
-    // column 1 for the first column and window rows 1 and 11 for the first
-    // and last rows.
-    const auto windowColumn = [&r](int column) { return column == r.firstColumn ? 1 : 2; };
-    const auto windowRow = [&r](int row) { return row == r.firstRow ? 1 : row == r.lastRow ? 11 : 2; };
-    const auto eachHex = [&](auto&& draw) {
-        for (int row = r.firstRow; row <= r.lastRow; ++row) {
-            const int y = layout.HexY(row);
-            for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
-                draw(column, row, layout.HexX(column, row), y);
-            }
-        }
-    };
 
     g.DrawBox(layout.FrameLeft(), layout.FrameTop(), layout.FrameRight(), layout.FrameBottom());
     // The outlines as DrawHexOutline draws them, walked along each row as the
@@ -227,33 +211,8 @@ void DrawAtlas(MapState& s, const AtlasLayout& layout, const World& world, Atlas
             g.RunTurtle("BM+42,0");
         }
     }
-    eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-        FillHexTerrain(s, m.Terrain, m.Coast, m.MajorRivers, x, y);
-    });
-    eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-        if (m.MajorRivers + m.MinorRivers == 0) return;
-        s.MapRec = m;
-        DrawRivers(s, x, y, windowColumn(column), windowRow(row), SideRule::WindowPass);
-    });
-    eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-        if (m.Roads == 0) return;
-        s.MapRec = m;
-        DrawRoads(s, x, y);
-    });
-    eachHex([&](int column, int row, int x, int y) {
-        const MapRecord& m = maps[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-        const HexRecord& h = hexes[static_cast<std::size_t>(RecordNumber(column, row) - 1)];
-        if (h.Bridges + m.Crossings == 0) return;
-        s.MapRec = m;
-        s.HexRec = h;
-        DrawSideMarks(s, x, y, windowColumn(column), windowRow(row), SideRule::WindowPass);
-    });
-    if (icons == AtlasIcons::Shown) {
-        eachHex([&](int column, int row, int x, int y) { PlaceHexRecordIcons(s, hexes[static_cast<std::size_t>(RecordNumber(column, row) - 1)], x, y); });
-    }
+    DrawHexPasses(g, world, layout.Area());
+    if (icons == AtlasIcons::Shown) DrawAreaIcons(g, world, layout.Area());
 
     // Column numbers above and below the frame, row numbers on both sides.
     const int belowFrame = layout.FrameBottom() + 1;
@@ -269,8 +228,7 @@ void DrawAtlas(MapState& s, const AtlasLayout& layout, const World& world, Atlas
     }
 }
 
-void OutlineAtlasHexes(MapState& s, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour) {
-    Surface& g = s.screen;
+void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour) {
     for (int hex : hexNumbers) {
         const int column = HexNumberColumn(hex);
         const int row = HexNumberRow(hex);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "map_utility/map_state.h"
+#include "map_view/map_window.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "records/world.h"
@@ -50,6 +50,8 @@ public:
     int Height() const { return height_; }
     bool Contains(int column, int row) const;
 
+    // The region's hexes where they go.
+    HexArea Area() const;
     // The top corner of a hex of the region.
     int HexX(int column, int row) const;
     int HexY(int row) const;
@@ -78,15 +80,14 @@ std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::
 
 enum class AtlasIcons { Shown, Hidden };
 
-// Replaces s.screen by a surface of the layout's size and draws the region on
-// it: frame and outlines, then every hex's terrain, then rivers, roads and
-// side marks, each pass over all hexes as the window does them, then the
-// icons and the numbers. Needs the terrain tiles loaded (LoadTerrainTiles).
-void DrawAtlas(MapState& s, const AtlasLayout& layout, const World& world, AtlasIcons icons);
+// Makes `surface` the layout's size and draws the region on it: frame and
+// outlines, then the window's passes over all its hexes (DrawHexPasses), then
+// the icons and the numbers.
+void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, AtlasIcons icons);
 
 // Rings each listed hex (hex numbers; those outside the layout are skipped)
 // with its outline and the three pixels inside it in `colour`.
-void OutlineAtlasHexes(MapState& s, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour);
+void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour);
 
 // The colour that marks hexes: light magenta, which no terrain uses.
 inline constexpr int kMarkColour = 13;

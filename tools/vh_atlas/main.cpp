@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "surface/scripted_host.h"
-#include "map_utility/map_window.h"
+#include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
 
@@ -100,19 +99,17 @@ int main(int argc, char** argv) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;
     }
-    vh::ScriptedHost host;
-    vh::MapState s(host, ".", std::cerr);
-    vh::LoadTerrainTiles(s);
+    vh::Surface picture;
     const vh::AtlasLayout layout(region);
-    vh::DrawAtlas(s, layout, *world, icons);
+    vh::DrawAtlas(picture, layout, *world, icons);
     if (reach.startHex != 0) {
         const std::filesystem::path game(files[0]);
         const auto dir = game.has_parent_path() ? game.parent_path() : std::filesystem::path(".");
         const auto reached = vh::ComputeReach(*world, vh::ReadShowIcons(dir), reach, error);
         if (!reached) return usageError(error);
-        vh::ShadeReach(s, layout, *reached);
+        vh::ShadeReach(picture, layout, *reached);
     }
-    if (!vh::WriteAtlasPicture(files[1], s.screen, scale, error)) {
+    if (!vh::WriteAtlasPicture(files[1], picture, scale, error)) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;
     }

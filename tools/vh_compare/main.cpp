@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "map_utility/map_window.h"
-#include "surface/scripted_host.h"
+#include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_compare/game_compare.h"
 
@@ -84,13 +83,11 @@ int main(int argc, char** argv) {
 
     const auto changes = vh::CompareGames(*before, *after);
     if (world) {
-        vh::ScriptedHost host;
-        vh::MapState s(host, ".", std::cerr);
-        vh::LoadTerrainTiles(s);
+        vh::Surface surface;
         const vh::AtlasLayout layout;
-        vh::DrawAtlas(s, layout, *world, vh::AtlasIcons::Shown);
-        vh::OutlineAtlasHexes(s, layout, vh::ChangedHexes(changes), vh::kMarkColour);
-        if (!vh::WriteAtlasPicture(picture, s.screen, 1, error)) return trouble(error);
+        vh::DrawAtlas(surface, layout, *world, vh::AtlasIcons::Shown);
+        vh::OutlineAtlasHexes(surface, layout, vh::ChangedHexes(changes), vh::kMarkColour);
+        if (!vh::WriteAtlasPicture(picture, surface, 1, error)) return trouble(error);
     }
     for (const auto& c : changes) std::cout << vh::FormatChange(c) << "\n";
     if (!changes.empty()) std::cout << vh::FormatSummary(changes) << "\n";

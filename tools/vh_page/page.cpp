@@ -11,7 +11,8 @@
 #include "map_utility/hex_info.h"
 #include "map_utility/hex_menu.h"
 #include "map_utility/key_screens.h"
-#include "map_utility/map_window.h"
+#include "map_utility/startup.h"
+#include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/record_file.h"
 #include "surface/glyphs.h"
@@ -321,13 +322,10 @@ std::string BuildPage(const PageSource& source) {
     const World& world = *source.world;
     const std::vector<MapRecord> mapRecords = world.MapRecords();
     const std::vector<HexRecord> hexRecords = world.HexRecords();
-    ScriptedHost host;
-    std::ostringstream console;
-    MapState s(host, ".", console);
-    LoadTerrainTiles(s);
+    Surface picture;
     const AtlasLayout layout;
-    DrawAtlas(s, layout, world, source.icons);
-    const auto png = EncodePng(s.screen.Width(), s.screen.Height(), s.screen.Pixels());
+    DrawAtlas(picture, layout, world, source.icons);
+    const auto png = EncodePng(picture.Width(), picture.Height(), picture.Pixels());
 
     std::string data = "{";
     data += "\"width\":" + std::to_string(layout.Width()) + ",\"height\":" + std::to_string(layout.Height());

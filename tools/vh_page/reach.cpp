@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
@@ -191,13 +191,13 @@ std::optional<ReachResult> ComputeReach(const World& world, int showIcons, const
     return reach;
 }
 
-void ShadeReach(MapState& s, const AtlasLayout& layout, const ReachResult& reach) {
+void ShadeReach(Surface& g, const AtlasLayout& layout, const ReachResult& reach) {
     for (int k = 1; k <= kHexCount; ++k) {
         if (reach.pointsLeft[static_cast<std::size_t>(k - 1)] < 0) continue;
         const int column = RecordColumn(k);
         const int row = RecordRow(k);
         if (!layout.Contains(column, row)) continue;
-        s.screen.PutImage(layout.HexX(column, row) - 21, layout.HexY(row), HexMask(), PutMode::Xor);
+        g.PutImage(layout.HexX(column, row) - 21, layout.HexY(row), HexMask(), PutMode::Xor);
     }
 }
 

@@ -72,7 +72,7 @@ std::optional<ReachResult> ComputeReach(const World& world, int showIcons, const
 
 // Inverts the inside of every reached hex, as the map window shows the
 // movement model's result.
-void ShadeReach(MapState& s, const AtlasLayout& layout, const ReachResult& reach);
+void ShadeReach(Surface& g, const AtlasLayout& layout, const ReachResult& reach);
 
 // "Cavalry", "Infantry", "Ships" and the other choices in the dialogs' words.
 std::string DescribeReach(const ReachResult& reach);

@@ -8,12 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "map_utility/map_icons.h"
-#include "map_utility/map_state.h"
-#include "map_utility/map_window.h"
-#include "surface/glyphs.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_drawing.h"
 #include "surface/png_writer.h"
-#include "surface/scripted_host.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
@@ -24,23 +21,20 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[3];
     std::filesystem::create_directories(out);
 
-    vh::ScriptedHost host;
-    vh::MapState s{host, argv[1], std::cout};
-    s.Game = *GameId::FromFileName(argv[2]);
-    vh::LoadTerrainTiles(s);
-    vh::FindRomGlyphs(s.glyphs);
-    vh::MakeInvertedGlyphs(s.glyphs);
-    s.screen.EnterGraphicsScreen();
-    s.screen.SetForegroundColour(11);
+    const vh::World world = vh::World::Read(argv[1], argv[2]);
+    vh::Surface screen;
+    screen.EnterGraphicsScreen();
+    screen.SetForegroundColour(11);
 
     for (int top : {1, 15, 29}) {
         for (int left : {1, 16, 31}) {
-            vh::DrawMapWindow(s, left, top);
-            vh::DrawMapLabels(s, left, top);
-            if (icons) vh::DrawMapIcons(s, left, top);
+            const vh::MapWindow window(left, top);
+            vh::DrawMapWindow(screen, world, window);
+            vh::DrawMapLabels(screen, window);
+            if (icons) vh::DrawMapIcons(screen, world, window);
             std::ostringstream name;
             name << "window-" << (left < 10 ? "0" : "") << left << (top < 10 ? "0" : "") << top << ".png";
-            const auto pixels = s.screen.Pixels();
+            const auto pixels = screen.Pixels();
             if (!vh::WritePng(out / name.str(), 640, 480, pixels)) {
                 std::cerr << "vh-world-preview: cannot write " << (out / name.str()).string() << "\n";
                 return 1;

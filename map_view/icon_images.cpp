@@ -1,4 +1,4 @@
-#include "map_utility/icon_images.h"
+#include "map_view/icon_images.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "map_utility/hexside_features.h"
+#include "map_view/hexside_features.h"
 
 #include <array>
 #include <string_view>
@@ -63,26 +63,22 @@ bool hasSide(int mask, int d) { return (mask & (1 << d)) != 0; }
 
 // Sides 3..5 are drawn by the hex itself only where the window has no
 // neighbour to draw them.
-int lastSide(int column, int row, SideRule rule) {
-    const bool all = rule == SideRule::AllSides || column == 1 || row == 1 || row == 11;
-    return all ? 5 : 2;
-}
+int lastSide(SideRule rule) { return rule == SideRule::AllSides ? 5 : 2; }
 
 std::string penAt(int x, int y) { return "bm" + TurtleNumber(x) + "," + TurtleNumber(y); }
 
-void drawRiver(MapState& s, int x, int y, int d, bool major) {
+void drawRiver(Surface& g, int x, int y, int d, bool major) {
     const Offset a = kCorners[d];
     const Offset b = kCorners[(d + 1) % 6];
     std::string t = "C1 BM" + TurtleNumber(x + a.dx) + "," + TurtleNumber(y + a.dy) + "M" + TurtleNumber(x + b.dx) +
                     "," + TurtleNumber(y + b.dy) + std::string(kRiverTails[d].minor);
     if (major) t += kRiverTails[d].majorExtension;
-    s.screen.RunTurtle(t);
+    g.RunTurtle(t);
 }
 
 // The dotted hatching across side d: horizontal lines on the vertical sides,
 // two passes of diagonal lines on the slanted ones.
-void drawCrossing(MapState& s, int x, int y, int d) {
-    Surface& g = s.screen;
+void drawCrossing(Surface& g, int x, int y, int d) {
     const auto line = [&g](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, kCrossingColour, kDottedLine); };
     if (d == 1 || d == 4) {
         for (int i = 24; i <= 30; ++i) {
@@ -115,67 +111,67 @@ void drawCrossing(MapState& s, int x, int y, int d) {
     }
 }
 
-void drawBridge(MapState& s, int x, int y, int d) {
+void drawBridge(Surface& g, int x, int y, int d) {
     const BridgeMark& b = kBridges[d];
-    s.screen.RunTurtle(penAt(x + b.start.dx, y + b.start.dy));
-    for (std::string_view t : b.strings) s.screen.RunTurtle(t);
+    g.RunTurtle(penAt(x + b.start.dx, y + b.start.dy));
+    for (std::string_view t : b.strings) g.RunTurtle(t);
 }
 
 }  // namespace
 
 std::string TurtleNumber(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
 
-void DrawRivers(MapState& s, int x, int y, int column, int row, SideRule rule) {
-    const int minor = s.MapRec.MinorRivers;
-    const int major = s.MapRec.MajorRivers;
-    const int last = lastSide(column, row, rule);
+void DrawRivers(Surface& g, const MapRecord& map, int x, int y, SideRule rule) {
+    const int minor = map.MinorRivers;
+    const int major = map.MajorRivers;
+    const int last = lastSide(rule);
     for (int d = 0; d <= last; ++d) {
-        if (hasSide(minor, d)) drawRiver(s, x, y, d, false);
-        if (hasSide(major, d)) drawRiver(s, x, y, d, true);
+        if (hasSide(minor, d)) drawRiver(g, x, y, d, false);
+        if (hasSide(major, d)) drawRiver(g, x, y, d, true);
     }
 }
 
-void DrawRoads(MapState& s, int x, int y) {
-    const int roads = s.MapRec.Roads;
-    s.screen.RunTurtle("c6");
+void DrawRoads(Surface& g, const MapRecord& map, int x, int y) {
+    const int roads = map.Roads;
+    g.RunTurtle("c6");
     for (int d = 0; d < 6; ++d) {
         if (!hasSide(roads, d)) continue;
         const RoadSide& r = kRoads[d];
         const std::string start = penAt(x + r.start.dx, y + r.start.dy);
         if (!r.slanted) {
-            s.screen.RunTurtle(start);
-            s.screen.RunTurtle(r.spoke);
+            g.RunTurtle(start);
+            g.RunTurtle(r.spoke);
             for (int i = 1; i <= 5; ++i) {
-                s.screen.RunTurtle(r.step);
-                s.screen.RunTurtle(r.spoke);
+                g.RunTurtle(r.step);
+                g.RunTurtle(r.spoke);
             }
             continue;
         }
         // Two passes whose minor steps alternate, twelve spokes in all.
         for (int pass = 0; pass < 2; ++pass) {
-            s.screen.RunTurtle(start);
-            s.screen.RunTurtle(r.spoke);
+            g.RunTurtle(start);
+            g.RunTurtle(r.spoke);
             for (int i = 1; i <= 5; ++i) {
                 const bool one = (i % 2 != 0) == (pass == 0);
-                s.screen.RunTurtle(std::string(r.step) + TurtleNumber(one ? 1 : 0));
-                s.screen.RunTurtle(r.spoke);
+                g.RunTurtle(std::string(r.step) + TurtleNumber(one ? 1 : 0));
+                g.RunTurtle(r.spoke);
             }
         }
     }
 }
 
-void DrawSideMarks(MapState& s, int x, int y, int column, int row, SideRule rule) {
-    const int crossings = s.MapRec.Crossings;
-    const int bridges = s.HexRec.Bridges;
-    const int last = lastSide(column, row, rule);
+void DrawSideMarks(Surface& g, const MapRecord& map, const HexRecord& hex, int x, int y, SideRule rule) {
+    const int crossings = map.Crossings;
+    const int bridges = hex.Bridges;
+    const int last = lastSide(rule);
     for (int d = 0; d <= last; ++d) {
         if (hasSide(crossings, d)) {
-            s.screen.RunTurtle("c" + TurtleNumber(kCrossingColour));
-            drawCrossing(s, x, y, d);
+            g.RunTurtle("c" + TurtleNumber(kCrossingColour));
+            drawCrossing(g, x, y, d);
         }
         if (hasSide(bridges, d)) {
-            s.screen.RunTurtle("c" + TurtleNumber(kBridgeColour));
-            drawBridge(s, x, y, d);
+            g.RunTurtle("c" + TurtleNumber(kBridgeColour));
+            drawBridge(g, x, y, d);
         }
     }
 }

@@ -1,8 +1,6 @@
-#include "map_utility/map_icons.h"
+#include "map_view/map_icons.h"
 
-#include "map_utility/icon_images.h"
-#include "map_utility/window_records.h"
-#include "records/hex_grid.h"
+#include "map_view/icon_images.h"
 
 namespace vh {
 
@@ -49,46 +47,40 @@ std::array<int, 8> IconsOfHex(const HexRecord& h) {
     return icons;
 }
 
-void DrawIcon(MapState& s, int x, int y, int iconNumber) {
+void DrawIcon(Surface& g, int x, int y, int iconNumber) {
     if (!validIcon(iconNumber)) return;
     const ImageBlock& image = IconImage(iconNumber);
     // A block is only ever put wholly on the surface.
-    if (x < 0 || y < 0 || x + ImageBlockWidth(image) > s.screen.Width() ||
-        y + ImageBlockHeight(image) > s.screen.Height()) {
+    if (x < 0 || y < 0 || x + ImageBlockWidth(image) > g.Width() ||
+        y + ImageBlockHeight(image) > g.Height()) {
         return;
     }
-    s.screen.PutImage(x, y, image, PutMode::Copy);
+    g.PutImage(x, y, image, PutMode::Copy);
 }
 
-void PlaceIcon(MapState& s, int x, int y, int iconNumber) {
+void PlaceIcon(Surface& g, int x, int y, int iconNumber) {
     for (const IconOffset& o : kIconOffsets) {
         if (iconNumber >= o.first && iconNumber <= o.last) {
-            DrawIcon(s, x + o.dx, y + o.dy, iconNumber);
+            DrawIcon(g, x + o.dx, y + o.dy, iconNumber);
             return;
         }
     }
 }
 
-void PlaceHexRecordIcons(MapState& s, const HexRecord& h, int x, int y) {
+void PlaceHexRecordIcons(Surface& g, const HexRecord& h, int x, int y) {
     for (int icon : IconsOfHex(h)) {
-        if (icon >= 0) PlaceIcon(s, x, y, icon);
+        if (icon >= 0) PlaceIcon(g, x, y, icon);
     }
 }
 
-void DrawHexIcons(MapState& s, int column, int row, int x, int y) {
-    const Hex hex{column, row};
-    s.HexRec = World::ReadHex(s.dir, s.GameFileName(), hex).HexRecordOf(hex);
-    PlaceHexRecordIcons(s, s.HexRec, x, y);
-}
+void DrawMapIcons(Surface& g, const World& world, const MapWindow& window) { DrawAreaIcons(g, world, window.Area()); }
 
-void DrawMapIcons(MapState& s, int leftColumn, int topRow) {
-    const int left = ClampLeftColumn(leftColumn);
-    const int top = ClampTopRow(topRow);
-    const World world = World::ReadGame(s.dir, s.GameFileName());
-    for (int r = 1; r <= kWindowRows; ++r) {
-        const int y = HexTopY(r);
-        for (int c = 1; c <= kWindowColumns; ++c) {
-            PlaceHexRecordIcons(s, world.HexRecordOf({left + c - 1, top + r - 1}), HexTopX(c, r, top), y);
+void DrawAreaIcons(Surface& g, const World& world, const HexArea& area) {
+    for (int row = area.FirstRow(); row <= area.LastRow(); ++row) {
+        for (int column = area.FirstColumn(); column <= area.LastColumn(); ++column) {
+            const Hex hex{column, row};
+            const Point at = area.TopCorner(hex);
+            PlaceHexRecordIcons(g, world.HexRecordOf(hex), at.x, at.y);
         }
     }
 }

@@ -1,0 +1,85 @@
+// Where hexes go on a surface: a rectangle of the map drawn with the window's
+// geometry, and the map window itself, 14 x 11 hexes from an origin that is
+// clamped once, so that every user of the window sees the window as drawn.
+#pragma once
+
+#include <algorithm>
+
+#include "records/world.h"
+#include "surface/geometry.h"
+
+namespace vh {
+
+inline constexpr int kWindowColumns = 14;
+inline constexpr int kWindowRows = 11;
+inline constexpr int kWindowHexes = kWindowColumns * kWindowRows;  // 154
+
+// Columns firstColumn..lastColumn and rows firstRow..lastRow of the map. The
+// top corner of the first row lies at y = 32; a column lies 42 pixels right
+// of the one before, odd rows 21 pixels left of even ones, all `frameLeft`
+// pixels right of x = 0.
+class HexArea {
+public:
+    constexpr HexArea(int firstColumn, int firstRow, int lastColumn, int lastRow, int frameLeft = 0)
+        : firstColumn_(firstColumn), firstRow_(firstRow), lastColumn_(lastColumn), lastRow_(lastRow),
+          frameLeft_(frameLeft) {}
+
+    constexpr int FirstColumn() const { return firstColumn_; }
+    constexpr int FirstRow() const { return firstRow_; }
+    constexpr int LastColumn() const { return lastColumn_; }
+    constexpr int LastRow() const { return lastRow_; }
+    constexpr int FrameLeft() const { return frameLeft_; }
+
+    constexpr bool Contains(Hex hex) const {
+        return hex.column >= firstColumn_ && hex.column <= lastColumn_ && hex.row >= firstRow_ && hex.row <= lastRow_;
+    }
+    // The top corner of a hex of the area.
+    constexpr Point TopCorner(Hex hex) const {
+        return {frameLeft_ + 42 * (hex.column - firstColumn_) + (hex.row % 2 != 0 ? 21 : 42),
+                32 + 39 * (hex.row - firstRow_)};
+    }
+    // A hex on the area's first column, first row or last row draws all six
+    // sides' rivers and marks: no neighbour in the area draws them for it.
+    constexpr bool DrawsAllSides(Hex hex) const {
+        return hex.column == firstColumn_ || hex.row == firstRow_ || hex.row == lastRow_;
+    }
+
+private:
+    int firstColumn_, firstRow_, lastColumn_, lastRow_, frameLeft_;
+};
+
+class MapWindow {
+public:
+    // The last origins at which all 14 x 11 hexes exist.
+    static constexpr int kLastLeftColumn = 31;
+    static constexpr int kLastTopRow = 29;
+
+    constexpr MapWindow() = default;
+    // The window of a stored origin, clamped to 1..31 and 1..29.
+    constexpr MapWindow(int leftColumn, int topRow)
+        : left_(std::clamp(leftColumn, 1, kLastLeftColumn)), top_(std::clamp(topRow, 1, kLastTopRow)) {}
+
+    // The window that brings a hex near its middle (7 columns from the left,
+    // 5 rows from the top) as far as the map's edges allow.
+    static constexpr MapWindow CentreOn(Hex hex) { return MapWindow(hex.column - 7, hex.row - 5); }
+
+    constexpr int LeftColumn() const { return left_; }
+    constexpr int TopRow() const { return top_; }
+    constexpr HexArea Area() const { return HexArea(left_, top_, left_ + kWindowColumns - 1, top_ + kWindowRows - 1); }
+    constexpr bool Contains(Hex hex) const { return Area().Contains(hex); }
+    // The top corner of a hex of the window.
+    constexpr Point TopCorner(Hex hex) const { return Area().TopCorner(hex); }
+    // The hex under a pixel of the map area (the click conversion). Points
+    // above the first row's top edges give the row above the window, points
+    // right of an odd row's last hex the column right of it: the caller
+    // checks the map's bounds.
+    Hex HexAt(Point p) const;
+
+    constexpr bool operator==(const MapWindow&) const = default;
+
+private:
+    int left_ = 1;
+    int top_ = 1;
+};
+
+}  // namespace vh
