@@ -27,7 +27,7 @@
 #include "hex_fixture.h"
 #include "map_utility/game_menu.h"
 #include "map_utility/hex_editor.h"
-#include "map_utility/map_window.h"
+#include "map_view/map_drawing.h"
 #include "map_utility/options_menu.h"
 #include "map_utility/startup.h"
 #include "records/file_steps.h"
@@ -232,11 +232,9 @@ std::vector<Operation> Operations() {
                        std::string error;
                        const auto world = ReadAtlasWorld(dir / kGame, error);
                        if (!world) return;
-                       ScriptedHost host;
-                       MapState s(host, ".", std::cerr);
-                       LoadTerrainTiles(s);
-                       DrawAtlas(s, AtlasLayout{}, *world, AtlasIcons::Shown);
-                       WriteAtlasPicture(dir / "out.png", s.screen, 2, error);
+                       Surface picture;
+                       DrawAtlas(picture, AtlasLayout{}, *world, AtlasIcons::Shown);
+                       WriteAtlasPicture(dir / "out.png", picture, 2, error);
                    },
                    [](const GameDir& dir) {
                        if (fs::exists(AtlasProgram())) {
