@@ -1,7 +1,10 @@
 // vh-data's whole run on the bundled world's "hex.dat" and "map.dat": the
 // scenario chosen, the game number typed, the game file converted and written
-// to disk under its temporary name and renamed into place. Goal:
-// BM_ConvertGameFile at most 25x the baseline frame (x_baseline).
+// to disk under its temporary name, flushed and renamed into place. Each run
+// makes a new game: the one before is deleted first, so that no run keeps a
+// replaced game in history/. Goal: BM_ConvertGameFile at most 25x the
+// baseline frame (x_baseline); the flushes to disk take what the disk takes,
+// and the CPU column shows the program's own share.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -68,7 +71,10 @@ void BM_ConvertGameFile(benchmark::State& state) {
         return;
     }
     bench::RatioTimer timer(state);
+    const fs::path game = folder.Path() / "1650.007";
     for (auto _ : state) {
+        std::error_code ignored;
+        fs::remove(game, ignored);
         benchmark::DoNotOptimize(convert(folder.Path()));
     }
 }

@@ -1,8 +1,10 @@
 #include "data_conversion/conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data_conversion/conversion_dialogs.h"
 #include "records/byte_codec.h"
@@ -59,15 +61,22 @@ std::optional<std::string> WriteGameFile(ConversionState& s, const std::string& 
         return "Game file " + name + " could not be written; nothing was changed.";
     }
     if (!out) return "Game file " + name + " could not be created; nothing was written.";
-    for (int k = 1; k <= kHexCount; ++k) {
-        OldHexRecordBytes oldRecord{};
-        MapRecordBytes mapRecord{};
-        if (!hexFile.Read(k, oldRecord)) return std::string("Data file HEX.DAT could not be read; nothing was written.");
-        if (!mapFile.Read(k, mapRecord)) return std::string("Data file MAP.DAT could not be read; nothing was written.");
-        const HexRecordBytes record = ConvertHexRecord(oldRecord, mapRecord);
-        if (!out->Write(k, record)) break;
+    // The 1,716 records of each input with one read (bytes past the end of a
+    // file read as 0), and the whole game file with one write.
+    std::vector<std::uint8_t> oldRecords(static_cast<std::size_t>(kHexCount) * kOldHexRecordSize);
+    std::vector<std::uint8_t> mapRecords(static_cast<std::size_t>(kHexCount) * kMapRecordSize);
+    if (!hexFile.Read(1, oldRecords)) return std::string("Data file HEX.DAT could not be read; nothing was written.");
+    if (!mapFile.Read(1, mapRecords)) return std::string("Data file MAP.DAT could not be read; nothing was written.");
+    std::vector<std::uint8_t> game(static_cast<std::size_t>(kHexCount) * kHexRecordSize);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(kHexCount); ++k) {
+        const HexRecordBytes record = ConvertHexRecord(
+            std::span<const std::uint8_t, kOldHexRecordSize>(oldRecords.data() + k * kOldHexRecordSize, kOldHexRecordSize),
+            std::span<const std::uint8_t, kMapRecordSize>(mapRecords.data() + k * kMapRecordSize, kMapRecordSize));
+        std::copy(record.begin(), record.end(), game.begin() + static_cast<std::ptrdiff_t>(k * kHexRecordSize));
     }
-    if (!out->Commit()) return "Game file " + name + " could not be written; nothing was changed.";
+    if (!out->Write(1, game) || !out->Commit()) {
+        return "Game file " + name + " could not be written; nothing was changed.";
+    }
     return std::nullopt;
 }
 
