@@ -424,25 +424,7 @@ void Surface::RegionFill(int x, int y, int borderColour, int fillColour, std::sp
         visitStamp_ = 1;
     }
 
-    tileRows_ = 0;
-    if (!pattern.empty()) {
-        const std::size_t bytes = std::min<std::size_t>(pattern.size(), 256);
-        tileRows_ = static_cast<int>((bytes + 3) / 4);
-        tileColours_.resize(static_cast<std::size_t>(tileRows_) * 8);
-        for (int r = 0; r < tileRows_; ++r) {
-            std::uint8_t planes[4] = {};
-            for (int p = 0; p < 4; ++p) {
-                const std::size_t at = static_cast<std::size_t>(r) * 4 + p;
-                planes[p] = at < bytes ? pattern[at] : 0;
-            }
-            for (int c = 0; c < 8; ++c) {
-                const int bit = 7 - c;
-                tileColours_[static_cast<std::size_t>(r) * 8 + c] = static_cast<std::uint8_t>(
-                    ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) | (((planes[2] >> bit) & 1) << 2) |
-                    (((planes[3] >> bit) & 1) << 3));
-            }
-        }
-    }
+    useTile(pattern);
     const auto fill = colourIndex(fillColour);
 
     fillStack_.clear();
@@ -473,6 +455,59 @@ void Surface::RegionFill(int x, int y, int borderColour, int fillColour, std::sp
         }
     }
     tileRows_ = 0;
+}
+
+// Selects the tile of `pattern` for fillRun (none when it is empty) until
+// tileRows_ is set back to 0.
+void Surface::useTile(std::span<const std::uint8_t> pattern) {
+    tileRows_ = 0;
+    if (pattern.empty()) {
+        return;
+    }
+    const std::size_t bytes = std::min<std::size_t>(pattern.size(), 256);
+    tileRows_ = static_cast<int>((bytes + 3) / 4);
+    tileColours_.resize(static_cast<std::size_t>(tileRows_) * 8);
+    for (int r = 0; r < tileRows_; ++r) {
+        std::uint8_t planes[4] = {};
+        for (int p = 0; p < 4; ++p) {
+            const std::size_t at = static_cast<std::size_t>(r) * 4 + p;
+            planes[p] = at < bytes ? pattern[at] : 0;
+        }
+        for (int c = 0; c < 8; ++c) {
+            const int bit = 7 - c;
+            tileColours_[static_cast<std::size_t>(r) * 8 + c] = static_cast<std::uint8_t>(
+                ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) | (((planes[2] >> bit) & 1) << 2) |
+                (((planes[3] >> bit) & 1) << 3));
+        }
+    }
+}
+
+void Surface::fillRows(int x0, int y0, std::span<const RowSpan> rows, std::uint8_t colour) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int y = y0 + static_cast<int>(k);
+        if (y < clipY1_ || y > clipY2_) {
+            continue;
+        }
+        const int xl = std::max(x0 + rows[k].first, clipX1_);
+        const int xr = std::min(x0 + rows[k].last, clipX2_);
+        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], y, xl, xr, colour);
+    }
+}
+
+void Surface::FillRows(int x0, int y0, std::span<const RowSpan> rows, int fillColour) {
+    drawing_ = colourIndex(fillColour);
+    fillRows(x0, y0, rows, static_cast<std::uint8_t>(drawing_));
+    finishOperation();
+}
+
+void Surface::TileRows(int x0, int y0, std::span<const RowSpan> rows, std::span<const std::uint8_t> pattern) {
+    if (pattern.empty()) {
+        return;
+    }
+    useTile(pattern);
+    fillRows(x0, y0, rows, 0);
+    tileRows_ = 0;
+    finishOperation();
 }
 
 void Surface::FloodFill(int x, int y, int fillColour) { FloodFill(x, y, fillColour, fillColour); }
@@ -564,17 +599,14 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-void Surface::RunTurtle(std::string_view commands) {
+TurtlePath::TurtlePath(std::string_view commands) {
     TurtleReader in(commands);
-    bool moveOnly = false;   // B
-    bool returnPen = false;  // N
+    bool moveOnly = false;   // B, until the next movement
+    bool returnPen = false;  // N, likewise
     while (!in.AtEnd()) {
         const char letter = in.NextLetter();
         bool present = false;
         bool signedForm = false;
-        int targetX = penX_;
-        int targetY = penY_;
-        bool movement = false;
         if (letter == 'B') {
             moveOnly = true;
             continue;
@@ -584,51 +616,75 @@ void Surface::RunTurtle(std::string_view commands) {
             continue;
         }
         if (letter == 'C') {
-            const int n = in.Number(present, signedForm);
-            drawing_ = std::clamp(n, 0, 15);
+            commands_.push_back({Kind::Colour, false, false, std::clamp(in.Number(present, signedForm), 0, 15), 0});
             continue;
         }
+        Command move{Kind::Relative, moveOnly, returnPen, 0, 0};
         if (letter == 'M') {
             const int first = in.Number(present, signedForm);
             const bool relative = signedForm;
-            int second = 0;
             if (in.Accept(',')) {
                 bool secondSigned = false;
-                second = in.Number(present, secondSigned);
+                move = {relative ? Kind::Relative : Kind::Absolute, moveOnly, returnPen, first,
+                        in.Number(present, secondSigned)};
             } else {
-                second = relative ? 0 : penY_;
+                // "M x": relative moves keep the row, absolute ones the pen's y.
+                move = {relative ? Kind::Relative : Kind::AbsoluteX, moveOnly, returnPen, first, 0};
             }
-            targetX = relative ? penX_ + first : first;
-            targetY = relative ? penY_ + second : second;
-            movement = true;
         } else {
+            const Step* step = nullptr;
             for (const Step& s : kSteps) {
                 if (s.letter == letter) {
-                    int n = in.Number(present, signedForm);
-                    if (!present) {
-                        n = 1;
-                    }
-                    targetX = penX_ + s.dx * n;
-                    targetY = penY_ + s.dy * n;
-                    movement = true;
+                    step = &s;
                     break;
                 }
             }
+            if (step == nullptr) {
+                continue;  // anything else is not a command of ours
+            }
+            int n = in.Number(present, signedForm);
+            if (!present) {
+                n = 1;
+            }
+            move = {Kind::Relative, moveOnly, returnPen, step->dx * n, step->dy * n};
         }
-        if (!movement) {
-            continue;  // anything else is not a command of ours
+        commands_.push_back(move);
+        moveOnly = false;
+        returnPen = false;
+    }
+}
+
+void Surface::RunTurtle(std::string_view commands) { RunTurtle(TurtlePath(commands)); }
+
+void Surface::RunTurtle(const TurtlePath& path) {
+    for (const TurtlePath::Command& c : path.commands_) {
+        int targetX = penX_;
+        int targetY = penY_;
+        switch (c.kind) {
+            case TurtlePath::Kind::Colour:
+                drawing_ = c.a;
+                continue;
+            case TurtlePath::Kind::Relative:
+                targetX = penX_ + c.a;
+                targetY = penY_ + c.b;
+                break;
+            case TurtlePath::Kind::Absolute:
+                targetX = c.a;
+                targetY = c.b;
+                break;
+            case TurtlePath::Kind::AbsoluteX:
+                targetX = c.a;
+                break;
         }
         targetX = std::clamp(targetX, -kTurtleLimit, kTurtleLimit);
         targetY = std::clamp(targetY, -kTurtleLimit, kTurtleLimit);
-        if (!moveOnly) {
+        if (!c.moveOnly) {
             drawLine(penX_, penY_, targetX, targetY, static_cast<std::uint8_t>(drawing_), kSolidLine);
         }
-        if (!returnPen) {
+        if (!c.returnPen) {
             penX_ = targetX;
             penY_ = targetY;
         }
-        moveOnly = false;
-        returnPen = false;
     }
     finishOperation();
 }

@@ -36,6 +36,30 @@ int ImageBlockHeight(std::span<const std::uint8_t> block);
 inline constexpr int kGlyphBytes = 16;
 inline constexpr int kGlyphTableSize = 256 * kGlyphBytes;
 
+// A turtle string read once, to be run any number of times: running it draws
+// and moves the pen exactly as RunTurtle of its text does.
+class TurtlePath {
+public:
+    explicit TurtlePath(std::string_view commands);
+
+private:
+    friend class Surface;
+    enum class Kind : std::uint8_t { Colour, Relative, Absolute, AbsoluteX };
+    struct Command {
+        Kind kind;
+        bool moveOnly;   // B
+        bool returnPen;  // N
+        int a, b;        // colour; step or target; target x (AbsoluteX)
+    };
+    std::vector<Command> commands_;
+};
+
+// The rows of a region: row k (from a first row) covers x offsets first..last
+// from an anchor; last < first covers nothing.
+struct RowSpan {
+    int first, last;
+};
+
 class Surface {
 public:
     explicit Surface(int width = kScreenWidth, int height = kScreenHeight);
@@ -107,6 +131,13 @@ public:
     // holds the border colour. An empty pattern draws nothing; bytes past 256
     // are ignored. The drawing colour is left as it was.
     void TileFill(int x, int y, std::span<const std::uint8_t> pattern);
+    // What FloodFill and TileFill paint when the region is known beforehand:
+    // row y0 + k from x0 + rows[k].first to x0 + rows[k].last, inside the
+    // clip window, in `fillColour` or in the tile's colours as TileFill sets
+    // them. FillRows leaves the drawing colour at the fill colour, TileRows
+    // as it was.
+    void FillRows(int x0, int y0, std::span<const RowSpan> rows, int fillColour);
+    void TileRows(int x0, int y0, std::span<const RowSpan> rows, std::span<const std::uint8_t> pattern);
 
     // Interprets a turtle string (U D L R E F G H M, B and N prefixes, C n).
     // Blanks and tabs count for nothing anywhere, letters in either case; a
@@ -115,6 +146,7 @@ public:
     // while the pen follows the commands, also outside the clip window.
     // Characters that are not commands are skipped.
     void RunTurtle(std::string_view commands);
+    void RunTurtle(const TurtlePath& path);
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 
@@ -155,6 +187,8 @@ private:
     void drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t style);
     void fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);
     void RegionFill(int x, int y, int borderColour, int fillColour, std::span<const std::uint8_t> pattern);
+    void useTile(std::span<const std::uint8_t> pattern);
+    void fillRows(int x0, int y0, std::span<const RowSpan> rows, std::uint8_t colour);
     void fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour);
     void pushNeighbourRuns(int y, int xl, int xr, std::uint8_t border);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "surface/glyphs.h"
@@ -494,6 +495,56 @@ TEST(SurfaceHex, OutlineFloodFillMatchesTheHexMask) {
     EXPECT_EQ(white, maskPixels);
 }
 
+// The hex mask's rows as row spans from the top corner.
+std::vector<RowSpan> HexRows() {
+    std::vector<RowSpan> rows;
+    for (int r = 0; r < 54; ++r) {
+        const MaskRow m = kHexMaskRows[r < 27 ? r : 53 - r];
+        rows.push_back({m.first, m.last});
+    }
+    return rows;
+}
+
+// Filling the rows of a hex paints what the seed fill inside its outline
+// paints, in a solid colour and in each tile, wherever the clip window cuts
+// the hex, and leaves the drawing colour as the seed fill does.
+TEST(SurfaceHex, RowFillsPaintWhatTheSeedFillPaints) {
+    const std::vector<std::uint8_t> tiles[] = {
+        {},                                                   // solid
+        {0, 255, 0, 119, 0, 255, 0, 221},                    // two rows
+        {85, 85, 85, 138, 138, 138, 138, 85, 5, 5, 5, 170},  // three rows, every plane
+        {255, 0, 0, 255, 7, 7},                              // a short last row
+    };
+    struct Clip {
+        int x1, y1, x2, y2;
+    };
+    const Clip clips[] = {{0, 0, 639, 479}, {100, 0, 639, 479}, {0, 110, 639, 130}, {85, 90, 110, 160}};
+    for (std::size_t t = 0; t < std::size(tiles); ++t) {
+        for (const Clip& c : clips) {
+            SCOPED_TRACE(testing::Message() << "tile " << t << " clip " << c.x1 << "," << c.y1 << "-" << c.x2 << ","
+                                            << c.y2);
+            Surface seeded;
+            seeded.EnterGraphicsScreen();
+            seeded.SetForegroundColour(11);
+            seeded.RunTurtle("c11 bm100,100 m+21,+14 d25 m-21,+14 m-21,-14 u25 m+21,-14");
+            Surface rowed = seeded;
+            seeded.SetClipWindow(c.x1, c.y1, c.x2, c.y2);
+            rowed.SetClipWindow(c.x1, c.y1, c.x2, c.y2);
+            // The seed, row 14 of the hex, lies in every clip window here.
+            if (tiles[t].empty()) {
+                seeded.FloodFill(100, 114, 9, 11);
+                rowed.FillRows(100, 100, HexRows(), 9);
+            } else {
+                seeded.TileFill(100, 114, tiles[t]);
+                rowed.TileRows(100, 100, HexRows(), tiles[t]);
+            }
+            EXPECT_EQ(DifferentPixels(seeded, rowed), 0);
+            EXPECT_EQ(rowed.DrawingColour(), seeded.DrawingColour());
+            EXPECT_EQ(rowed.Generation(), seeded.Generation());
+        }
+    }
+}
+
 // ------------------------------------------------------------------ turtle
 
 struct TurtleCase {
@@ -611,6 +662,35 @@ TEST(SurfaceTurtle, SegmentsAreClippedWhileThePenFollows) {
     EXPECT_EQ(s.PenX(), 100);
     EXPECT_EQ(RowColours(s, 300, 0, 100), std::vector<int>(101, 9));
     EXPECT_EQ(s.At(101, 300), 0);
+}
+
+// A path read once and run again and again draws, each time, what its text
+// run from the same pen and colour draws: prefixes and colours left at its
+// end do not carry over into the next run.
+TEST(SurfaceTurtle, APathRunsAgainAsItsTextWould) {
+    const char* const texts[] = {
+        "m+21,+14 d25 m-21,+14 m-21,-14 u25 m+21,-14",
+        "c1 R1 M-21,-14 L2 M+21,+14 c4 b",
+        "nm+10,-20 bm+1,+2 nm+10,-20 n",
+        "m 30 u5 x3 e-4 c20 g",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const TurtlePath path(text);
+        Surface fromPath;
+        Surface fromText;
+        fromPath.EnterGraphicsScreen();
+        fromText.EnterGraphicsScreen();
+        for (const auto& [x, y] : {std::pair{50, 60}, std::pair{300, 200}, std::pair{630, 470}}) {
+            for (Surface* s : {&fromPath, &fromText}) s->RunTurtle("c7 bm" + std::to_string(x) + "," + std::to_string(y));
+            fromPath.RunTurtle(path);
+            fromText.RunTurtle(text);
+            EXPECT_EQ(fromPath.PenX(), fromText.PenX());
+            EXPECT_EQ(fromPath.PenY(), fromText.PenY());
+            EXPECT_EQ(fromPath.DrawingColour(), fromText.DrawingColour());
+        }
+        EXPECT_EQ(DifferentPixels(fromPath, fromText), 0);
+    }
 }
 
 // ------------------------------------------------------------------ images
