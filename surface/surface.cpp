@@ -349,7 +349,8 @@ void Surface::FillBox(int x1, int y1, int x2, int y2, int colour) {
 // ---------------------------------------------------------------- region fills
 
 // Sets row[xl..xr] to `colour`, or, while a tile is in use, to the tile's
-// colours for row y. Eight pixels at a time: both repeat every 8 pixels.
+// colours for row y. Eight pixels at a time from xl on: both repeat every 8
+// pixels, so the word of the 8 colours turned to start at xl's fits anywhere.
 void Surface::fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour) {
     if (xr < xl) {
         return;
@@ -357,24 +358,20 @@ void Surface::fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t col
     std::uint64_t word = kOnes * colour;
     if (tileRows_ != 0) {
         std::memcpy(&word, &tileColours_[static_cast<std::size_t>(y % tileRows_) * 8], 8);
+        word = std::rotr(word, 8 * (xl & 7));
     }
-    std::uint8_t eight[8];
-    std::memcpy(eight, &word, 8);
     std::uint64_t diff = 0;
     int x = xl;
-    for (; x <= xr && (x & 7) != 0; ++x) {
-        diff |= row[x] ^ eight[x & 7];
-        row[x] = eight[x & 7];
-    }
     for (; x + 7 <= xr; x += 8) {
-        std::uint64_t old = 0;
-        std::memcpy(&old, row + x, 8);
+        const std::uint64_t old = loadEight(row + x);
         diff |= old ^ word;
-        std::memcpy(row + x, &word, 8);
+        storeEight(row + x, word);
     }
     for (; x <= xr; ++x) {
-        diff |= row[x] ^ eight[x & 7];
-        row[x] = eight[x & 7];
+        const auto c = static_cast<std::uint8_t>(word);
+        diff |= row[x] ^ c;
+        row[x] = c;
+        word >>= 8;
     }
     changed_ |= diff != 0;
 }
@@ -466,6 +463,12 @@ void Surface::useTile(std::span<const std::uint8_t> pattern) {
     }
     const std::size_t bytes = std::min<std::size_t>(pattern.size(), 256);
     tileRows_ = static_cast<int>((bytes + 3) / 4);
+    // The map fills hex after hex with a few tiles: the colours of the last
+    // one are kept.
+    if (std::ranges::equal(pattern.first(bytes), tilePattern_)) {
+        return;
+    }
+    tilePattern_.assign(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(bytes));
     tileColours_.resize(static_cast<std::size_t>(tileRows_) * 8);
     for (int r = 0; r < tileRows_; ++r) {
         std::uint8_t planes[4] = {};
@@ -599,8 +602,11 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-TurtlePath::TurtlePath(std::string_view commands) {
-    TurtleReader in(commands);
+// Reads the commands of a turtle string and hands each movement and colour
+// to `emit` in order.
+template <typename Emit>
+void TurtlePath::Read(std::string_view text, Emit&& emit) {
+    TurtleReader in(text);
     bool moveOnly = false;   // B, until the next movement
     bool returnPen = false;  // N, likewise
     while (!in.AtEnd()) {
@@ -616,7 +622,7 @@ TurtlePath::TurtlePath(std::string_view commands) {
             continue;
         }
         if (letter == 'C') {
-            commands_.push_back({Kind::Colour, false, false, std::clamp(in.Number(present, signedForm), 0, 15), 0});
+            emit(Command{Kind::Colour, false, false, std::clamp(in.Number(present, signedForm), 0, 15), 0});
             continue;
         }
         Command move{Kind::Relative, moveOnly, returnPen, 0, 0};
@@ -648,45 +654,56 @@ TurtlePath::TurtlePath(std::string_view commands) {
             }
             move = {Kind::Relative, moveOnly, returnPen, step->dx * n, step->dy * n};
         }
-        commands_.push_back(move);
+        emit(move);
         moveOnly = false;
         returnPen = false;
     }
 }
 
-void Surface::RunTurtle(std::string_view commands) { RunTurtle(TurtlePath(commands)); }
+TurtlePath::TurtlePath(std::string_view commands) {
+    Read(commands, [this](const Command& c) { commands_.push_back(c); });
+}
+
+void Surface::RunTurtle(std::string_view commands) {
+    TurtlePath::Read(commands, [this](const TurtlePath::Command& c) { runTurtleCommand(c); });
+    finishOperation();
+}
 
 void Surface::RunTurtle(const TurtlePath& path) {
     for (const TurtlePath::Command& c : path.commands_) {
-        int targetX = penX_;
-        int targetY = penY_;
-        switch (c.kind) {
-            case TurtlePath::Kind::Colour:
-                drawing_ = c.a;
-                continue;
-            case TurtlePath::Kind::Relative:
-                targetX = penX_ + c.a;
-                targetY = penY_ + c.b;
-                break;
-            case TurtlePath::Kind::Absolute:
-                targetX = c.a;
-                targetY = c.b;
-                break;
-            case TurtlePath::Kind::AbsoluteX:
-                targetX = c.a;
-                break;
-        }
-        targetX = std::clamp(targetX, -kTurtleLimit, kTurtleLimit);
-        targetY = std::clamp(targetY, -kTurtleLimit, kTurtleLimit);
-        if (!c.moveOnly) {
-            drawLine(penX_, penY_, targetX, targetY, static_cast<std::uint8_t>(drawing_), kSolidLine);
-        }
-        if (!c.returnPen) {
-            penX_ = targetX;
-            penY_ = targetY;
-        }
+        runTurtleCommand(c);
     }
     finishOperation();
+}
+
+void Surface::runTurtleCommand(const TurtlePath::Command& c) {
+    int targetX = penX_;
+    int targetY = penY_;
+    switch (c.kind) {
+        case TurtlePath::Kind::Colour:
+            drawing_ = c.a;
+            return;
+        case TurtlePath::Kind::Relative:
+            targetX = penX_ + c.a;
+            targetY = penY_ + c.b;
+            break;
+        case TurtlePath::Kind::Absolute:
+            targetX = c.a;
+            targetY = c.b;
+            break;
+        case TurtlePath::Kind::AbsoluteX:
+            targetX = c.a;
+            break;
+    }
+    targetX = std::clamp(targetX, -kTurtleLimit, kTurtleLimit);
+    targetY = std::clamp(targetY, -kTurtleLimit, kTurtleLimit);
+    if (!c.moveOnly) {
+        drawLine(penX_, penY_, targetX, targetY, static_cast<std::uint8_t>(drawing_), kSolidLine);
+    }
+    if (!c.returnPen) {
+        penX_ = targetX;
+        penY_ = targetY;
+    }
 }
 
 // ---------------------------------------------------------------- image blocks

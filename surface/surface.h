@@ -51,6 +51,8 @@ private:
         bool returnPen;  // N
         int a, b;        // colour; step or target; target x (AbsoluteX)
     };
+    template <typename Emit>
+    static void Read(std::string_view text, Emit&& emit);
     std::vector<Command> commands_;
 };
 
@@ -187,6 +189,7 @@ private:
     void drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t style);
     void fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);
     void RegionFill(int x, int y, int borderColour, int fillColour, std::span<const std::uint8_t> pattern);
+    void runTurtleCommand(const TurtlePath::Command& c);
     void useTile(std::span<const std::uint8_t> pattern);
     void fillRows(int x0, int y0, std::span<const RowSpan> rows, std::uint8_t colour);
     void fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour);
@@ -215,6 +218,7 @@ private:
     // Per tile row its 8 colours, repeated to 64 bytes; rows in use.
     std::vector<std::uint8_t> tileColours_;
     int tileRows_ = 0;
+    std::vector<std::uint8_t> tilePattern_;  // the pattern tileColours_ was made from
 };
 
 }  // namespace vh
