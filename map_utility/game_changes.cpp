@@ -25,6 +25,17 @@ bool Keep(MapState& s, const std::string& name) {
     return true;
 }
 
+// Puts the step's records back as they were, all of them or none.
+bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoStep& step) {
+    const std::string name = s.GameFileName();
+    // A change that lengthened a short file is undone by putting the whole
+    // file back, at its old length.
+    if (step.lengthAfter > step.lengthBefore) return WriteFileAtomically(s.dir, name, WithStepUndone(content, step));
+    std::vector<RecordWrite> writes;
+    for (const RecordChange& r : step.records) writes.push_back({r.recordNumber, {r.before.begin(), r.before.end()}});
+    return WriteRecords(s.dir, name, kHexRecordSize, writes);
+}
+
 }  // namespace
 
 void ShowChangeRefused(MapState& s, const std::string& name) {
@@ -73,7 +84,7 @@ void UndoLastChange(MapState& s) {
         s.input.Beep();
         return;
     }
-    if (!WriteFileAtomically(s.dir, s.GameFileName(), WithStepUndone(*content, *step))) {
+    if (!writeBack(s, *content, *step)) {
         s.Undo.Push(std::move(*step));
         ShowChangeRefused(s, s.GameFileName());
         return;

@@ -317,6 +317,22 @@ TEST(Undo, AnotherGameEndsTheUndoList) {
     EXPECT_EQ(rig.host.Bells(), 1);
 }
 
+// A damaged game file, shorter than a game: the edit lengthens it, F6 gives
+// the short file back byte for byte.
+TEST(Undo, AnEditOfAShortFileIsUndoneToTheShortFile) {
+    Small small(HexWorld{});
+    const std::vector<std::uint8_t> shortGame(41, 7);
+    small.dir.Write(small.name, shortGame);
+    Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
+    int changed = 0;
+    EditHex(session.s, 10, 10, changed);
+    ASSERT_GT(small.dir.Bytes(small.name).size(), shortGame.size());
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), shortGame);
+    EXPECT_EQ(small.dir.Bytes("history/1650.007/0001.dat"), shortGame);
+    EXPECT_EQ(session.host.Bells(), 0);
+}
+
 // The step arithmetic on contents of a short file: undoing a write past its
 // end makes it short again.
 TEST(Undo, AStepOnAShortFileGivesTheShortFileBack) {
