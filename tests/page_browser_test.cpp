@@ -169,6 +169,17 @@ TEST_F(PageInBrowser, HoveringAHexShowsThePanelsWordsForItsRecords) {
         EXPECT_EQ(Text("panel"), Lines({"Hex: " + HexNumberText(c, r), terrain(c, r)})) << c << "," << r;
     }
 
+    // Every seventeenth hex, at its middle and near its left and right sides, is
+    // found under the pointer.
+    for (int k = 1; k <= kHexCount; k += 17) {
+        const auto [cx, cy] = HexPoint(RecordColumn(k), RecordRow(k));
+        for (const double dx : {0.0, -17.0, 17.0}) {
+            browser->MoveMouse(cx + dx, cy);
+            ASSERT_EQ(Text("panel").substr(0, 9), "Hex: " + HexNumberText(RecordColumn(k), RecordRow(k)))
+                << "at " << dx << " from the middle";
+        }
+    }
+
     // A click pins the hex: moving on leaves it shown until a second click.
     const auto [x, y] = HexPoint(5, 3);
     browser->Click(x, y);
