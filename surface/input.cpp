@@ -63,9 +63,13 @@ int Input::ReadKeyCode() {
 }
 
 void Input::WaitRelease() {
-    // Only what is already in the buffer is dropped; no poll in between.
+    // Only what is already in the buffer is dropped; no poll in between. An
+    // Alt pressed during the wait that ends here is forgotten with it: only
+    // the main loop looks for Alt, and it would open the menu bar long after
+    // the key was let go.
     while (host_.TakeKeystroke()) {
     }
+    host_.TakeAltPress();
     int y = 0, x = 0, left = 0, right = 0;
     do {
         MouseStatus(y, x, left, right);
@@ -85,7 +89,10 @@ void Input::WaitKeyOrClick() {
 
 Keystroke Input::WaitKeystroke() {
     for (;;) {
-        if (auto key = ReadKeystroke()) return *key;
+        if (auto key = ReadKeystroke()) {
+            host_.TakeAltPress();  // as in WaitRelease
+            return *key;
+        }
     }
 }
 

@@ -34,11 +34,13 @@ public:
     // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the
     // cursor keys, 0 for no key or any other key (which is consumed).
     int ReadKeyCode();
-    // Drops waiting keystrokes, then waits until both buttons are up.
+    // Drops waiting keystrokes and a pending Alt press, then waits until both
+    // buttons are up.
     void WaitRelease();
     // WaitRelease, then waits for a keystroke or a button, then WaitRelease.
     void WaitKeyOrClick();
-    // Polls until a keystroke arrives and returns it.
+    // Polls until a keystroke arrives and returns it; an Alt pressed
+    // meanwhile is forgotten.
     Keystroke WaitKeystroke();
 
     void PlayTone(int frequencyHz, double durationTicks);

@@ -393,6 +393,33 @@ TEST(MainLoop, AltThenAltLeavesKeyboardModeWithNothingChosen) {
     EXPECT_EQ(escape.s.ViewTopRow, 11);
 }
 
+// Only the main loop looks for Alt. A press made while a menu, a box or a
+// dialog waited is forgotten when that wait ends: the cursor key after it
+// scrolls the map instead of moving along the bar in keyboard menu mode.
+TEST(MainLoop, AltPressedWhileAnotherWaitWasOpenIsForgotten) {
+    const struct {
+        const char* name;
+        std::vector<ScriptStep> steps;
+    } cases[] = {
+        {"title box", Script({AltPress(), Idle(), Idle(), DismissTitle()})},
+        {"Game menu", Script({DismissTitle(), BarClick(12), AltPress(), Idle(), Idle(), MenuKeys({keys::kEscape})})},
+        {"key screen", Script({DismissTitle(), MenuKeys({keys::F(2)}), AltPress(), Idle(), Idle(),
+                               MenuKeys({keys::kEnter})})},
+        {"entry field", Script({DismissTitle(), BarClick(68), MenuKeys({keys::kEnter}), AltPress(), Idle(), Idle(),
+                                MenuKeys({keys::kEscape})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScriptStep> steps = c.steps;
+        const auto down = MenuKeys({keys::kDown});
+        steps.insert(steps.end(), down.begin(), down.end());
+        LoopRig rig(steps);
+        rig.Run();
+        EXPECT_EQ(rig.s.ViewTopRow, 11) << "Down scrolled the map";
+        EXPECT_EQ(rig.s.KeyMenuIndex, 1);
+    }
+}
+
 TEST(MainLoop, StartsWithTheTitleBoxAndF10Exits) {
     {
         LoopRig rig(Script({}));
