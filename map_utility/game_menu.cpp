@@ -40,6 +40,7 @@ constexpr Rect kNewGamePanel = {184, 207, 456, 256};
 constexpr Rect kNoFilePanel = {200, 223, 432, 256};
 constexpr Rect kActiveFilePanel = {184, 223, 440, 240};
 constexpr Rect kErasePanel = {192, 207, 440, 256};
+constexpr Rect kMissingGamePanel = {184, 223, 456, 256};
 
 // What the common steps give: the scenario, the number as typed (without
 // leading zeros), the file name, and whether a game file of that name exists.
@@ -126,6 +127,12 @@ bool CopyBaseFile(MapState& s, const Candidate& c) {
 }
 
 }  // namespace
+
+void ReportMissingGameFile(MapState& s) {
+    const std::string name = s.GameFileName();
+    if (RegularFileExists(s.dir, name)) return;
+    ShowMessage(s, kMissingGamePanel, {{15, 25, "Game file " + name + " is missing."}, {16, 25, "Load or create a game."}});
+}
 
 void GameMenu(MapState& s, int& changed) {
     changed = 0;

@@ -12,4 +12,9 @@ void LoadGame(MapState& s, int& changed);
 void EraseGame(MapState& s);
 void SelectSetupData(MapState& s, int& changed);
 
+// When the current game file is not there, a panel in the look of the Game
+// menu's failure panels: "Game file <name> is missing." / "Load or create a
+// game.".
+void ReportMissingGameFile(MapState& s);
+
 }  // namespace vh

@@ -95,6 +95,7 @@ bool saveHex(MapState& s, GameFile& file, Hex hex) {
     if (!before) return false;
     const bool written = file.Write(hex, s.HexRec);
     EndGameChange(s, *before);
+    if (!written) ShowChangeRefused(s, s.GameFileName());
     return written;
 }
 
@@ -306,7 +307,10 @@ void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeS
     // The game file stays open until the editor ends; without it there is
     // nothing to edit.
     auto game = GameFile::Open(s.dir, s.GameFileName());
-    if (!game) return;
+    if (!game) {
+        ShowChangeRefused(s, s.GameFileName());
+        return;
+    }
     const Hex hex{column, row};
     auto record = game->Read(hex);
     if (!record) return;

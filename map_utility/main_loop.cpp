@@ -274,6 +274,7 @@ void MainLoop(MapState& s) {
     DrawMenuBar(s);
     RedrawMap(s);
     ShowTitleBox(s);
+    ReportMissingGameFile(s);
     s.KeyMenuIndex = 1;
     s.ModelHexes.assign(451, 0);
     s.ModelHexCount = 0;

@@ -41,7 +41,10 @@ void changeAlliance(MapState& s) {
     // Every hex of the nation changes together or none does.
     {
         auto game = GameFile::Open(s.dir, s.GameFileName());
-        if (!game) return;
+        if (!game) {
+            ShowChangeRefused(s, s.GameFileName());
+            return;
+        }
         // The whole move is one change that F6 can take back.
         const auto before = BeginGameChange(s);
         if (!before) return;

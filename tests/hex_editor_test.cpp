@@ -672,15 +672,31 @@ TEST(HexEditor, MissingGameFileChangesNothing) {
     }
 }
 
+// Every item of the editor on a game file that cannot be written: a panel
+// says so with the bell as soon as the item is chosen, nothing is reported
+// as changed, and the key that dismisses it leaves the screen as it was.
 TEST(HexEditor, ReadOnlyGameFileIsNotReportedAsChanged) {
     RunWithoutPrivileges([] {
-        GameDir dir;
-        HexWorld{}.WriteTo(dir, kGame);
-        std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
-        const auto before = dir.Bytes(kGame);
-        Session session(dir, kGame, Script({Choose(1), Choose(1), Choose(4)}));
-        EXPECT_EQ(runEditor(session).changed, 0);
-        EXPECT_EQ(dir.Bytes(kGame), before);
+        for (int item = 1; item <= 3; ++item) {
+            SCOPED_TRACE(item);
+            GameDir dir;
+            HexWorld{}.WriteTo(dir, kGame);
+            std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
+            const auto before = dir.Bytes(kGame);
+            Session shown(dir, kGame, Choose(item));
+            EXPECT_TRUE(runEditor(shown).ended);
+            EXPECT_EQ(shown.FrameText(15, 25, 31), "Game file " + std::string(kGame) + " could not be");
+            EXPECT_EQ(shown.FrameText(16, 25, 29), "written. Nothing was changed.");
+            EXPECT_EQ(shown.host.Bells(), 1);
+
+            Session session(dir, kGame, Script({Choose(item), Enter()}));
+            const std::vector<std::uint8_t> screen(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
+            const EditRun run = runEditor(session);
+            EXPECT_FALSE(run.ended);
+            EXPECT_EQ(run.changed, 0);
+            EXPECT_TRUE(std::equal(screen.begin(), screen.end(), session.s.screen.Pixels().begin()));
+            EXPECT_EQ(dir.Bytes(kGame), before);
+        }
     });
 }
 

@@ -11,6 +11,7 @@
 #include "map_utility/options_menu.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
@@ -23,6 +24,7 @@ using testing::HexWorld;
 using testing::Script;
 using testing::Session;
 using testing::ReadParams;
+using testing::RunWithoutPrivileges;
 using testing::WriteParams;
 
 constexpr const char* kGame = "1650.007";
@@ -315,13 +317,38 @@ TEST(OptionsMenu, SwitchingIconsOffRedrawsTheWindowWithoutThem) {
     EXPECT_EQ(switchedOff, neverOn);
 }
 
-TEST(OptionsMenu, MissingGameFileIsNotCreated) {
-    GameDir dir;
-    HexWorld{}.WriteTo(dir, kGame);
-    std::filesystem::remove(dir / kGame);
-    Session session(dir, kGame, Script({Choose(3), Choose(3), Choose(2)}));
-    EXPECT_FALSE(runOptions(session));
-    EXPECT_FALSE(dir.Has(kGame));
+// A move that cannot be written is said so on a panel with the bell; the
+// key that dismisses it leaves the screen as it was and the file untouched.
+TEST(OptionsMenu, AllianceMoveThatCannotBeWrittenSaysSo) {
+    RunWithoutPrivileges([] {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(readOnly ? "read-only game file" : "missing game file");
+            GameDir dir;
+            HexWorld{}.WriteTo(dir, kGame);
+            if (readOnly) {
+                std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
+            } else {
+                std::filesystem::remove(dir / kGame);
+            }
+            const auto before = dir.Bytes(kGame);
+            const auto steps = Script({Choose(3), Choose(3), Choose(2)});
+            Session shown(dir, kGame, steps);
+            EXPECT_TRUE(runOptions(shown));
+            EXPECT_EQ(shown.FrameText(15, 25, 31), "Game file 1650.007 could not be");
+            EXPECT_EQ(shown.FrameText(16, 25, 29), "written. Nothing was changed.");
+            testing::ExpectPanelAt(shown.host, 184, 456, 223, 256);
+            EXPECT_EQ(shown.host.Bells(), 1);
+
+            Session dismissed(dir, kGame, Script({steps, Enter()}));
+            const std::vector<std::uint8_t> screen(dismissed.s.screen.Pixels().begin(),
+                                                   dismissed.s.screen.Pixels().end());
+            EXPECT_FALSE(runOptions(dismissed));
+            EXPECT_TRUE(std::equal(screen.begin(), screen.end(), dismissed.s.screen.Pixels().begin()))
+                << "the screen is restored";
+            EXPECT_EQ(dir.Has(kGame), readOnly) << "a missing file is not created";
+            EXPECT_EQ(dir.Bytes(kGame), before);
+        }
+    });
 }
 
 }  // namespace
