@@ -14,5 +14,5 @@ int main() {
         std::cerr << "vh_map: cannot open a window: " << error << "\n";
         return 1;
     }
-    return vh::RunMapUtility(*host, ".", std::cout);
+    return vh::RunMapUtility(*host, ".", std::cout, std::cerr);
 }

@@ -3,7 +3,10 @@
 namespace vh {
 
 MapState::MapState(Host& h, std::filesystem::path directory, std::ostream& out)
-    : dir(std::move(directory)), console(out), host(h), screen(), input(h, screen) {}
+    : MapState(h, std::move(directory), out, out) {}
+
+MapState::MapState(Host& h, std::filesystem::path directory, std::ostream& out, std::ostream& err)
+    : dir(std::move(directory)), console(out), errors(err), host(h), screen(), input(h, screen) {}
 
 World ReadWorld(const MapState& s) { return World::Read(s.dir, s.GameFileName()); }
 

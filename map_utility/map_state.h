@@ -27,7 +27,10 @@ struct ProgramExit {
 };
 
 struct MapState {
+    // `errors` receives what goes wrong out of the player's sight (a
+    // parameters file that cannot be saved); by default the console.
     MapState(Host& host, std::filesystem::path directory, std::ostream& console);
+    MapState(Host& host, std::filesystem::path directory, std::ostream& console, std::ostream& errors);
     MapState(const MapState&) = delete;
     MapState& operator=(const MapState&) = delete;
 
@@ -35,6 +38,7 @@ struct MapState {
     std::filesystem::path dir;
     // The terminal the start-up messages go to.
     std::ostream& console;
+    std::ostream& errors;
 
     Host& host;
     Surface screen;

@@ -1,9 +1,12 @@
 #include "map_utility/startup.h"
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "map_utility/main_loop.h"
 #include "map_view/map_drawing.h"
+#include "map_view/map_window.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 
@@ -38,51 +41,81 @@ void LoadTerrainTiles(MapState& s) { s.TerrainTiles = TerrainTilePatterns(); }
 
 void LoadParameters(MapState& s) {
     ParamsRecordBytes bytes{};
-    // Opening creates an empty file on the first run; a short file reads its
-    // missing bytes as 0.
-    if (auto file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite)) {
-        file->Read(1, bytes);
-    }
+    // Read-only is enough to read, so a file the player protected is still
+    // read. A missing file is created empty on the first run; a short file
+    // reads its missing bytes as 0.
+    auto file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::ReadOnly);
+    if (!file) file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite);
+    if (file) file->Read(1, bytes);
     const ParamsRecord p = DecodeParamsRecord(bytes);
     s.ViewLeftColumn = p.ViewLeftColumn;
     s.ViewTopRow = p.ViewTopRow;
     s.ShowIcons = ShowIconsOf(p);
     s.RightButtonAction = p.RightButtonAction;
 
-    // A stored origin below 1 would address records before the start of a file.
-    if (s.ViewLeftColumn < 1) s.ViewLeftColumn = 1;
-    if (s.ViewTopRow < 1) s.ViewTopRow = 1;
+    // The origin is kept to the windows the map has: one below 1 would
+    // address records before the start of a file, one past the last window
+    // would make every scroll towards the map's end look dead.
+    const MapWindow window(s.ViewLeftColumn, s.ViewTopRow);
+    s.ViewLeftColumn = window.LeftColumn();
+    s.ViewTopRow = window.TopRow();
     // An identifier of neither scenario, or 0, stands for the default game.
     s.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
 }
 
 int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
 
-void SaveParameters(MapState& s) {
+ParamsSave SaveParameters(MapState& s) {
+    // The owner's write bit counts for the superuser too, whom the writer
+    // would let replace the file.
+    if (IsWriteProtected(s.dir, kParamsFileName)) return ParamsSave::ReadOnly;
     ParamsRecord p;
     p.CurrentGameId = static_cast<std::int16_t>(s.CurrentGameId());
     p.ViewLeftColumn = static_cast<std::int16_t>(s.ViewLeftColumn);
     p.ViewTopRow = static_cast<std::int16_t>(s.ViewTopRow);
     p.ShowIcons = static_cast<std::int16_t>(s.ShowIcons);
     p.RightButtonAction = static_cast<std::int16_t>(s.RightButtonAction);
-    const ParamsRecordBytes bytes = EncodeParamsRecord(p);
-    // Written whole under a temporary name and renamed, so a crash mid-write
-    // never leaves a damaged file.
-    WriteFileAtomically(s.dir, kParamsFileName, bytes);
+    const ParamsRecordBytes record = EncodeParamsRecord(p);
+    // Record 1 is replaced; whatever a longer file holds after it stays, as
+    // with a write of the record in place. The file is written whole under a
+    // temporary name and renamed, so a crash mid-write never leaves a
+    // damaged file.
+    std::vector<std::uint8_t> bytes = ReadWholeFile(s.dir, kParamsFileName).value_or(std::vector<std::uint8_t>{});
+    if (bytes.size() < record.size()) bytes.resize(record.size());
+    std::copy(record.begin(), record.end(), bytes.begin());
+    switch (WriteFileAtomically(s.dir, kParamsFileName, bytes, Replace::Existing)) {
+        case WriteOutcome::Written: return ParamsSave::Written;
+        case WriteOutcome::NotWritable: return ParamsSave::ReadOnly;
+        default: return ParamsSave::Failed;
+    }
 }
 
 void ExitProgram(MapState& s) {
     SelectGlyphs(s.screen, s.glyphs.RomGlyphTable);
     s.input.MouseCursor(0);
-    SaveParameters(s);
+    switch (SaveParameters(s)) {
+        case ParamsSave::Written: break;
+        case ParamsSave::ReadOnly:
+            s.errors << "vh_map: " << kParamsFileName << " is read-only and was left as it is;"
+                     << " the settings of this run were not saved.\n";
+            break;
+        case ParamsSave::Failed:
+            s.errors << "vh_map: " << kParamsFileName << " could not be written;"
+                     << " the settings of this run were not saved.\n";
+            break;
+    }
     throw ProgramExit{0};
 }
 
 int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console) {
+    return RunMapUtility(host, dir, console, console);
+}
+
+int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console, std::ostream& errors) {
     // What an earlier run was stopped in the middle of writing goes first.
     RemoveLeftoverTemporaryFiles(dir);
     if (!CheckMapFile(dir, console) || !CheckBaseFiles(dir, console)) return 1;
-    MapState s(host, dir, console);
+    MapState s(host, dir, console, errors);
     try {
         s.screen.EnterGraphicsScreen();
         s.TextColour = 11;

@@ -14,6 +14,8 @@ namespace vh {
 // the set-up and the main loop, until ExitProgram or the host's end. Returns
 // the exit status.
 int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console);
+// As above; a parameters file that cannot be saved is reported on `errors`.
+int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console, std::ostream& errors);
 
 // The start-up sequence up to the main loop. False when a check failed (its
 // message was printed and nothing was changed on disk).
@@ -26,10 +28,14 @@ void LoadParameters(MapState& s);
 // except that a record with the window origin 0, 0 (a file never written)
 // turns the icons on.
 int ShowIconsOf(const ParamsRecord& p);
-void SaveParameters(MapState& s);
+// Written: the file holds the five values. ReadOnly: the player's read-only
+// file was left as it is. Failed: it could not be written.
+enum class ParamsSave { Written, ReadOnly, Failed };
+ParamsSave SaveParameters(MapState& s);
 
-// Restores the glyphs, saves the parameters and unwinds to the program's
-// entry by throwing ProgramExit.
+// Restores the glyphs, saves the parameters (saying on `errors` when they
+// could not be saved) and unwinds to the program's entry by throwing
+// ProgramExit.
 [[noreturn]] void ExitProgram(MapState& s);
 
 }  // namespace vh

@@ -227,6 +227,14 @@ std::int64_t FileLength(const fs::path& dir, std::string_view name) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+bool IsWriteProtected(const fs::path& dir, std::string_view name) {
+    auto found = FindEntry(dir, name);
+    struct stat st{};
+    if (!found || ::stat(found->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The owner's bit decides for the superuser too, whom access() lets write.
+    return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, found->c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 bool RemoveFile(const fs::path& dir, std::string_view name) {
     auto found = FindEntry(dir, name);
     if (!found || !IsRegularFile(*found)) return false;

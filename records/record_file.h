@@ -31,6 +31,11 @@ bool RegularFileExists(const std::filesystem::path& dir, std::string_view name);
 // regular file. Never creates anything.
 std::int64_t FileLength(const std::filesystem::path& dir, std::string_view name);
 
+// True when a regular file of that name exists and is read-only: its owner
+// may not write it, or this process may not. Such a file is the player's to
+// keep; a writer that replaces files whole would otherwise get round it.
+bool IsWriteProtected(const std::filesystem::path& dir, std::string_view name);
+
 // Deletes the regular file of that name. False when there was none or the
 // deletion failed.
 bool RemoveFile(const std::filesystem::path& dir, std::string_view name);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -242,11 +243,15 @@ std::vector<std::uint8_t> WithField(std::vector<std::uint8_t> bytes, std::size_t
 // the parameters changed.
 void TourAndCheck(const GameDir& dir) {
     const Listing before = Snapshot(dir);
+    const std::vector<std::uint8_t> params = dir.Bytes("MParams.Dat");  // empty when missing
     const RunResult r = RunSession(dir, TourOfEveryScreen());
     EXPECT_FALSE(r.threw) << r.what;
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
-    EXPECT_EQ(ParamsWords(dir).size(), 5u);
+    // Record 1 is written; what a longer file holds after it stays.
+    const std::vector<std::uint8_t> saved = dir.Bytes("MParams.Dat");
+    ASSERT_EQ(saved.size(), std::max<std::size_t>(params.size(), 10));
+    EXPECT_TRUE(std::equal(saved.begin() + 10, saved.end(), params.begin() + std::min<std::size_t>(params.size(), 10)));
     ExpectOnlyParamsChanged(before, Snapshot(dir));
 }
 
@@ -693,7 +698,8 @@ TEST(DamagedData, ReadOnlyDirectory) {
         const Listing before = Snapshot(dir);
         Tour t;
         t.key(keys::kEnter);
-        // An edit of a read-only game file, then New Game in a read-only directory.
+        // The stored right-button action opens the editor on the read-only
+        // game file (refused with a panel), then New Game in a read-only directory.
         t.click(250, 250, Button::Right).keys({keys::kEnter, keys::kEnter, keys::kDown, keys::kDown, keys::kDown,
                                                keys::kEnter, keys::kEscape, keys::kEnter});
         t.bar(kGameX).keys({keys::kEnter, keys::kEnter}).type("9").keys({keys::kEnter, keys::Char('y'), keys::kEnter});
@@ -704,6 +710,8 @@ TEST(DamagedData, ReadOnlyDirectory) {
         ::chmod(dir.Path().c_str(), 0755);
         EXPECT_FALSE(r.threw) << r.what;
         EXPECT_EQ(Snapshot(dir), before) << "nothing could be written, and nothing half-written is left";
+        EXPECT_NE(r.console.find("MParams.Dat is read-only and was left as it is"), std::string::npos)
+            << "the read-only parameters file is read, kept and reported at the exit";
     });
 }
 

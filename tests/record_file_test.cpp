@@ -146,6 +146,23 @@ TEST(AtomicFileWriter, AbandonedWriteLeavesNothing) {
     EXPECT_TRUE(dir.Listing().empty());
 }
 
+// A file whose owner may not write it counts as protected for the superuser
+// too, who could write it anyway.
+TEST(RecordFiles, WriteProtectionIsTheOwnersWriteBit) {
+    GameDir dir;
+    dir.Write("kept", Words({1}));
+    dir.Write("open", Words({1}));
+    std::filesystem::create_directory(dir / "folder");
+    ::chmod((dir / "kept").c_str(), 0444);
+    ::chmod((dir / "folder").c_str(), 0555);
+    EXPECT_TRUE(IsWriteProtected(dir.Path(), "kept"));
+    EXPECT_TRUE(IsWriteProtected(dir.Path(), "KEPT")) << "found in any case";
+    EXPECT_FALSE(IsWriteProtected(dir.Path(), "open"));
+    EXPECT_FALSE(IsWriteProtected(dir.Path(), "missing"));
+    EXPECT_FALSE(IsWriteProtected(dir.Path(), "folder")) << "only a regular file";
+    ::chmod((dir / "folder").c_str(), 0755);
+}
+
 TEST(AtomicFileWriter, ReadOnlyDirectoryFailsCleanly) {
     RunWithoutPrivileges([] {
         GameDir dir;

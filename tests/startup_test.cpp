@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "map_utility/startup.h"
@@ -7,6 +12,7 @@
 #include "surface/scripted_host.h"
 #include "loop_rig.h"
 #include "support/game_dir.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
@@ -85,6 +91,9 @@ TEST(StartUp, ParametersAndTheirDefaults) {
         {"negative identifier", Words({-1000, 2, 2, 0, 0}), false, 2000, 2, 2, 0, 0, "2950.000"},
         {"negative origin", Words({1001, -5, -3, 0, 1}), false, 1001, 1, 1, 0, 1, "1650.001"},
         {"short file", {0xD2, 0x07, 4, 0}, false, 2002, 4, 1, 0, 0, "2950.002"},
+        {"origin past the last window", Words({2000, 40, 35, 1, 0}), false, 2000, 31, 29, 1, 0, "2950.000"},
+        {"origin at the largest word", Words({2000, 32767, 32767, 0, 0}), false, 2000, 31, 29, 0, 0, "2950.000"},
+        {"origins summing to 0", Words({2000, -3, 3, 0, 0}), false, 2000, 1, 3, 1, 0, "2950.000"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +187,242 @@ TEST(StartUp, TheNextRunStartsWhereF10LeftOff) {
     EXPECT_GT(s.ViewLeftColumn, 1) << "the scroll right is kept";
     EXPECT_EQ(s.ShowIcons, 1);
     EXPECT_EQ(saved, Words({1000, s.ViewLeftColumn, s.ViewTopRow, 1, 0}));
+}
+
+}  // namespace
+}  // namespace vh
+
+// --- Whole runs over parameters files of every shape.
+
+namespace vh {
+namespace {
+
+using testing::BarClick;
+using testing::DismissTitle;
+using testing::GameDir;
+using testing::HeldClick;
+using testing::MenuKeys;
+using testing::RunWithoutPrivileges;
+using testing::Words;
+
+// A scripted host that runs an action right after a marked step was applied,
+// while the frame of that poll is the last one presented.
+class MarkedHost : public ScriptedHost {
+public:
+    using ScriptedHost::ScriptedHost;
+    void At(std::size_t step, std::function<void()> action) { actions_.emplace(step + 1, std::move(action)); }
+    void Present(const Surface& screen) override {
+        ScriptedHost::Present(screen);
+        const std::size_t applied = total_ - StepsLeft();
+        if (auto it = actions_.find(applied); it != actions_.end()) {
+            auto action = std::move(it->second);
+            actions_.erase(it);
+            action();
+        }
+    }
+    void Start() { total_ = StepsLeft(); }
+
+private:
+    std::size_t total_ = 0;
+    std::map<std::size_t, std::function<void()>> actions_;
+};
+
+// A script built step by step, with named frames taken on the way.
+struct WholeRun {
+    std::vector<ScriptStep> steps;
+    std::vector<std::pair<std::size_t, std::function<void()>>> marks;
+    std::map<std::string, std::vector<std::uint8_t>> frames;
+    MarkedHost* host = nullptr;
+
+    WholeRun& add(const std::vector<ScriptStep>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return *this;
+    }
+    WholeRun& keys(std::initializer_list<Keystroke> k) { return add(MenuKeys(k)); }
+    // Two quiet polls, then the frame is kept under `name` (and `then` runs).
+    WholeRun& frame(const std::string& name, std::function<void()> then = nullptr) {
+        add({Idle(), Idle()});
+        marks.emplace_back(steps.size() - 1, [this, name, then] {
+            frames[name] = host->LastFrame();
+            if (then) then();
+        });
+        return *this;
+    }
+};
+
+// The text of `n` cells from (row, column) of a frame, read against a glyph
+// table. The bottom pixel row of a cell is not compared: a menu's title row
+// carries the separator line there.
+std::string TextOf(const std::vector<std::uint8_t>& frame, const std::uint8_t* glyphs, int row, int column, int n) {
+    std::string text;
+    for (int c = column; c < column + n; ++c) {
+        char found = '?';
+        for (int code = 32; code < 128 && found == '?'; ++code) {
+            bool same = true;
+            for (int y = 0; y < 15 && same; ++y) {
+                for (int x = 0; x < 8 && same; ++x) {
+                    const bool set = frame[static_cast<std::size_t>(16 * (row - 1) + y) * kScreenWidth +
+                                           static_cast<std::size_t>(8 * (c - 1) + x)] != 0;
+                    same = set == ((glyphs[code * 16 + y] & (0x80 >> x)) != 0);
+                }
+            }
+            if (same) found = static_cast<char>(code);
+        }
+        text.push_back(found);
+    }
+    return text;
+}
+
+// The four digits after "Hex: " anywhere on the screen.
+std::string HexShown(const std::vector<std::uint8_t>& frame, const std::uint8_t* glyphs) {
+    for (int row = 1; row <= 30; ++row) {
+        const std::string line = TextOf(frame, glyphs, row, 1, 80);
+        if (auto at = line.find("Hex: "); at != std::string::npos) return line.substr(at + 5, 4);
+    }
+    return "none";
+}
+
+std::string Trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// Gives every hex of "Map.Dat" another terrain, so that a hex drawn again
+// afterwards stands out from the rest.
+void ChangeAllTerrain(const GameDir& dir) {
+    auto map = RecordFile::Open(dir.Path(), "Map.Dat", kMapRecordSize, RecordFile::Access::ReadWrite);
+    ASSERT_TRUE(map.has_value());
+    for (int k = 1; k <= 1716; ++k) {
+        MapRecordBytes bytes{};
+        ASSERT_TRUE(map->Read(k, bytes));
+        MapRecord r = DecodeMapRecord(bytes);
+        r.Terrain = static_cast<std::int16_t>(r.Terrain == 1 ? 2 : 1);
+        ASSERT_TRUE(map->Write(k, EncodeMapRecord(r)));
+    }
+}
+
+struct ParamsRun {
+    const char* what;
+    std::optional<std::vector<std::uint8_t>> stored;  // nothing: no file
+    bool readOnly;
+    const char* game;  // a game file made from its base file, or nullptr
+    // The title box, and the missing-game panel after it.
+    const char* age;
+    const char* caption;
+    bool missingGame;
+    // The hex a right click at kClick addresses; an edit of it through the
+    // Hex menu must draw it again right there (unless the write is refused).
+    const char* clicked;
+    bool baseWarning;
+    bool editRefused;
+    std::vector<std::uint8_t> saved;
+    unsigned mode;
+    const char* error;  // what standard error says at the exit
+};
+
+// Inside window cell (4, 4) whatever the parity of the window's top row.
+constexpr int kClickX = 158, kClickY = 176;
+
+TEST(StartUp, ParametersFilesOfEveryShapeInAWholeRun) {
+    const ParamsRun kRuns[] = {
+        {"3 bytes", std::vector<std::uint8_t>{0xD1, 0x07, 0x05}, false, nullptr, "Third Age, circa 2950", "Game 1",
+         true, "0804", false, true, Words({2001, 5, 1, 0, 0}), 0644, ""},
+        {"12 bytes", Words({1007, 3, 4, 1, 0, 77}), false, "1650.007", "Third Age, circa 1650", "Game 7", false,
+         "0607", false, false, Words({1007, 3, 4, 1, 0, 77}), 0644, ""},
+        {"negative origins", Words({2000, -5, -3, 1, 0}), false, nullptr, "Third Age, circa 2950", "Set-up Data",
+         false, "0404", true, false, Words({2000, 1, 1, 1, 0}), 0644, ""},
+        {"origin 40/35", Words({1007, 40, 35, 1, 0}), false, "1650.007", "Third Age, circa 1650", "Game 7", false,
+         "3432", false, false, Words({1007, 31, 29, 1, 0}), 0644, ""},
+        {"origin 32767/6", Words({1007, 32767, 6, 0, 0}), false, "1650.007", "Third Age, circa 1650", "Game 7",
+         false, "3409", false, false, Words({1007, 31, 6, 0, 0}), 0644, ""},
+        {"read-only", Words({1007, 3, 4, 0, 2}), true, "1650.007", "Third Age, circa 1650", "Game 7", false, "0607",
+         false, false, Words({1007, 3, 4, 0, 2}), 0444,
+         "vh_map: MParams.Dat is read-only and was left as it is; the settings of this run were not saved.\n"},
+        {"missing", std::nullopt, false, nullptr, "Third Age, circa 2950", "Set-up Data", false, "0404", true, false,
+         Words({2000, 1, 1, 1, 0}), 0644, ""},
+    };
+    GlyphSets glyphs;
+    FindRomGlyphs(glyphs);
+    MakeInvertedGlyphs(glyphs);
+    const std::uint8_t* text = glyphs.InvertedGlyphTable;
+    // Run as a player would, for whom a read-only file cannot be opened for writing.
+    RunWithoutPrivileges([&] {
+        for (const auto& c : kRuns) {
+            SCOPED_TRACE(c.what);
+            GameDir dir = GameDir::WithBundledWorld();
+            if (c.game) dir.CopyBundled(std::string(c.game).substr(0, 4) + ".000", c.game);
+            if (c.stored) dir.Write("MParams.Dat", *c.stored);
+            if (c.readOnly) ::chmod((dir / "MParams.Dat").c_str(), 0444);
+
+            WholeRun run;
+            run.frame("title").add(DismissTitle());
+            if (c.missingGame) run.frame("missing").keys({keys::kEnter});
+            // The right button shows hex information, except in the read-only
+            // case, whose stored 2 makes it open the hex editor's menu.
+            run.add(HeldClick(kClickX, kClickY, Button::Right, 5)).frame("clicked");
+            run.keys({c.readOnly ? keys::kEscape : keys::kEnter});
+            run.frame("before", [&dir] { ChangeAllTerrain(dir); });
+            // Hex, Edit Hex..., the clicked hex; Army/Navy, Dark Servant, Save & Exit.
+            run.add(BarClick(60)).keys({keys::kDown, keys::kDown, keys::kEnter});
+            for (const char* d = c.clicked; *d; ++d) run.keys({keys::Char(*d)});
+            run.keys({keys::kEnter});
+            if (c.baseWarning) run.keys({keys::kEnter});
+            run.keys({keys::kEnter});
+            if (c.editRefused) {
+                run.frame("refused").keys({keys::kEnter});
+            } else {
+                run.keys({keys::kDown, keys::kEnter, keys::kDown, keys::kDown, keys::kDown, keys::kEnter});
+            }
+            run.frame("after").keys({keys::F(10)});
+            run.add(std::vector<ScriptStep>(10, Idle()));  // polls for the exit to be reached
+
+            MarkedHost host(run.steps);
+            run.host = &host;
+            for (auto& [step, action] : run.marks) host.At(step, action);
+            host.Start();
+            std::ostringstream console, errors;
+            EXPECT_EQ(RunMapUtility(host, dir.Path(), console, errors), 0);
+            EXPECT_GE(host.StepsLeft(), 5u) << "the run ended through F10";
+            EXPECT_EQ(errors.str(), c.error);
+            ASSERT_EQ(run.frames.count("after"), 1u) << "the run went to its end";
+
+            EXPECT_EQ(TextOf(run.frames["title"], text, 17, 30, 21), c.age);
+            EXPECT_EQ(Trimmed(TextOf(run.frames["title"], text, 18, 29, 24)), c.caption);
+            if (c.missingGame) {
+                EXPECT_EQ(TextOf(run.frames["missing"], text, 15, 25, 30), "Game file 2950.001 is missing.");
+                EXPECT_EQ(TextOf(run.frames["missing"], text, 16, 25, 22), "Load or create a game.");
+            }
+            EXPECT_EQ(HexShown(run.frames["clicked"], text), c.clicked);
+            if (c.editRefused) {
+                EXPECT_EQ(TextOf(run.frames["refused"], text, 15, 25, 31), "Game file 2950.001 could not be");
+            }
+
+            // What the edit drew again: the clicked hex and nothing else.
+            const auto& before = run.frames["before"];
+            const auto& after = run.frames["after"];
+            int changed = 0, outside = 0;
+            for (int y = 16; y < kScreenHeight; ++y) {
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+                    if (before[i] == after[i]) continue;
+                    ++changed;
+                    if (std::abs(x - kClickX) > 33 || std::abs(y - kClickY) > 28) ++outside;
+                }
+            }
+            EXPECT_EQ(outside, 0) << "only the edited hex is drawn again";
+            if (c.editRefused) {
+                EXPECT_EQ(changed, 0);
+            } else {
+                EXPECT_GT(changed, 200) << "the edited hex is drawn again where it is on the screen";
+            }
+
+            EXPECT_EQ(dir.Bytes("MParams.Dat"), c.saved);
+            struct stat st{};
+            ASSERT_EQ(::stat((dir / "MParams.Dat").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.mode);
+        }
+    });
 }
 
 }  // namespace

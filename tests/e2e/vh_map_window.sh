@@ -14,7 +14,8 @@
 #          through the Hex menu gets its army icon, drawn inside its hex only;
 #          the base data chosen through the Game menu, then the game loaded
 #          again through "Load Game"; the Help menu opened with Alt and the
-#          cursor keys.
+#          cursor keys, and an Alt pressed in the Game menu forgotten when it
+#          closes.
 #
 #   vh_map_window.sh BUILD_DIR SOURCE_DIR
 # Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
@@ -403,6 +404,14 @@ check "the Help title is highlighted" [ "$(px count "$SHOTS/helpmenu.png" 272 0 
 press Escape
 snap helpclosed
 check "Escape closes it and the screen is as it was" same loaded helpclosed
+
+# An Alt pressed while the Game menu waits is forgotten when Escape closes
+# it: the main loop does not go into keyboard menu mode by itself.
+click_cell 1 2
+press alt
+press Escape
+snap altforgotten
+check "an Alt pressed in the Game menu is forgotten when it closes" same helpclosed altforgotten
 
 press F10
 check "F10 ends the third run" wait_exit
