@@ -43,6 +43,21 @@ private:
     std::function<void()> hook_;
 };
 
+// Gives every hex of "Map.Dat" another terrain, so that any later redraw of
+// a hex shows.
+inline void ChangeAllTerrain(const GameDir& dir) {
+    auto map = RecordFile::Open(dir.Path(), "Map.Dat", kMapRecordSize, RecordFile::Access::ReadWrite);
+    ASSERT_TRUE(map.has_value());
+    for (int k = 1; k <= 1716; ++k) {
+        MapRecordBytes bytes{};
+        ASSERT_TRUE(map->Read(k, bytes));
+        MapRecord r = DecodeMapRecord(bytes);
+        r.Terrain = static_cast<std::int16_t>(r.Terrain == 1 ? 2 : 1);
+        const MapRecordBytes out = EncodeMapRecord(r);
+        ASSERT_TRUE(map->Write(k, out));
+    }
+}
+
 // Dismisses the title box the loop shows on entry.
 inline std::vector<ScriptStep> DismissTitle() { return {Key(keys::kEnter), Idle(), Idle()}; }
 
@@ -121,20 +136,7 @@ struct LoopRig {
         return true;
     }
 
-    // Gives every hex of "Map.Dat" another terrain, so that any later redraw
-    // of a hex shows.
-    void ChangeAllTerrain() {
-        auto map = RecordFile::Open(dir.Path(), "Map.Dat", kMapRecordSize, RecordFile::Access::ReadWrite);
-        ASSERT_TRUE(map.has_value());
-        for (int k = 1; k <= 1716; ++k) {
-            MapRecordBytes bytes{};
-            ASSERT_TRUE(map->Read(k, bytes));
-            MapRecord r = DecodeMapRecord(bytes);
-            r.Terrain = static_cast<std::int16_t>(r.Terrain == 1 ? 2 : 1);
-            const MapRecordBytes out = EncodeMapRecord(r);
-            ASSERT_TRUE(map->Write(k, out));
-        }
-    }
+    void ChangeAllTerrain() { vh::testing::ChangeAllTerrain(dir); }
 
     HexRecord Hex(int column, int row) const {
         auto file = RecordFile::Open(dir.Path(), s.GameFileName(), kHexRecordSize, RecordFile::Access::ReadOnly);

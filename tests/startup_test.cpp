@@ -198,6 +198,7 @@ namespace vh {
 namespace {
 
 using testing::BarClick;
+using testing::ChangeAllTerrain;
 using testing::DismissTitle;
 using testing::GameDir;
 using testing::HeldClick;
@@ -286,20 +287,6 @@ std::string Trimmed(std::string text) {
     text.erase(0, text.find_first_not_of(' '));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
-}
-
-// Gives every hex of "Map.Dat" another terrain, so that a hex drawn again
-// afterwards stands out from the rest.
-void ChangeAllTerrain(const GameDir& dir) {
-    auto map = RecordFile::Open(dir.Path(), "Map.Dat", kMapRecordSize, RecordFile::Access::ReadWrite);
-    ASSERT_TRUE(map.has_value());
-    for (int k = 1; k <= 1716; ++k) {
-        MapRecordBytes bytes{};
-        ASSERT_TRUE(map->Read(k, bytes));
-        MapRecord r = DecodeMapRecord(bytes);
-        r.Terrain = static_cast<std::int16_t>(r.Terrain == 1 ? 2 : 1);
-        ASSERT_TRUE(map->Write(k, EncodeMapRecord(r)));
-    }
 }
 
 struct ParamsRun {
