@@ -20,11 +20,7 @@ struct BundledWorld {
     MapState s{host, VH_BUNDLED_DATA_DIR, std::cout};
     BundledWorld() {
         s.Game = *GameId::FromFileName("1650.000");
-        LoadTerrainTiles(s);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
+        PrepareScreen(s);
     }
 };
 

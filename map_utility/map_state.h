@@ -55,7 +55,6 @@ struct MapState {
     int ShowIcons = 0;
     int RightButtonAction = 0;
 
-    int TextColour = 11;
     int BaseEditWarned = 0;
 
     // The window as it is drawn: the stored origin clamped to 1..31, 1..29.

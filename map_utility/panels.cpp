@@ -15,14 +15,6 @@ void CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow, int& x1
     y2 = 16 * bottomRow;
 }
 
-int ImageWords(int x1, int x2, int y1, int y2) {
-    const int w = x2 - x1 + 1;
-    const int h = y2 - y1 + 1;
-    int bytes = 4 + 4 * h * ((w + 7) / 8);
-    if (bytes % 2 != 0) ++bytes;
-    return bytes / 2 - 1;
-}
-
 void DrawPanel(MapState& s, int x1, int x2, int y1, int y2) {
     Surface& g = s.screen;
     g.FillBox(x1, y1, x2, y2, 11);

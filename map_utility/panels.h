@@ -14,8 +14,6 @@ namespace vh {
 
 // x1 = 8 leftCol - 8, x2 = 8 rightCol, y1 = 16 topRow - 17 (not below 0), y2 = 16 bottomRow.
 void CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow, int& x1, int& x2, int& y1, int& y2);
-// Upper index of the 16-bit word array that holds the image block of the rectangle.
-int ImageWords(int x1, int x2, int y1, int y2);
 void DrawPanel(MapState& s, int x1, int x2, int y1, int y2);
 // Redraws `count` cells from (row, col) in the other glyph set: on nonzero
 // turns inverted cells into highlighted (ROM) ones, 0 turns them back.

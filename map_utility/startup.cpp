@@ -107,6 +107,14 @@ void ExitProgram(MapState& s) {
     throw ProgramExit{0};
 }
 
+void PrepareScreen(MapState& s) {
+    s.screen.EnterGraphicsScreen();
+    s.screen.SetForegroundColour(11);
+    LoadTerrainTiles(s);
+    FindRomGlyphs(s.glyphs);
+    MakeInvertedGlyphs(s.glyphs);
+}
+
 int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console) {
     return RunMapUtility(host, dir, console, console);
 }
@@ -117,12 +125,7 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
     if (!CheckMapFile(dir, console) || !CheckBaseFiles(dir, console)) return 1;
     MapState s(host, dir, console, errors);
     try {
-        s.screen.EnterGraphicsScreen();
-        s.TextColour = 11;
-        s.screen.SetForegroundColour(s.TextColour);
-        LoadTerrainTiles(s);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
+        PrepareScreen(s);
         s.input.MouseReset();
         s.input.SetQuitHandler([&s] { ExitProgram(s); });
         LoadParameters(s);

@@ -23,6 +23,10 @@ bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);
 bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console);
 // The terrain tile patterns, for the terrain key's samples.
 void LoadTerrainTiles(MapState& s);
+// The screen as start-up leaves it for the main loop: the graphics screen in
+// colour 11, the terrain tiles and both glyph sets. The program, the test rigs
+// and the benchmarks all start from it.
+void PrepareScreen(MapState& s);
 void LoadParameters(MapState& s);
 // The icons' setting LoadParameters takes from a parameters record: its own,
 // except that a record with the window origin 0, 0 (a file never written)

@@ -316,7 +316,6 @@ std::int64_t RecordFile::Length() const {
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool RecordFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
 // AtomicFileWriter
 

@@ -70,7 +70,6 @@ public:
 
     std::int64_t Length() const;
     std::size_t RecordSize() const { return recordSize_; }
-    bool Flush();
 
 private:
     RecordFile(int fd, std::size_t recordSize, std::filesystem::path path)

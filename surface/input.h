@@ -48,8 +48,6 @@ public:
     // The refusal tones: 1000 Hz then 800 Hz, half a tick each.
     void RefusalTones();
 
-    Host& GetHost() { return host_; }
-
 private:
     void Poll();
     Host& host_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "map_utility/map_state.h"
+#include "map_utility/startup.h"
 #include "surface/glyphs.h"
 #include "surface/scripted_host.h"
 #include "support/game_dir.h"
@@ -70,10 +71,7 @@ inline std::vector<ScriptStep> WithTail(std::vector<ScriptStep> steps) {
 struct DialogRig {
     explicit DialogRig(std::vector<ScriptStep> steps = {})
         : host(WithTail(std::move(steps))), s(host, dir.Path(), std::cout) {
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
+        PrepareScreen(s);
     }
 
     // Covers the screen with a pattern of all 16 colours, so that a panel

@@ -53,10 +53,7 @@ std::vector<ScriptStep> Paced(const std::vector<ScriptStep>& steps) {
 struct Session {
     explicit Session(const GameDir& dir, std::vector<ScriptStep> steps)
         : host(Paced(steps)), s(host, dir.Path(), out) {
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
+        PrepareScreen(s);
         s.Game = *GameId::FromCurrentGameId(2000);
         s.Game = *GameId::FromFileName("2950.000");
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "map_utility/map_state.h"
+#include "map_utility/startup.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/game_dir.h"
@@ -173,10 +174,7 @@ class Session {
 public:
     Session(const GameDir& dir, std::string_view gameFile, std::vector<ScriptStep> steps)
         : host(std::move(steps)), s(host, dir.Path(), std::cout) {
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
+        PrepareScreen(s);
         s.Game = *GameId::FromFileName(std::string(gameFile));
         s.ViewLeftColumn = 1;
         s.ViewTopRow = 1;

@@ -81,11 +81,7 @@ struct LoopRig {
         number.insert(0, 3 - number.size(), '0');
         const std::string name = scenario + "." + number;
         if (game != 0) dir.CopyBundled(scenario + ".000", name);
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        LoadTerrainTiles(s);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
+        PrepareScreen(s);
         s.input.MouseReset();
         s.Game = *GameId::FromCurrentGameId(setup.gameId);
         s.Game = *GameId::FromFileName(name);

@@ -32,11 +32,7 @@ struct MapFixture {
 
     MapFixture() {
         s.Game = *GameId::FromFileName("2950.000");
-        LoadTerrainTiles(s);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
+        PrepareScreen(s);
     }
 
     MapRecord& Map(int column, int row) { return map[static_cast<std::size_t>(RecordNumber(column, row) - 1)]; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "map_utility/map_state.h"
+#include "map_utility/startup.h"
 #include "support/game_dir.h"
 #include "surface/glyphs.h"
 #include "surface/scripted_host.h"
@@ -22,10 +23,7 @@ namespace vh::testing {
 // directory whose current game is "2950.000".
 struct MovementSession {
     MovementSession() : s(host, dir.Path(), std::cout) {
-        s.screen.EnterGraphicsScreen();
-        s.screen.SetForegroundColour(11);
-        FindRomGlyphs(s.glyphs);
-        MakeInvertedGlyphs(s.glyphs);
+        PrepareScreen(s);
         s.Game = *GameId::FromFileName("2950.000");
     }
     ScriptedHost host;

@@ -48,11 +48,10 @@ constexpr WordsCase kWords[] = {
     {0, 639, 0, 479, 76801},    // the whole screen
 };
 
-TEST(Panels, ImageWordsHoldsTheCapturedBlock) {
+TEST(Panels, CapturedBlockHoldsItsWords) {
     DialogRig rig;
     for (const auto& c : kWords) {
         SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
-        EXPECT_EQ(ImageWords(c.x1, c.x2, c.y1, c.y2), c.words);
         const ImageBlock block = rig.s.screen.CaptureImage(c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(block.size(), static_cast<std::size_t>(c.words + 1) * 2);
     }

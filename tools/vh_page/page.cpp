@@ -184,11 +184,7 @@ std::string keyScreenPng(void (*show)(MapState&)) {
     for (int i = 0; i < 4; ++i) host.Then(Key('x'));
     std::ostringstream console;
     MapState s(host, ".", console);
-    LoadTerrainTiles(s);
-    FindRomGlyphs(s.glyphs);
-    MakeInvertedGlyphs(s.glyphs);
-    s.screen.EnterGraphicsScreen();
-    s.screen.SetForegroundColour(11);
+    PrepareScreen(s);
     show(s);
     const auto& frame = host.LastFrame();
     const int w = host.LastFrameWidth();
