@@ -32,11 +32,7 @@ void showNoMatch(MapState& s) {
 
 }  // namespace
 
-void OriginForHex(int column, int row, int& newLeft, int& newTop) {
-    const MapWindow window = MapWindow::CentreOn({column, row});
-    newLeft = window.LeftColumn();
-    newTop = window.TopRow();
-}
+MapWindow OriginForHex(Hex hex) { return MapWindow::CentreOn(hex); }
 
 bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
     if (text.empty() || text.size() > kNameSize) return false;
@@ -57,31 +53,28 @@ int LocateName(const MapState& s, std::string_view text) {
     return 0;
 }
 
-void HexMenu(MapState& s, int& newLeft, int& newTop) {
-    newLeft = 0;
-    newTop = 0;
+std::optional<MapWindow> HexMenu(MapState& s) {
     const int choice = PopupMenu(s, 8, 20, 2, kHexMenuItems, "");
-    if (choice == 0) return;
+    if (choice == 0) return std::nullopt;
 
     if (choice == kLocate) {
         const std::string text = NameEntryBox(s, 208, 432, 223, 240, "");
-        if (text.empty() || text.front() == ' ') return;
+        if (text.empty() || text.front() == ' ') return std::nullopt;
         const int k = LocateName(s, text);
         if (k == 0) {
             showNoMatch(s);
-            return;
+            return std::nullopt;
         }
-        OriginForHex(RecordColumn(k), RecordRow(k), newLeft, newTop);
-        return;
+        return OriginForHex(Hex::FromRecordNumber(k));
     }
 
     int column = 0;
     int row = 0;
     HexNumberEntry(s, 8, 2, column, row);
-    if (!OnMap(column, row)) return;
+    if (!OnMap(column, row)) return std::nullopt;
 
     switch (choice) {
-        case kGoTo: OriginForHex(column, row, newLeft, newTop); break;
+        case kGoTo: return OriginForHex({column, row});
         case kInfoOn: {
             int editMode = 0;
             ShowHexInfo(s, column, row, editMode);
@@ -91,7 +84,7 @@ void HexMenu(MapState& s, int& newLeft, int& newTop) {
             int changed = -1, bridgeSides = 0;
             EditHex(s, column, row, changed, bridgeSides);
             // Only the edited hex (and a neighbour sharing a changed bridge)
-            // is redrawn; the outputs stay 0. A hex just outside the window
+            // is redrawn; the window stays as it is. A hex just outside the window
             // still has its changed bridge drawn in a neighbour inside it.
             if (changed != 0 && (s.Window().Contains({column, row}) || bridgeSides != 0)) {
                 RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, bridgeSides);
@@ -100,6 +93,7 @@ void HexMenu(MapState& s, int& newLeft, int& newTop) {
         }
         default: break;
     }
+    return std::nullopt;
 }
 
 }  // namespace vh

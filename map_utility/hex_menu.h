@@ -1,6 +1,8 @@
 // The Hex menu: go to a hex, show or edit one, find a place by name.
 #pragma once
 
+#include <optional>
+
 #include <array>
 #include <string_view>
 
@@ -10,12 +12,12 @@
 
 namespace vh {
 
-// The window origin to show next, or 0 and 0 to keep the window.
-void HexMenu(MapState& s, int& newLeft, int& newTop);
+// The window to show next, or nothing to keep the window.
+std::optional<MapWindow> HexMenu(MapState& s);
 
-// The window origin that puts the hex in the eighth column and sixth row of
-// the window, limited to the map: left 1..31, top 1..29.
-void OriginForHex(int column, int row, int& newLeft, int& newTop);
+// The window that puts the hex in the eighth column and sixth row of the
+// window, limited to the map: left 1..31, top 1..29.
+MapWindow OriginForHex(Hex hex);
 
 // True when the stored name begins with `text`, ignoring the case of A-Z; a
 // name that begins with a blank (or a control code) never does, nor does an

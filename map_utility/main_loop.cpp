@@ -91,11 +91,9 @@ void runMenu(MapState& s, int menuId) {
             break;
         }
         case kHexId: {
-            int column = 0, row = 0;
-            HexMenu(s, column, row);
-            if (column > 0 && row > 0) {
-                s.ViewLeftColumn = column;
-                s.ViewTopRow = row;
+            if (const auto window = HexMenu(s)) {
+                s.ViewLeftColumn = window->LeftColumn();
+                s.ViewTopRow = window->TopRow();
                 RedrawMap(s);
             }
             break;
@@ -158,8 +156,7 @@ void runMenu(MapState& s, int menuId) {
 // A click released at (x, y) inside the map area.
 void mapClick(MapState& s, int clickKind, int y, int x) {
     DrawMenuBar(s);
-    int column = 0, row = 0;
-    MapClickToHex(s, y, x, column, row);
+    const auto [column, row] = MapClickToHex(s, {x, y});
     if (!OnMap(column, row)) return;
     if (clickKind == 1) {
         // Bring the hex near the middle of the window.
@@ -264,11 +261,7 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
 
 void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window(), s.ShowIcons != 0); }
 
-void MapClickToHex(const MapState& s, int y, int x, int& column, int& row) {
-    const Hex hex = s.Window().HexAt({x, y});
-    column = hex.column;
-    row = hex.row;
-}
+Hex MapClickToHex(const MapState& s, Point at) { return s.Window().HexAt(at); }
 
 void MainLoop(MapState& s) {
     DrawMenuBar(s);

@@ -19,6 +19,6 @@ void RedrawMap(MapState& s);
 // The hex under the pixel (x, y) of the map window. Points above the first
 // row's top edges give the row above the window, points right of an odd
 // row's last hex the column right of it; the caller checks the map's bounds.
-void MapClickToHex(const MapState& s, int y, int x, int& column, int& row);
+Hex MapClickToHex(const MapState& s, Point at);
 
 }  // namespace vh

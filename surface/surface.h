@@ -13,8 +13,10 @@ namespace vh {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
-inline constexpr int kTextRows = 30;
-inline constexpr int kTextColumns = 80;
+// The text-cell grid of the map utility's screen (the conversion program's
+// text page has 25 rows: vh::data::kTextRows).
+inline constexpr int kScreenTextRows = 30;
+inline constexpr int kScreenTextColumns = 80;
 
 inline constexpr std::uint16_t kSolidLine = 0xFFFF;
 inline constexpr std::uint16_t kDottedLine = 0x5555;  // 21845

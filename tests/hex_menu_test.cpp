@@ -35,7 +35,9 @@ struct MenuRun {
 MenuRun runHexMenu(Session& session) {
     MenuRun run;
     try {
-        HexMenu(session.s, run.left, run.top);
+        const auto window = HexMenu(session.s);
+        run.left = window ? window->LeftColumn() : 0;
+        run.top = window ? window->TopRow() : 0;
     } catch (const HostInputEnded&) {
         run.ended = true;
     }

@@ -73,8 +73,7 @@ TEST(MainLoop, EveryHexCentreOfTheWindowGivesThatHex) {
             for (int wr = 1; wr <= 11; ++wr) {
                 for (int wc = 1; wc <= 14; ++wc) {
                     const auto p = HexCentre(wc, wr, top);
-                    int column = 0, row = 0;
-                    MapClickToHex(rig.s, p.y, p.x, column, row);
+                    const auto [column, row] = MapClickToHex(rig.s, {p.x, p.y});
                     ASSERT_EQ(column, left + wc - 1) << "window " << left << "," << top << " hex " << wc << "," << wr;
                     ASSERT_EQ(row, top + wr - 1) << "window " << left << "," << top << " hex " << wc << "," << wr;
                 }
@@ -111,8 +110,7 @@ TEST(MainLoop, ClickPointsToHexes) {
         SCOPED_TRACE(c.what);
         rig.s.ViewLeftColumn = c.left;
         rig.s.ViewTopRow = c.top;
-        int column = -1, row = -1;
-        MapClickToHex(rig.s, c.y, c.x, column, row);
+        const auto [column, row] = MapClickToHex(rig.s, {c.x, c.y});
         EXPECT_EQ(column, c.column);
         EXPECT_EQ(row, c.row);
     }
