@@ -321,10 +321,8 @@ void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeS
             if (editArmies(s) && saveHex(s, *game, hex)) changed = -1;
             break;
         case kPopulationCenter: {
-            int save = -1;
-            ShowHexInfo(s, column, row, save);
             // Saved even when nothing was altered.
-            if (save != 0 && saveHex(s, *game, hex)) changed = -1;
+            if (ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, *game, hex)) changed = -1;
             break;
         }
         case kBridges:

@@ -110,16 +110,13 @@ HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column,
     return texts;
 }
 
-void ShowHexInfo(MapState& s, int column, int row, int& editMode) {
+bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (!OnMap(column, row)) {
-        editMode = 0;
-        return;
-    }
+    if (!OnMap(column, row)) return false;
     readHexRecords(s, column, row);
     const HexRecord& h = s.HexRec;
 
-    const bool edit = editMode != 0;
+    const bool edit = mode == HexInfoMode::Edit;
     const HexInfoTexts texts = DescribeHexInfo(s.MapRec, h, column, row, NationName(s, h.Nation), edit);
     const bool big = texts.big;
     const int top = edit ? kEditPanelTopRow : big ? 12 : 15;
@@ -142,14 +139,14 @@ void ShowHexInfo(MapState& s, int column, int row, int& editMode) {
         writeAt(s, top + 1, v + 29, texts.terrain);
     }
 
+    int save = 0;
     if (edit) {
-        int save = 0;
         EditPopulationCenter(s, texts.hex, save);
-        editMode = save;
     } else {
         s.input.WaitKeyOrClick();
     }
     panel.Close();
+    return save != 0;
 }
 
 }  // namespace vh

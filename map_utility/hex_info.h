@@ -12,9 +12,10 @@
 
 namespace vh {
 
-// editMode 0 shows the panel until a key or click; nonzero runs the editor
-// inside it and returns its save answer there.
-void ShowHexInfo(MapState& s, int column, int row, int& editMode);
+enum class HexInfoMode { Show, Edit };
+// Show puts the panel up until a key or click and answers false; Edit runs
+// the population-centre editor inside it and answers whether to save.
+bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
 // The name of nation 1..25 of the current scenario; empty otherwise.
 std::string NationName(const MapState& s, int nation);
 

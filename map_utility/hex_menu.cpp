@@ -76,8 +76,7 @@ std::optional<MapWindow> HexMenu(MapState& s) {
     switch (choice) {
         case kGoTo: return OriginForHex({column, row});
         case kInfoOn: {
-            int editMode = 0;
-            ShowHexInfo(s, column, row, editMode);
+            ShowHexInfo(s, column, row, HexInfoMode::Show);
             break;
         }
         case kEditHex: {

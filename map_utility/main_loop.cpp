@@ -170,8 +170,7 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
     switch (s.RightButtonAction) {
         case 0: {
             HighlightMenuTitle(s, kHexId);
-            int editMode = 0;
-            ShowHexInfo(s, column, row, editMode);
+            ShowHexInfo(s, column, row, HexInfoMode::Show);
             DrawMenuBar(s);
             break;
         }

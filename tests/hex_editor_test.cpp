@@ -606,8 +606,7 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
 
     // The information panel now takes its small form.
     Session info(dir, kGame, {});
-    int editMode = 0;
-    EXPECT_THROW(ShowHexInfo(info.s, kCol, kRow, editMode), HostInputEnded);
+    EXPECT_THROW(ShowHexInfo(info.s, kCol, kRow, HexInfoMode::Show), HostInputEnded);
     EXPECT_EQ(info.FrameText(15, 37, 9), "Hex: 1010");
     EXPECT_EQ(info.FrameText(16, 33, 15), "Terrain: Plains");
     EXPECT_EQ(info.host.LastFrameAt(100, 200), 0) << "the big panel is not shown";

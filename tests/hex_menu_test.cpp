@@ -295,8 +295,7 @@ TEST(HexMenu, LocateSearchesOnlyWholeRecordsOfTheFile) {
 
 void showPanel(const GameDir& dir, const std::function<void(Session&)>& check, int column = 10, int row = 10) {
     Session session(dir, kGame, {});
-    int editMode = 0;
-    EXPECT_THROW(ShowHexInfo(session.s, column, row, editMode), HostInputEnded);
+    EXPECT_THROW(ShowHexInfo(session.s, column, row, HexInfoMode::Show), HostInputEnded);
     check(session);
 }
 
@@ -445,9 +444,7 @@ TEST(HexInfo, PanelIsRemovedWithoutATrace) {
     session.s.screen.FillBox(0, 0, 639, 479, 5);
     session.s.screen.FillBox(100, 100, 500, 300, 9);
     const std::vector<std::uint8_t> before(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
-    int editMode = 0;
-    ShowHexInfo(session.s, 10, 10, editMode);
-    EXPECT_EQ(editMode, 0);
+    EXPECT_FALSE(ShowHexInfo(session.s, 10, 10, HexInfoMode::Show));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), session.s.screen.Pixels().begin()));
     // It was on the screen while it waited.
     EXPECT_EQ(session.host.LastFrameAt(95, 180), 11);
