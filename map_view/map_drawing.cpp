@@ -63,6 +63,27 @@ constexpr std::array<MaskRow, 15> kMaskRows = {{
 constexpr int kMaskWidth = 43;
 constexpr int kMaskHeight = 54;
 
+// The mask's rows as spans from the top corner: the inside of an outline.
+std::array<RowSpan, kMaskHeight> buildInsideRows() {
+    std::array<RowSpan, kMaskHeight> rows{};
+    for (int r = 0; r < kMaskHeight; ++r) {
+        const int k = std::min(r, kMaskHeight - 1 - r);
+        const MaskRow span = k < static_cast<int>(kMaskRows.size()) ? kMaskRows[k] : MaskRow{-20, 20};
+        rows[static_cast<std::size_t>(r)] = {span.from, span.to};
+    }
+    return rows;
+}
+
+const std::array<RowSpan, kMaskHeight>& hexInsideRows() {
+    static const std::array<RowSpan, kMaskHeight> rows = buildInsideRows();
+    return rows;
+}
+
+const TurtlePath& hexOutlinePath() {
+    static const TurtlePath path(kHexOutline);
+    return path;
+}
+
 ImageBlock buildHexMask() {
     std::vector<std::uint8_t> pixels(kMaskWidth * kMaskHeight, 0);
     for (int r = 0; r < kMaskHeight; ++r) {
@@ -119,10 +140,11 @@ void drawHexGrid(Surface& g, int topRow) {
     g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
     g.DrawBox(0, 32, 609, 476);
     g.RunTurtle(topRow % 2 != 0 ? "BM21,32" : "BM42,32");
+    static const TurtlePath nextColumn("BM+42,0");
     for (int wr = 1; wr <= kWindowRows; ++wr) {
         for (int wc = 1; wc <= kWindowColumns; ++wc) {
-            g.RunTurtle(kHexOutline);
-            g.RunTurtle("BM+42,0");
+            g.RunTurtle(hexOutlinePath());
+            g.RunTurtle(nextColumn);
         }
         const int absoluteRow = topRow + wr - 1;
         g.RunTurtle(absoluteRow % 2 != 0 ? "BM-567,+39" : "BM-609,+39");
@@ -150,20 +172,36 @@ const TerrainTileSet& TerrainTilePatterns() {
 }
 
 void FillHexTerrain(Surface& g, int terrain, int coast, int majorRivers, int x, int y) {
+    // Every hex is filled while its outline is whole and nothing of the
+    // outline's colour lies inside it (a cleared area, or a hex just blanked
+    // with its mask). A seed fill from (x, y + 14) bounded by the outline's
+    // colour then paints exactly the mask's rows, so those are painted
+    // directly. A seed outside the clip window, which paints nothing, and a
+    // tile bounded by another foreground colour take the seed fill.
+    const bool insideKnown = g.InClipWindow(x, y + 14);
     if (terrain == kOpenSea) {
-        g.FloodFill(x, y + 14, kSeaColour, kOutlineColour);
+        if (insideKnown) {
+            g.FillRows(x, y, hexInsideRows(), kSeaColour);
+        } else {
+            g.FloodFill(x, y + 14, kSeaColour, kOutlineColour);
+        }
         return;
     }
     // No tile for any other value: the hex stays as it is (black after a clear).
     if (terrain < kCoastalWater || terrain > kForest) return;
     int index = terrain;
     if (terrain == kPlains && coast + majorRivers != 0) index = kShoreTile;
-    g.TileFill(x, y + 14, TerrainTilePatterns()[static_cast<std::size_t>(index)]);
+    const std::vector<std::uint8_t>& tile = TerrainTilePatterns()[static_cast<std::size_t>(index)];
+    if (insideKnown && g.ForegroundColour() == kOutlineColour) {
+        g.TileRows(x, y, hexInsideRows(), tile);
+    } else {
+        g.TileFill(x, y + 14, tile);
+    }
 }
 
 void DrawHexOutline(Surface& g, int x, int y) {
     g.RunTurtle("c11 bm" + TurtleNumber(x) + "," + TurtleNumber(y));
-    g.RunTurtle(kHexOutline);
+    g.RunTurtle(hexOutlinePath());
 }
 
 void DrawMapWindow(Surface& g, const World& world, const MapWindow& window) {

@@ -163,6 +163,7 @@ public:
     void PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode);
 
     void SetClipWindow(int x1, int y1, int x2, int y2);
+    bool InClipWindow(int x, int y) const { return InClip(x, y); }
     // Sets every pixel of the clip window to 0.
     void ClearClipWindow();
 
