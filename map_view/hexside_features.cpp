@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace vh {
 
@@ -111,10 +112,35 @@ void drawCrossing(Surface& g, int x, int y, int d) {
     }
 }
 
+// The fixed strings of the roads and bridges, each read once.
+struct SidePaths {
+    std::vector<TurtlePath> spokes;            // by side
+    std::vector<TurtlePath> steps;             // by side; the slanted sides' with 0
+    std::vector<TurtlePath> slantedStepsOne;   // by side: the slanted sides' with 1
+    std::vector<std::vector<TurtlePath>> bridges;
+};
+
+const SidePaths& sidePaths() {
+    static const SidePaths paths = [] {
+        SidePaths p;
+        for (int d = 0; d < 6; ++d) {
+            const RoadSide& r = kRoads[d];
+            p.spokes.emplace_back(r.spoke);
+            p.steps.emplace_back(r.slanted ? std::string(r.step) + TurtleNumber(0) : std::string(r.step));
+            p.slantedStepsOne.emplace_back(std::string(r.step) + TurtleNumber(1));
+            std::vector<TurtlePath> marks;
+            for (std::string_view t : kBridges[d].strings) marks.emplace_back(t);
+            p.bridges.push_back(std::move(marks));
+        }
+        return p;
+    }();
+    return paths;
+}
+
 void drawBridge(Surface& g, int x, int y, int d) {
     const BridgeMark& b = kBridges[d];
     g.RunTurtle(penAt(x + b.start.dx, y + b.start.dy));
-    for (std::string_view t : b.strings) g.RunTurtle(t);
+    for (const TurtlePath& t : sidePaths().bridges[static_cast<std::size_t>(d)]) g.RunTurtle(t);
 }
 
 }  // namespace
@@ -134,27 +160,30 @@ void DrawRivers(Surface& g, const MapRecord& map, int x, int y, SideRule rule) {
 void DrawRoads(Surface& g, const MapRecord& map, int x, int y) {
     const int roads = map.Roads;
     g.RunTurtle("c6");
+    const SidePaths& paths = sidePaths();
     for (int d = 0; d < 6; ++d) {
         if (!hasSide(roads, d)) continue;
         const RoadSide& r = kRoads[d];
+        const std::size_t side = static_cast<std::size_t>(d);
+        const TurtlePath& spoke = paths.spokes[side];
         const std::string start = penAt(x + r.start.dx, y + r.start.dy);
         if (!r.slanted) {
             g.RunTurtle(start);
-            g.RunTurtle(r.spoke);
+            g.RunTurtle(spoke);
             for (int i = 1; i <= 5; ++i) {
-                g.RunTurtle(r.step);
-                g.RunTurtle(r.spoke);
+                g.RunTurtle(paths.steps[side]);
+                g.RunTurtle(spoke);
             }
             continue;
         }
         // Two passes whose minor steps alternate, twelve spokes in all.
         for (int pass = 0; pass < 2; ++pass) {
             g.RunTurtle(start);
-            g.RunTurtle(r.spoke);
+            g.RunTurtle(spoke);
             for (int i = 1; i <= 5; ++i) {
                 const bool one = (i % 2 != 0) == (pass == 0);
-                g.RunTurtle(std::string(r.step) + TurtleNumber(one ? 1 : 0));
-                g.RunTurtle(r.spoke);
+                g.RunTurtle(one ? paths.slantedStepsOne[side] : paths.steps[side]);
+                g.RunTurtle(spoke);
             }
         }
     }
