@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "records/file_steps.h"
 #include "support/game_dir.h"
 #include "surface/palette.h"
 #include "surface/png_writer.h"
@@ -127,6 +128,31 @@ TEST(NextSnapshotPath, TakesTheFirstFreeNumber) {
         SCOPED_TRACE(c.next);
         EXPECT_EQ(vh::NextSnapshotPath(dir.Path()), dir / c.next);
     }
+}
+
+// A snapshot never replaces or follows what is there: a link that leads
+// nowhere, a name in capitals and a name taken while the picture is written
+// each move it on to the next free number.
+TEST(WriteSnapshot, GoesToAFreeNameAndFollowsNoLink) {
+    GameDir dir;
+    std::filesystem::create_symlink(dir / "victim.png", dir / "snap0001.png");
+    dir.Write("SNAP0002.PNG", {7});
+    vh::SetFileStepHook([&](vh::FileStep step, const std::filesystem::path& file) {
+        if (step == vh::FileStep::Rename && file.filename() == "snap0003.png") dir.Write("snap0003.png", {8});
+        return vh::StepVerdict::Proceed;
+    });
+    const std::vector<std::uint8_t> pixels(4 * 3, 9);
+    const auto written = vh::WriteSnapshot(dir.Path(), 4, 3, pixels);
+    vh::SetFileStepHook({});
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, dir / "snap0004.png");
+    EXPECT_FALSE(std::filesystem::exists(dir / "victim.png")) << "the link's target is not made";
+    EXPECT_EQ(dir.Bytes("SNAP0002.PNG"), std::vector<std::uint8_t>{7});
+    EXPECT_EQ(dir.Bytes("snap0003.png"), std::vector<std::uint8_t>{8});
+    const auto png = vh::ReadPng(dir / "snap0004.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->IndexAt(3, 2), 9);
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"SNAP0002.PNG", "snap0001.png", "snap0003.png", "snap0004.png"}));
 }
 
 TEST(NextSnapshotPath, GrowsADigitPast9999) {
