@@ -148,8 +148,8 @@ TEST_F(History, DamagedAndForeignEntriesAreReportedAndNeverRead) {
     dir.Write("history/2950.012/0004.dat", {0});
     dir.Write("history/2950.012/0004.txt", std::vector<std::uint8_t>(huge.begin(), huge.end()));
     dir.Write("history/2950.012/0005.dat", kC);
-    std::vector<std::uint8_t> longInfo(huge.begin(), huge.begin() + 26);
-    longInfo.resize(5000, ' ');
+    std::vector<std::uint8_t> longInfo(5000, ' ');
+    std::copy(huge.begin(), huge.begin() + 26, longInfo.begin());
     dir.Write("history/2950.012/0005.txt", longInfo);
 
     const HistoryListing listing = history.List();

@@ -1,4 +1,5 @@
-// The conversion program on fuzzed "hex.dat" and "map.dat" and fuzzed keys.
+// The conversion program on fuzzed "hex.dat" and "map.dat" and fuzzed keys,
+// with faults injected into the file layer.
 #include "data_conversion/conversion.h"
 #include "data_conversion/scripted_console.h"
 #include "fuzz_support.h"
@@ -21,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             keys.push_back(vh::data::DosKey::Extended(in.ConsumeIntegralInRange<int>(0, 140)));
         }
     }
+    vh::fuzz::InjectFileFaults(in);
     vh::data::ScriptedConsole console(std::move(keys));
     vh::data::ConversionState state(console, dir);
     vh::data::RunConversion(state);
+    vh::fuzz::ClearFileFaults();
     return 0;
 }

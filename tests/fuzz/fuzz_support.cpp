@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "records/file_steps.h"
 
 namespace vh::fuzz {
 
@@ -74,6 +79,87 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::string CaseVariant(FuzzedDataProvider& in, const std::string& name) {
+    // A name of digits has no other case, and takes nothing from the input.
+    if (std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isalpha(c) != 0; })) return name;
+    std::string out = name;
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 1:
+            for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            break;
+        case 2:
+            for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            break;
+        default: break;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Grown(FuzzedDataProvider& in, std::vector<std::uint8_t> bytes) {
+    if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+        const std::size_t more = in.ConsumeIntegralInRange<std::size_t>(1, 600);
+        bytes.resize(bytes.size() + more, in.ConsumeIntegral<std::uint8_t>());
+    }
+    return bytes;
+}
+
+void WriteMutatedBundled(FuzzedDataProvider& in, const fs::path& dir, const std::string& bundledName,
+                         const std::string& asName) {
+    bool present = false;
+    auto bytes = MutatedFile(in, Bundled(bundledName), present);
+    if (present) WriteFile(dir / CaseVariant(in, asName), Grown(in, bytes));
+}
+
+std::vector<std::string> WriteGameFiles(FuzzedDataProvider& in, const fs::path& dir) {
+    std::vector<std::string> names;
+    const int count = in.ConsumeIntegralInRange<int>(0, 3);
+    for (int i = 0; i < count; ++i) {
+        const char* digits = in.ConsumeBool() ? "1650" : "2950";
+        const int number = in.ConsumeIntegralInRange<int>(1, 12);
+        char name[16];
+        std::snprintf(name, sizeof name, "%s.%03d", digits, number);
+        bool present = false;
+        auto bytes = MutatedFile(in, Bundled(std::string(digits) + ".000"), present);
+        if (!present) bytes = Bundled(std::string(digits) + ".000");
+        WriteFile(dir / name, Grown(in, bytes));
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+namespace {
+
+struct FaultPlan {
+    int mode = 0;  // 0 none, 1 one write, 2 every n-th step, 3 every rename
+    int n = 0;
+    int seen = 0;
+};
+
+FaultPlan& faultPlan() {
+    static FaultPlan plan;
+    return plan;
+}
+
+}  // namespace
+
+void InjectFileFaults(FuzzedDataProvider& in) {
+    FaultPlan& plan = faultPlan();
+    plan = FaultPlan{in.ConsumeIntegralInRange<int>(0, 3), in.ConsumeIntegralInRange<int>(1, 40), 0};
+    if (plan.mode == 0) {
+        SetFileStepHook({});
+        return;
+    }
+    SetFileStepHook([](FileStep step, const fs::path&) {
+        FaultPlan& p = faultPlan();
+        ++p.seen;
+        const bool fail = (p.mode == 1 && step == FileStep::Write && p.seen == p.n) ||
+                          (p.mode == 2 && p.seen % (p.n + 1) == 0) || (p.mode == 3 && step == FileStep::Rename);
+        return fail ? StepVerdict::Fail : StepVerdict::Proceed;
+    });
+}
+
+void ClearFileFaults() { SetFileStepHook({}); }
 
 std::vector<ScriptStep> FuzzedScript(FuzzedDataProvider& in, std::size_t maxSteps) {
     std::vector<ScriptStep> steps;
