@@ -2,12 +2,10 @@
 // files from the bundled world with fuzzed changes (cut short, grown, missing,
 // named in another case), fuzzed region, scale and picture-name texts, and
 // faults injected into the file layer while the picture is written.
-#include <iostream>
 #include <sstream>
 
 #include "fuzz_support.h"
-#include "map_utility/map_window.h"
-#include "surface/scripted_host.h"
+#include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_compare/game_compare.h"
 
@@ -57,21 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto world = vh::ReadAtlasWorld(dir / "2950.002", error);
     if (world && !picture.empty() && vh::HasPngSuffix(picture)) {
-        static vh::ScriptedHost host;
-        static vh::MapState s(host, ".", std::cerr);
-        static const bool tilesLoaded = (vh::LoadTerrainTiles(s), true);
-        (void)tilesLoaded;
+        static vh::Surface drawn;
         const vh::AtlasLayout layout(region.value_or(vh::AtlasRegion{}));
-        vh::DrawAtlas(s, layout, *world, in.ConsumeBool() ? vh::AtlasIcons::Shown : vh::AtlasIcons::Hidden);
+        vh::DrawAtlas(drawn, layout, *world, in.ConsumeBool() ? vh::AtlasIcons::Shown : vh::AtlasIcons::Hidden);
         const auto hexes = vh::ChangedHexes(changes);
-        vh::OutlineAtlasHexes(s, layout, hexes, vh::kMarkColour);
+        vh::OutlineAtlasHexes(drawn, layout, hexes, vh::kMarkColour);
         // Large pictures only small: encoding a whole map eight times over
         // takes seconds.
         const int factor = layout.Columns() * layout.Rows() <= 64 ? scale.value_or(1) : 1;
         if (in.ConsumeBool()) vh::fuzz::WriteFile(dir / "out.png", {1, 2, 3});
         vh::fuzz::InjectFileFaults(in);
         vh::RemoveLeftoversBeside(dir / picture);
-        vh::WriteAtlasPicture(dir / picture, s.screen, factor, error);
+        vh::WriteAtlasPicture(dir / picture, drawn, factor, error);
         vh::fuzz::ClearFileFaults();
     }
     return 0;
