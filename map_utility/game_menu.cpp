@@ -134,21 +134,20 @@ void ReportMissingGameFile(MapState& s) {
     ShowMessage(s, kMissingGamePanel, {{15, 25, "Game file " + name + " is missing."}, {16, 25, "Load or create a game."}});
 }
 
-void GameMenu(MapState& s, int& changed) {
-    changed = 0;
+bool GameMenu(MapState& s) {
     switch (PopupMenu(s, 1, 13, 2, kGameMenuItems, "")) {
-        case 1: NewGame(s, changed); break;
-        case 2: LoadGame(s, changed); break;
-        case 3: EraseGame(s); break;
-        case 4: SelectSetupData(s, changed); break;
+        case 1: return NewGame(s);
+        case 2: return LoadGame(s);
+        case 3: EraseGame(s); return false;
+        case 4: return SelectSetupData(s);
         case 5: ExitProgram(s);
-        default: break;
+        default: return false;
     }
 }
 
-void NewGame(MapState& s, int& changed) {
+bool NewGame(MapState& s) {
     Candidate c;
-    if (!ChooseCandidate(s, kNewGameDialog, c)) return;
+    if (!ChooseCandidate(s, kNewGameDialog, c)) return false;
     const std::string digits(c.scenario->digits);
     const std::string line1 = "A file for game " + c.numText + ", Third";
     const int line1Column = 52 - static_cast<int>(line1.size());
@@ -160,31 +159,31 @@ void NewGame(MapState& s, int& changed) {
         WriteAt(s, 16, 25, "File creation has been aborted.");
         s.input.Beep();
         s.input.WaitKeyOrClick();
-        return;
+        return false;
     }
     WriteAt(s, 15, 25, "Age, circa " + digits + " will be created;");
     WriteAt(s, 16, 25, "Create the file? (Press Y or N).");
-    if (!AskYesNo(s)) return;
+    if (!AskYesNo(s)) return false;
     if (!CopyBaseFile(s, c)) {
         ShowMessage(s, kNewGamePanel,
                     {{14, line1Column, line1},
                      {15, 25, "Age, circa " + digits + " could not be"},
                      {16, 25, "created. Nothing was changed."}});
-        return;
+        return false;
     }
     s.Game = GameId(*c.scenario, c.number);
-    changed = 1;
+    return true;
 }
 
-void LoadGame(MapState& s, int& changed) {
+bool LoadGame(MapState& s) {
     Candidate c;
-    if (!ChooseCandidate(s, kLoadGameDialog, c)) return;
+    if (!ChooseCandidate(s, kLoadGameDialog, c)) return false;
     if (!c.found) {
         ShowNoFile(s, c);
-        return;
+        return false;
     }
     s.Game = GameId(*c.scenario, c.number);
-    changed = 1;
+    return true;
 }
 
 void EraseGame(MapState& s) {
@@ -211,13 +210,13 @@ void EraseGame(MapState& s) {
     }
 }
 
-void SelectSetupData(MapState& s, int& changed) {
+bool SelectSetupData(MapState& s) {
     const int choice = PopupMenu(s, 30, 52, 15, kScenarioItems, "Set-up Data Files");
-    if (choice == 0) return;
+    if (choice == 0) return false;
     const Scenario& scenario = kScenarios[static_cast<std::size_t>(choice - 1)];
-    changed = 1;
     s.BaseEditWarned = 0;
     s.Game = GameId(scenario, 0);
+    return true;
 }
 
 }  // namespace vh

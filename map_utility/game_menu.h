@@ -5,12 +5,12 @@
 
 namespace vh {
 
-// changed := nonzero when the current game changed.
-void GameMenu(MapState& s, int& changed);
-void NewGame(MapState& s, int& changed);
-void LoadGame(MapState& s, int& changed);
+// Each answers whether the current game changed.
+bool GameMenu(MapState& s);
+bool NewGame(MapState& s);
+bool LoadGame(MapState& s);
 void EraseGame(MapState& s);
-void SelectSetupData(MapState& s, int& changed);
+bool SelectSetupData(MapState& s);
 
 // When the current game file is not there, a panel in the look of the Game
 // menu's failure panels: "Game file <name> is missing." / "Load or create a

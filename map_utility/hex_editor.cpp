@@ -264,12 +264,11 @@ void deleteCenter(MapState& s) {
 
 }  // namespace
 
-void EditPopulationCenter(MapState& s, std::string_view title, int& save) {
+bool EditPopulationCenter(MapState& s, std::string_view title) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    save = 0;
     for (;;) {
         switch (PopupMenu(s, 33, 47, 14, kCenterItems, title)) {
-            case 0: return;
+            case 0: return false;
             case kName: {
                 const std::string name = NameEntryBox(s, 208, 432, 207, 224, NameText(s.HexRec.Name));
                 if (!name.empty()) s.HexRec.Name = PaddedName(name);
@@ -283,55 +282,41 @@ void EditPopulationCenter(MapState& s, std::string_view title, int& save) {
             case kCapital: editFlag(s, 45, "Capital", s.HexRec.Capital, kCapitalField); break;
             case kHidden: editFlag(s, 44, "Hidden", s.HexRec.Hidden, kHiddenField); break;
             case kDelete: deleteCenter(s); break;
-            case kSaveAndExit: save = -1; return;
-            default: return;
+            case kSaveAndExit: return true;
+            default: return false;
         }
     }
 }
 
-void EditHex(MapState& s, int column, int row, int& changed) {
-    int changedBridgeSides = 0;
-    EditHex(s, column, row, changed, changedBridgeSides);
-}
-
-void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeSides) {
-    changedBridgeSides = 0;
+HexEdit EditHex(MapState& s, int column, int row) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
     if (s.Game.IsBaseSetup() && s.BaseEditWarned == 0) warnAboutBaseData(s);
-    changed = 0;
-    if (!OnMap(column, row)) return;
+    if (!OnMap(column, row)) return {};
 
     const int choice = PopupMenu(s, 31, 50, 15, kEditorItems, "Hex: " + HexNumberText(column, row));
-    if (choice == 0) return;
+    if (choice == 0) return {};
 
     // The game file stays open until the editor ends; without it there is
     // nothing to edit.
     auto game = GameFile::Open(s.dir, s.GameFileName());
     if (!game) {
         ShowChangeRefused(s, s.GameFileName());
-        return;
+        return {};
     }
     const Hex hex{column, row};
     auto record = game->Read(hex);
-    if (!record) return;
+    if (!record) return {};
     s.HexRec = *record;
 
     switch (choice) {
-        case kArmyNavy:
-            if (editArmies(s) && saveHex(s, *game, hex)) changed = -1;
-            break;
-        case kPopulationCenter: {
+        case kArmyNavy: return {.written = editArmies(s) && saveHex(s, *game, hex)};
+        case kPopulationCenter:
             // Saved even when nothing was altered.
-            if (ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, *game, hex)) changed = -1;
-            break;
-        }
+            return {.written = ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, *game, hex)};
         case kBridges:
-            if (editBridges(s, *game, hex)) {
-                changed = -1;
-                changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F;
-            }
-            break;
-        default: break;
+            if (!editBridges(s, *game, hex)) return {};
+            return {.written = true, .changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F};
+        default: return {};
     }
 }
 

@@ -7,10 +7,15 @@
 
 namespace vh {
 
-// changed := -1 when the editor wrote the hex's record.
-void EditHex(MapState& s, int column, int row, int& changed);
-// As above; changedBridgeSides := the sides whose bridge the edit changed.
-void EditHex(MapState& s, int column, int row, int& changed, int& changedBridgeSides);
-void EditPopulationCenter(MapState& s, std::string_view title, int& save);
+// What an edit of one hex did: whether the editor wrote the hex's record,
+// and the sides (bits 0..5) whose bridge it changed.
+struct HexEdit {
+    bool written = false;
+    int changedBridgeSides = 0;
+};
+
+HexEdit EditHex(MapState& s, int column, int row);
+// Answers true on "Save and Exit", false when the menu is left otherwise.
+bool EditPopulationCenter(MapState& s, std::string_view title);
 
 }  // namespace vh

@@ -139,14 +139,14 @@ bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode) {
         writeAt(s, top + 1, v + 29, texts.terrain);
     }
 
-    int save = 0;
+    bool save = false;
     if (edit) {
-        EditPopulationCenter(s, texts.hex, save);
+        save = EditPopulationCenter(s, texts.hex);
     } else {
         s.input.WaitKeyOrClick();
     }
     panel.Close();
-    return save != 0;
+    return save;
 }
 
 }  // namespace vh

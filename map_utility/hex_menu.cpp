@@ -80,13 +80,12 @@ std::optional<MapWindow> HexMenu(MapState& s) {
             break;
         }
         case kEditHex: {
-            int changed = -1, bridgeSides = 0;
-            EditHex(s, column, row, changed, bridgeSides);
+            const HexEdit edit = EditHex(s, column, row);
             // Only the edited hex (and a neighbour sharing a changed bridge)
             // is redrawn; the window stays as it is. A hex just outside the window
             // still has its changed bridge drawn in a neighbour inside it.
-            if (changed != 0 && (s.Window().Contains({column, row}) || bridgeSides != 0)) {
-                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, bridgeSides);
+            if (edit.written && (s.Window().Contains({column, row}) || edit.changedBridgeSides != 0)) {
+                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, edit.changedBridgeSides);
             }
             break;
         }

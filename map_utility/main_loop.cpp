@@ -80,9 +80,7 @@ constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
 void runMenu(MapState& s, int menuId) {
     switch (menuId) {
         case kGameId: {
-            int changed = 0;
-            GameMenu(s, changed);
-            if (changed != 0) {
+            if (GameMenu(s)) {
                 // Undo reaches back only to the start of the current game.
                 s.Undo.Clear();
                 RedrawMap(s);
@@ -181,10 +179,9 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
             break;
         case 2: {
             HighlightMenuTitle(s, kHexId);
-            int changed = 0, bridgeSides = 0;
-            EditHex(s, column, row, changed, bridgeSides);
-            if (changed != 0 && s.Window().Contains({column, row})) {
-                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, bridgeSides);
+            const HexEdit edit = EditHex(s, column, row);
+            if (edit.written && s.Window().Contains({column, row})) {
+                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, edit.changedBridgeSides);
             }
             DrawMenuBar(s);
             break;

@@ -93,9 +93,8 @@ TEST(GameMenu, NewGameCopiesTheBaseFileAndMakesItCurrent) {
         GameDir dir = World();
         Session run(dir, Steps({Choose(1, 1, typed), {Key('x'), Key('y')}}));
         const auto before = run.host.LastFrame();
-        int changed = 0;
-        GameMenu(run.s, changed);
-        EXPECT_NE(changed, 0);
+        const bool changed = GameMenu(run.s);
+        EXPECT_TRUE(changed);
         EXPECT_EQ(dir.Bytes("1650.007"), dir.Bytes("1650.000"));
         EXPECT_EQ(run.s.CurrentGameId(), 1007);
         EXPECT_EQ(run.s.GameFileName(), "1650.007");
@@ -110,9 +109,8 @@ TEST(GameMenu, NothingTypedOrZeroDoesNothing) {
             SCOPED_TRACE(::testing::Message() << "item " << item << " typed '" << typed << "'");
             GameDir dir = World();
             Session run(dir, Choose(item, 2, typed));
-            int changed = 0;
-            GameMenu(run.s, changed);
-            EXPECT_EQ(changed, 0);
+            const bool changed = GameMenu(run.s);
+            EXPECT_FALSE(changed);
             EXPECT_EQ(run.s.GameFileName(), "2950.000");
             EXPECT_EQ(run.host.Bells(), 0) << "no message is shown";
             EXPECT_EQ(dir.Listing().size(), 3u);
@@ -125,9 +123,8 @@ TEST(GameMenu, NewGameForAnExistingNumberLeavesItUntouched) {
     const std::vector<std::uint8_t> mine(kGameBytes, 0x5A);
     dir.Write("2950.004", mine);
     Session run(dir, Steps({Choose(1, 2, "4"), {Key(keys::kEnter)}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_EQ(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_FALSE(changed);
     EXPECT_EQ(dir.Bytes("2950.004"), mine);
     EXPECT_EQ(run.host.Bells(), 1);
     EXPECT_EQ(run.s.GameFileName(), "2950.000");
@@ -136,9 +133,8 @@ TEST(GameMenu, NewGameForAnExistingNumberLeavesItUntouched) {
 TEST(GameMenu, NewGameAnsweredNoCreatesNothing) {
     GameDir dir = World();
     Session run(dir, Steps({Choose(1, 1, "12"), {Key('q'), Key('n')}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_EQ(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_FALSE(changed);
     EXPECT_FALSE(dir.Has("1650.012"));
 }
 
@@ -146,9 +142,8 @@ TEST(GameMenu, NewGameWhoseBaseFileVanishedReportsTheFailure) {
     GameDir dir = World();
     std::filesystem::remove(dir / "1650.000");
     Session run(dir, Steps({Choose(1, 1, "3"), {Key('Y'), Key(keys::kEnter)}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_EQ(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_FALSE(changed);
     EXPECT_EQ(run.s.GameFileName(), "2950.000");
     EXPECT_EQ(run.s.CurrentGameId(), 2000);
     EXPECT_EQ(run.host.Bells(), 1) << "the failure is shown with the bell";
@@ -160,10 +155,9 @@ TEST(GameMenu, NewGameInAReadOnlyDirectoryReportsTheFailure) {
         GameDir dir = World();
         ::chmod(dir.Path().c_str(), 0555);
         Session run(dir, Steps({Choose(1, 1, "3"), {Key('Y'), Key(keys::kEnter)}}));
-        int changed = 0;
-        GameMenu(run.s, changed);
+        const bool changed = GameMenu(run.s);
         ::chmod(dir.Path().c_str(), 0755);
-        EXPECT_EQ(changed, 0);
+        EXPECT_FALSE(changed);
         EXPECT_EQ(run.s.GameFileName(), "2950.000");
         EXPECT_EQ(run.host.Bells(), 1);
         EXPECT_FALSE(dir.Has("1650.003"));
@@ -174,9 +168,8 @@ TEST(GameMenu, LoadGameMakesAnExistingGameCurrent) {
     GameDir dir = World();
     dir.Write("2950.012", BaseBytes(9));
     Session run(dir, Choose(2, 2, "12"));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_NE(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_TRUE(changed);
     EXPECT_EQ(run.s.GameFileName(), "2950.012");
     EXPECT_EQ(run.s.CurrentGameId(), 2012);
 }
@@ -184,9 +177,8 @@ TEST(GameMenu, LoadGameMakesAnExistingGameCurrent) {
 TEST(GameMenu, LoadOfAMissingGameSaysSo) {
     GameDir dir = World();
     Session run(dir, Steps({Choose(2, 2, "12"), {Key(keys::kEnter)}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_EQ(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_FALSE(changed);
     EXPECT_EQ(run.host.Bells(), 1);
     EXPECT_EQ(run.s.GameFileName(), "2950.000");
 }
@@ -195,9 +187,8 @@ TEST(GameMenu, ADirectoryIsNotAGame) {
     GameDir dir = World();
     std::filesystem::create_directory(dir / "1650.005");
     Session run(dir, Steps({Choose(2, 1, "5"), {Key(keys::kEnter)}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_EQ(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_FALSE(changed);
     EXPECT_EQ(run.host.Bells(), 1);
 }
 
@@ -207,8 +198,7 @@ TEST(GameMenu, TheCurrentGameMayNotBeErased) {
     Session run(dir, Steps({Choose(3, 1, "2"), {Key(keys::kEnter)}}));
     run.s.Game = *GameId::FromFileName("1650.002");
     run.s.Game = *GameId::FromCurrentGameId(1002);
-    int changed = 0;
-    GameMenu(run.s, changed);
+    GameMenu(run.s);
     EXPECT_TRUE(dir.Has("1650.002"));
     EXPECT_EQ(run.host.Bells(), 1);
     EXPECT_EQ(run.s.GameFileName(), "1650.002");
@@ -228,9 +218,8 @@ TEST(GameMenu, EraseAsksAndIgnoresOtherKeys) {
         auto steps = Choose(3, 1, "9");
         for (auto k : c.answer) steps.push_back(Key(k));
         Session run(dir, steps);
-        int changed = 0;
-        GameMenu(run.s, changed);
-        EXPECT_EQ(changed, 0);
+        const bool changed = GameMenu(run.s);
+        EXPECT_FALSE(changed);
         EXPECT_EQ(dir.Has("1650.009"), !c.erased);
         EXPECT_EQ(run.host.Bells(), 1) << "the question comes with the bell";
         EXPECT_EQ(run.s.GameFileName(), "2950.000");
@@ -243,8 +232,7 @@ TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
     GameDir dir = World();
     dir.Write("1650.009", BaseBytes(4));
     Session run(dir, Steps({Choose(3, 1, "9"), {Key('y')}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
+    GameMenu(run.s);
     EXPECT_FALSE(dir.Has("1650.009"));
     EXPECT_EQ(dir.Bytes("history/1650.009/0001.dat"), BaseBytes(4));
     std::string error;
@@ -257,8 +245,7 @@ TEST(GameMenu, EraseOfAGameThatCannotBeKeptIsRefused) {
     dir.Write("1650.009", BaseBytes(4));
     dir.Write("history", {0});
     Session run(dir, Steps({Choose(3, 1, "9"), {Key('y'), Key(keys::kEnter)}}));
-    int changed = 0;
-    GameMenu(run.s, changed);
+    GameMenu(run.s);
     EXPECT_EQ(dir.Bytes("1650.009"), BaseBytes(4));
     EXPECT_EQ(run.host.Bells(), 2) << "the question's bell, then the failure's";
 }
@@ -270,9 +257,8 @@ TEST(GameMenu, SetUpDataMakesTheBaseFileCurrentAndRearmsTheWarning) {
     run.s.Game = *GameId::FromFileName("2950.005");
     run.s.Game = *GameId::FromCurrentGameId(2005);
     run.s.BaseEditWarned = 1;
-    int changed = 0;
-    GameMenu(run.s, changed);
-    EXPECT_NE(changed, 0);
+    const bool changed = GameMenu(run.s);
+    EXPECT_TRUE(changed);
     EXPECT_EQ(run.s.GameFileName(), "2950.000");
     EXPECT_EQ(run.s.CurrentGameId(), 2000);
     EXPECT_EQ(run.s.BaseEditWarned, 0);
@@ -282,10 +268,8 @@ TEST(GameMenu, CancelledMenusChangeNothingAndRestoreTheScreen) {
     GameDir dir = World();
     Session run(dir, {Key(keys::kEnter), Key(keys::kEscape), Key(keys::kEscape)});
     run.s.screen.FillBox(0, 0, 639, 479, 6);
-    int changed = 0;
-    GameMenu(run.s, changed);  // New Game, scenario menu cancelled
-    GameMenu(run.s, changed);  // the Game menu itself cancelled
-    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(GameMenu(run.s));  // New Game, scenario menu cancelled
+    EXPECT_FALSE(GameMenu(run.s));  // the Game menu itself cancelled
     for (int y = 0; y < 480; y += 7)
         for (int x = 0; x < 640; x += 5) ASSERT_EQ(run.s.screen.At(x, y), 6) << x << "," << y;
 }
@@ -343,8 +327,7 @@ TEST(GameMenu, PanelsShowTheirLinesWhereTheyBelong) {
         Session run(dir, c.steps);
         run.s.Game = *GameId::FromFileName("2950.004");
         run.s.Game = *GameId::FromCurrentGameId(2004);
-        int changed = 0;
-        EXPECT_THROW(GameMenu(run.s, changed), HostInputEnded);
+        EXPECT_THROW(GameMenu(run.s), HostInputEnded);
         for (const auto& line : c.lines) {
             EXPECT_EQ(ShownText(run, line.row, line.column, static_cast<int>(line.text.size())), line.text)
                 << "row " << line.row << " column " << line.column;
@@ -357,8 +340,7 @@ TEST(GameMenu, QuitLeavesThroughTheOrderlyExit) {
     GameDir dir = World();
     Session run(dir, Steps({Keys({keys::kUp, keys::kEnter})}));
     run.s.Game = *GameId::FromCurrentGameId(1001);
-    int changed = 0;
-    EXPECT_THROW(GameMenu(run.s, changed), ProgramExit);
+    EXPECT_THROW(GameMenu(run.s), ProgramExit);
     EXPECT_EQ(dir.Bytes("MParams.Dat"), testing::Words({1001, 0, 0, 0, 0}));
 }
 

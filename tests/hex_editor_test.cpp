@@ -33,16 +33,16 @@ constexpr const char* kGame = "1650.007";
 constexpr int kCol = 10;
 constexpr int kRow = 10;
 
-// Runs the editor on hex (kCol, kRow) to the end of the script. Returns the
-// changed flag; `ended` tells whether the script ran out inside a dialog.
+// Runs the editor on hex (kCol, kRow) to the end of the script. Returns what
+// the edit did; `ended` tells whether the script ran out inside a dialog.
 struct EditRun {
-    int changed = 99;
+    HexEdit edit;
     bool ended = false;
 };
 EditRun runEditor(Session& session, int column = kCol, int row = kRow) {
     EditRun run;
     try {
-        EditHex(session.s, column, row, run.changed);
+        run.edit = EditHex(session.s, column, row);
     } catch (const HostInputEnded&) {
         run.ended = true;
     }
@@ -93,18 +93,18 @@ TEST(HexEditor, WarnsOnceUntilTheSetupDataIsChosenAgain) {
     // Dismiss the warning, then cancel the editor's menu: the warning still
     // counts as given.
     Session session(dir, "2950.000", Script({Enter(), Escape()}));
-    EXPECT_EQ(runEditor(session).changed, 0);
+    EXPECT_FALSE(runEditor(session).edit.written);
     EXPECT_EQ(session.host.Bells(), 1);
     EXPECT_NE(session.s.BaseEditWarned, 0);
 
     session.host.Then(Escape());
-    EXPECT_EQ(runEditor(session).changed, 0);
+    EXPECT_FALSE(runEditor(session).edit.written);
     EXPECT_EQ(session.host.Bells(), 1) << "second edit in the same run warns again";
 
     // Set-up Data clears the flag.
     session.s.BaseEditWarned = 0;
     session.host.Then(Enter()).Then(Escape());
-    EXPECT_EQ(runEditor(session).changed, 0);
+    EXPECT_FALSE(runEditor(session).edit.written);
     EXPECT_EQ(session.host.Bells(), 2);
     EXPECT_EQ(dir.Bytes("2950.000"), before);
 }
@@ -144,16 +144,16 @@ struct ArmyCase {
     std::array<int, 3> before;
     std::vector<ScriptStep> keys;  // inside the Army/Navy menu
     std::array<int, 3> after;
-    int changed;
+    bool written;
 };
 
 TEST(HexEditor, ArmyToggles) {
     const ArmyCase cases[] = {
-        {"Free People twice, then save", {0, 0, 0}, Script({Choose(1), Choose(1), Choose(4)}), {0, 0, 0}, 0},
-        {"a field holding 2 becomes 1", {2, 0, 0}, Script({Choose(1), Choose(4)}), {1, 0, 0}, -1},
-        {"Neutral on, then save", {0, 0, 0}, Script({Choose(3), Choose(4)}), {0, 0, 1}, -1},
-        {"Dark Servant off", {1, 1, 1}, Script({Choose(2), Choose(4)}), {1, 0, 1}, -1},
-        {"Escape puts the values back", {0, 1, 0}, Script({Choose(2), Choose(3), Escape()}), {0, 1, 0}, 0},
+        {"Free People twice, then save", {0, 0, 0}, Script({Choose(1), Choose(1), Choose(4)}), {0, 0, 0}, false},
+        {"a field holding 2 becomes 1", {2, 0, 0}, Script({Choose(1), Choose(4)}), {1, 0, 0}, true},
+        {"Neutral on, then save", {0, 0, 0}, Script({Choose(3), Choose(4)}), {0, 0, 1}, true},
+        {"Dark Servant off", {1, 1, 1}, Script({Choose(2), Choose(4)}), {1, 0, 1}, true},
+        {"Escape puts the values back", {0, 1, 0}, Script({Choose(2), Choose(3), Escape()}), {0, 1, 0}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +171,7 @@ TEST(HexEditor, ArmyToggles) {
         Session session(dir, kGame, Script({Choose(1), c.keys}));
         const EditRun run = runEditor(session);
         EXPECT_FALSE(run.ended);
-        EXPECT_EQ(run.changed, c.changed);
+        EXPECT_EQ(run.edit.written, c.written);
 
         h.FreeArmy = static_cast<std::int16_t>(c.after[0]);
         h.DarkArmy = static_cast<std::int16_t>(c.after[1]);
@@ -205,7 +205,7 @@ struct BridgeCase {
     std::function<void(HexWorld&)> setup;
     std::vector<ScriptStep> keys;  // inside the Bridges menu
     std::function<void(HexWorld&)> expect;
-    int changed;
+    bool written;
 };
 
 TEST(HexEditor, BridgesOnBothSidesOfARiver) {
@@ -218,7 +218,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
              w.Hex(kCol, kRow).Bridges = 2;
              w.Hex(11, 10).Bridges = 16;
          },
-         -1},
+         true},
         {"a bridge cleared on SW",
          [&](HexWorld& w) {
              riversEandSW(w);
@@ -231,7 +231,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
              w.Hex(kCol, kRow).Bridges = 2;
              w.Hex(10, 11).Bridges = 4;
          },
-         -1},
+         true},
         {"a neighbour that disagreed is put right without a change here",
          [&](HexWorld& w) {
              riversEandSW(w);
@@ -239,12 +239,12 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
          },
          Choose(3),
          [](HexWorld& w) { w.Hex(10, 11).Bridges = 4; },
-         0},
+         false},
         {"E set and cleared again",
          riversEandSW,
          Script({Choose(1), Choose(1), Choose(3)}),
          [](HexWorld&) {},
-         0},
+         false},
         {"a bit on a side without a river stays, and its neighbour follows",
          [&](HexWorld& w) {
              riversEandSW(w);
@@ -256,7 +256,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
              w.Hex(11, 10).Bridges = 16;
              w.Hex(10, 9).Bridges = 4;
          },
-         -1},
+         true},
         {"a major river counts as well",
          [](HexWorld& w) { w.Map(kCol, kRow).MajorRivers = 1 << kNW; },
          Script({Choose(1), Choose(2)}),
@@ -264,7 +264,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
              w.Hex(kCol, kRow).Bridges = 32;
              w.Hex(10, 9).Bridges = 4;
          },
-         -1},
+         true},
         {"Escape writes nothing",
          [&](HexWorld& w) {
              riversEandSW(w);
@@ -272,7 +272,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
          },
          Script({Choose(1), Escape()}),
          [](HexWorld&) {},
-         0},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,7 +287,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
         Session session(dir, kGame, Script({Choose(3), c.keys}));
         const EditRun run = runEditor(session);
         EXPECT_FALSE(run.ended);
-        EXPECT_EQ(run.changed, c.changed);
+        EXPECT_EQ(run.edit.written, c.written);
         c.expect(world);
         EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
         EXPECT_EQ(dir.Bytes("Map.Dat"), mapBefore);
@@ -301,7 +301,7 @@ TEST(HexEditor, BridgeOnTheMapEdgeHasNoNeighbourToWrite) {
     world.WriteTo(dir, kGame);
     Session session(dir, kGame, Script({Choose(3), Choose(1), Choose(3)}));
     const EditRun run = runEditor(session, 44, 2);
-    EXPECT_EQ(run.changed, -1);
+    EXPECT_TRUE(run.edit.written);
     world.Hex(44, 2).Bridges = 2;
     EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
 }
@@ -333,7 +333,7 @@ TEST(HexEditor, BridgesOfAnOddRowHexReachAllSixNeighbours) {
                                 Choose(7)}));
         const EditRun run = runEditor(session, 10, 11);
         EXPECT_FALSE(run.ended);
-        EXPECT_EQ(run.changed, -1);
+        EXPECT_TRUE(run.edit.written);
         world.Hex(10, 11).Bridges = static_cast<std::int16_t>(setting ? 63 : 0);
         for (const auto& n : neighbours) {
             std::int16_t& b = world.Hex(n.column, n.row).Bridges;
@@ -390,7 +390,7 @@ TEST(HexEditor, BridgesOnAHexWithoutRiversShowsAndWritesNothing) {
     const EditRun run = runEditor(session);
     // It returned without waiting for anything more.
     EXPECT_FALSE(run.ended);
-    EXPECT_EQ(run.changed, 0);
+    EXPECT_FALSE(run.edit.written);
     EXPECT_EQ(dir.Bytes(kGame), before);
     EXPECT_TRUE(std::equal(screenBefore.begin(), screenBefore.end(), session.s.screen.Pixels().begin()));
 }
@@ -458,7 +458,7 @@ TEST(HexEditor, PopulationCenterRewritesTheValueItChanged) {
             Session session(dir, kGame, Script({Choose(2), c.keys, Choose(9)}));
             const EditRun run = runEditor(session);
             EXPECT_FALSE(run.ended);
-            EXPECT_EQ(run.changed, -1);
+            EXPECT_TRUE(run.edit.written);
         }
         c.expect(world.Hex(kCol, kRow));
         EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
@@ -547,7 +547,7 @@ TEST(HexEditor, NationAndAlliance) {
         }
         {
             Session session(dir, kGame, Script({keys, Choose(9)}));
-            EXPECT_EQ(runEditor(session).changed, -1);
+            EXPECT_TRUE(runEditor(session).edit.written);
         }
         world.Hex(kCol, kRow).Nation = static_cast<std::int16_t>(c.nation);
         world.Hex(kCol, kRow).Alliance = static_cast<std::int16_t>(c.alliance);
@@ -568,7 +568,7 @@ TEST(HexEditor, UnknownNationClearsNationAndAlliance) {
         EXPECT_EQ(session.FrameText(8, 45, 23), "Alliance: " + std::string(13, ' '));
     }
     Session session(dir, kGame, Script({keys, Choose(9)}));
-    EXPECT_EQ(runEditor(session).changed, -1);
+    EXPECT_TRUE(runEditor(session).edit.written);
     world.Hex(kCol, kRow).Nation = 0;
     world.Hex(kCol, kRow).Alliance = 0;
     EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
@@ -595,7 +595,7 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
     }
     {
         Session session(dir, kGame, Script({Choose(2), Choose(8), Choose(9)}));
-        EXPECT_EQ(runEditor(session).changed, -1);
+        EXPECT_TRUE(runEditor(session).edit.written);
     }
     HexRecord expected;
     expected.FreeArmy = 1;
@@ -619,7 +619,7 @@ TEST(HexEditor, SaveWithNothingAlteredStillReportsAChange) {
     world.WriteTo(dir, kGame);
     const auto before = dir.Bytes(kGame);
     Session session(dir, kGame, Script({Choose(2), Choose(9)}));
-    EXPECT_EQ(runEditor(session).changed, -1);
+    EXPECT_TRUE(runEditor(session).edit.written);
     EXPECT_EQ(dir.Bytes(kGame), before);
 }
 
@@ -632,7 +632,7 @@ TEST(HexEditor, EscapeFromThePopulationCenterWritesNothing) {
     Session session(dir, kGame, Script({Choose(2), Choose(2), Choose(1), Choose(8), Escape()}));
     const EditRun run = runEditor(session);
     EXPECT_FALSE(run.ended);
-    EXPECT_EQ(run.changed, 0);
+    EXPECT_FALSE(run.edit.written);
     EXPECT_EQ(dir.Bytes(kGame), before);
 }
 
@@ -661,12 +661,12 @@ TEST(HexEditor, MissingGameFileChangesNothing) {
     for (int choice = 1; choice <= 3; ++choice) {
         SCOPED_TRACE(choice);
         Session session(dir, kGame, Script({Choose(choice), Choose(1), Choose(1)}));
-        int changed = 99;
+        HexEdit edit{.written = true};
         try {
-            EditHex(session.s, kCol, kRow, changed);
+            edit = EditHex(session.s, kCol, kRow);
         } catch (const HostInputEnded&) {
         }
-        EXPECT_EQ(changed, 0);
+        EXPECT_FALSE(edit.written);
         EXPECT_FALSE(dir.Has(kGame));
     }
 }
@@ -692,7 +692,7 @@ TEST(HexEditor, ReadOnlyGameFileIsNotReportedAsChanged) {
             const std::vector<std::uint8_t> screen(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
             const EditRun run = runEditor(session);
             EXPECT_FALSE(run.ended);
-            EXPECT_EQ(run.changed, 0);
+            EXPECT_FALSE(run.edit.written);
             EXPECT_TRUE(std::equal(screen.begin(), screen.end(), session.s.screen.Pixels().begin()));
             EXPECT_EQ(dir.Bytes(kGame), before);
         }

@@ -157,9 +157,8 @@ std::vector<Operation> Operations() {
     ops.push_back({"bridge edit", kGame, [](const GameDir& dir) { BridgeWorld().WriteTo(dir, kGame); },
                    [](const GameDir& dir) {
                        Session session(dir, kGame, Script({Choose(3), Choose(1), Choose(3)}));
-                       int changed = 0;
                        try {
-                           EditHex(session.s, 10, 10, changed);
+                           EditHex(session.s, 10, 10);
                        } catch (const HostInputEnded&) {
                        }
                    },
@@ -171,9 +170,8 @@ std::vector<Operation> Operations() {
                    },
                    [](const GameDir& dir) {
                        Session session(dir, "2950.000", Script({Choose(1), Choose(1), Typed("7"), Enter(), Tap('y')}));
-                       int changed = 0;
                        try {
-                           GameMenu(session.s, changed);
+                           GameMenu(session.s);
                        } catch (const HostInputEnded&) {
                        }
                    },
@@ -369,13 +367,13 @@ TEST(KillPoints, NewGameNeverReplacesAFileThatAppearedMeanwhile) {
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);
     s.Game = GameId();
-    int changed = 0;
+    bool changed = false;
     try {
-        GameMenu(s, changed);
+        changed = GameMenu(s);
     } catch (const HostInputEnded&) {
     }
     EXPECT_EQ(dir.Bytes(kGame), testing::Words({42}));
-    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(changed);
     EXPECT_EQ(s.GameFileName(), "2950.000");
     EXPECT_EQ(host.Bells(), 1) << "the failure panel";
     EXPECT_EQ(Hidden(dir), std::vector<std::string>{});

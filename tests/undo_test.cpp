@@ -135,9 +135,7 @@ TEST(Undo, ABridgeOnBothSidesOfARiverIsTakenBackTogether) {
     const auto original = small.dir.Bytes(small.name);
     // Bridges, E, Save & Exit.
     Session session(small.dir, small.name, testing::Script({Choose(3), Choose(1), Choose(3)}));
-    int changed = 0;
-    EditHex(session.s, 10, 10, changed);
-    ASSERT_NE(changed, 0);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     ASSERT_EQ(session.s.Undo.Size(), 1u);
     EXPECT_EQ(session.s.Undo.Pop()->records.size(), 3u) << "1010, its E neighbour and the SW one put right";
 }
@@ -153,8 +151,7 @@ TEST(Undo, ABridgeEditAndAnAllianceMoveComeBackByteForByte) {
     Small small(world);
     const auto original = small.dir.Bytes(small.name);
     Session session(small.dir, small.name, testing::Script({Choose(3), Choose(1), Choose(2)}));
-    int changed = 0;
-    EditHex(session.s, 10, 10, changed);
+    EditHex(session.s, 10, 10);
     const auto afterBridge = small.dir.Bytes(small.name);
     ASSERT_NE(afterBridge, original);
     // Options, Alliance, nation 23, Dark Servants.
@@ -177,9 +174,7 @@ TEST(Undo, ABridgeEditAndAnAllianceMoveComeBackByteForByte) {
 TEST(Undo, AFileChangedElsewhereIsNotWrittenOver) {
     Small small(HexWorld{});
     Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
-    int changed = 0;
-    EditHex(session.s, 10, 10, changed);
-    ASSERT_NE(changed, 0);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     const std::vector<std::uint8_t> elsewhere = HexWorld{}.HexBytes();
     small.dir.Write(small.name, elsewhere);
     UndoLastChange(session.s);
@@ -195,9 +190,8 @@ TEST(Undo, SetUpDataIsKeptBeforeItsFirstEdit) {
     const auto original = small.dir.Bytes("2950.000");
     Session session(small.dir, "2950.000",
                     testing::Script({Enter(), Choose(1), Choose(1), Choose(4), Choose(1), Choose(2), Choose(4)}));
-    int changed = 0;
-    EditHex(session.s, 10, 10, changed);
-    EditHex(session.s, 11, 10, changed);
+    EditHex(session.s, 10, 10);
+    EditHex(session.s, 11, 10);
     EXPECT_EQ(session.host.Bells(), 1) << "one warning";
     EXPECT_NE(small.dir.Bytes("2950.000"), original);
     const HistoryListing listing = GameHistory(small.dir.Path(), "2950.000").List();
@@ -236,20 +230,20 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
         c.setup(small.dir);
         const auto original = small.dir.Bytes(small.name);
         Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4), Enter()}));
-        int changed = 0;
+        bool changed = false;
         std::string panel;
         try {
-            EditHex(session.s, 10, 10, changed);
+            changed = EditHex(session.s, 10, 10).written;
         } catch (const HostInputEnded&) {
         }
         panel = session.FrameText(15, 25, 29);
         if (c.refused) {
-            EXPECT_EQ(changed, 0);
+            EXPECT_FALSE(changed);
             EXPECT_EQ(small.dir.Bytes(small.name), original);
             EXPECT_EQ(session.host.Bells(), 1);
             EXPECT_TRUE(session.s.Undo.Empty());
         } else {
-            EXPECT_NE(changed, 0);
+            EXPECT_TRUE(changed);
             EXPECT_NE(small.dir.Bytes(small.name), original);
             const HistoryListing listing = GameHistory(small.dir.Path(), small.name).List();
             EXPECT_EQ(listing.Newest()->number, 3);
@@ -277,8 +271,7 @@ TEST(Undo, AGameMadeAgainAfterAnEraseIsKeptBeforeItsFirstEdit) {
     small.dir.Write("1650.009", HexWorld{}.HexBytes());
     const auto editOf9 = testing::Script({Choose(1), Choose(1), Choose(4)});
     Session session(small.dir, "1650.009", editOf9);
-    int changed = 0;
-    EditHex(session.s, 10, 10, changed);
+    EditHex(session.s, 10, 10);
     session.s.Game = *GameId::FromFileName("1650.007");
     session.host.Then(testing::Script({Enter(), testing::Typed("9"), Enter(), testing::Tap('y')}));
     EraseGame(session.s);
@@ -288,7 +281,7 @@ TEST(Undo, AGameMadeAgainAfterAnEraseIsKeptBeforeItsFirstEdit) {
     small.dir.Write("1650.009", fresh.HexBytes());
     session.s.Game = *GameId::FromFileName("1650.009");
     session.host.Then(editOf9);
-    EditHex(session.s, 10, 10, changed);
+    EditHex(session.s, 10, 10);
 
     const HistoryListing listing = GameHistory(small.dir.Path(), "1650.009").List();
     ASSERT_EQ(listing.versions.size(), 3u) << "before the first edit, before the erase, before the new game's edit";
@@ -324,8 +317,7 @@ TEST(Undo, AnEditOfAShortFileIsUndoneToTheShortFile) {
     const std::vector<std::uint8_t> shortGame(41, 7);
     small.dir.Write(small.name, shortGame);
     Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
-    int changed = 0;
-    EditHex(session.s, 10, 10, changed);
+    EditHex(session.s, 10, 10);
     ASSERT_GT(small.dir.Bytes(small.name).size(), shortGame.size());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), shortGame);
