@@ -221,7 +221,7 @@ int MovementMenu(MapState& s, int modelCount) {
     return PopupMenu(s, 24, 40, 2, items, "");
 }
 
-void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int& forceMarch, int& evasive,
+bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, int& forceMarch, int& evasive,
                         int& depleted) {
     selectInverted(s);
     Panel panel(s, 176, 464, 95, 368);
@@ -243,6 +243,7 @@ void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int&
     forceMarch = 0;
     evasive = 0;
 
+    bool continued = true;
     Cell focus{12, 26};
     for (;;) {
         const DialogEvent event = awaitDialogEvent(s, focus, kOptionButtonRow);
@@ -256,7 +257,7 @@ void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int&
         }
 
         if (command == Command::Escape || (command == Command::Enter && focus == kCancelOptions)) {
-            startText.clear();
+            continued = false;
             break;
         }
         if (command == Command::Enter && focus == kContinueOptions) break;
@@ -296,9 +297,10 @@ void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int&
         s.input.RefusalTones();
     }
     panel.Close();
+    return continued;
 }
 
-void StopRulesDialog(MapState& s, std::string& startText, int& stopAtForts, int& stopAtArmies) {
+bool StopRulesDialog(MapState& s, std::string_view startText, int& stopAtForts, int& stopAtArmies) {
     selectInverted(s);
     Panel panel(s, 152, 480, 127, 352);
     DrawPanelDivider(s, 152, 480, 127);
@@ -314,6 +316,7 @@ void StopRulesDialog(MapState& s, std::string& startText, int& stopAtForts, int&
     std::array<int, 3> forts{};
     std::array<int, 3> armies{};
 
+    bool continued = true;
     Cell focus{15, kFortColumn};
     for (;;) {
         const DialogEvent event = awaitDialogEvent(s, focus, kStopButtonRow);
@@ -327,7 +330,7 @@ void StopRulesDialog(MapState& s, std::string& startText, int& stopAtForts, int&
         }
 
         if (command == Command::Escape || (command == Command::Enter && focus == kCancelStops)) {
-            startText.clear();
+            continued = false;
             break;
         }
         if (command == Command::Enter && focus == kContinueStops) {
@@ -351,6 +354,7 @@ void StopRulesDialog(MapState& s, std::string& startText, int& stopAtForts, int&
         s.input.RefusalTones();
     }
     panel.Close();
+    return continued;
 }
 
 }  // namespace vh

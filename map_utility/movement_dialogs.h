@@ -1,7 +1,7 @@
 // The Movement menu and the movement model's dialogs.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "map_utility/map_state.h"
 
@@ -11,15 +11,16 @@ namespace vh {
 // modelCount is not 0), 0 cancelled.
 int MovementMenu(MapState& s, int modelCount);
 
-// Unit type, food stores, conditions and strategy, each starting at 0. On
-// "Cancel Model" or Escape startText comes back empty and the caller ignores
-// the options.
-void ModelOptionsDialog(MapState& s, std::string& startText, int& unitType, int& forceMarch, int& evasive,
+// Unit type, food stores, conditions and strategy, each starting at 0.
+// Answers true on "Continue", false on "Cancel Model" or Escape, when the
+// caller ignores the options.
+bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, int& forceMarch, int& evasive,
                         int& depleted);
 
 // Which fortifications and armies end movement, as alliance bit sets (1 Free
-// People, 2 Dark Servants, 4 Neutrals), written only on "Continue"; on "Cancel
-// Model" or Escape startText comes back empty and the sets are left as they were.
-void StopRulesDialog(MapState& s, std::string& startText, int& stopAtForts, int& stopAtArmies);
+// People, 2 Dark Servants, 4 Neutrals), written only on "Continue", when it
+// answers true; on "Cancel Model" or Escape it answers false and the sets are
+// left as they were.
+bool StopRulesDialog(MapState& s, std::string_view startText, int& stopAtForts, int& stopAtArmies);
 
 }  // namespace vh

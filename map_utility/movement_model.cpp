@@ -262,15 +262,13 @@ std::optional<MovementResult> ComputeMovement(const MovementWorld& world, const 
 
 void RunMovementModel(MapState& s, int column, int row) {
     if (column == 0 || !OnMap(column, row)) return;
-    std::string startText = HexNumberText(column, row);
+    const std::string startText = HexNumberText(column, row);
 
     MovementOptions options;
-    ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted);
-    if (startText.empty()) return;
-    if (s.ShowIcons != 0) {
-        StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies);
-        if (startText.empty()) return;
+    if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
+        return;
     }
+    if (s.ShowIcons != 0 && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
 
     // With the icons off no hex record counts, so the game file is not read.
     const World records = s.ShowIcons != 0 ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);

@@ -132,15 +132,13 @@ Cell FocusAfter(Dialog dialog, std::vector<Keystroke> keysPressed, const std::ve
 }
 
 void RunOptions(MapState& s) {
-    std::string text = "0101";
     int u, f, e, d;
-    ModelOptionsDialog(s, text, u, f, e, d);
+    ModelOptionsDialog(s, "0101", u, f, e, d);
 }
 
 void RunStops(MapState& s) {
-    std::string text = "0101";
     int forts = 0, armies = 0;
-    StopRulesDialog(s, text, forts, armies);
+    StopRulesDialog(s, "0101", forts, armies);
 }
 
 TEST(MovementDialogs, FocusMovesOfBothDialogs) {
@@ -173,13 +171,14 @@ TEST(MovementDialogs, FocusMovesOfBothDialogs) {
 
 struct OptionsRun {
     std::string text = "1520";
+    bool continued = false;
     int unitType = -1, forceMarch = -1, evasive = -1, depleted = -1;
 };
 
 OptionsRun RunOptionsWith(MovementSession& t, const std::vector<ScriptStep>& steps) {
     t.host.Then(steps).Then(Settle());
     OptionsRun r;
-    ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted);
+    r.continued = ModelOptionsDialog(t.s, r.text, r.unitType, r.forceMarch, r.evasive, r.depleted);
     return r;
 }
 
@@ -312,7 +311,7 @@ TEST(MovementDialogs, OptionsStartAtZeroAndContinueKeepsTheText) {
     MovementSession t;
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     const OptionsRun r = RunOptionsWith(t, Tap(kContinueX, kOptionButtonY));
-    EXPECT_EQ(r.text, "1520");
+    EXPECT_TRUE(r.continued);
     EXPECT_EQ(r.unitType, 0);
     EXPECT_EQ(r.forceMarch, 0);
     EXPECT_EQ(r.evasive, 0);
@@ -326,7 +325,7 @@ TEST(MovementDialogs, OptionsSelectedByKeysAndClicks) {
     for (const auto& s : TapCell(13, 44)) steps.push_back(s);  // Force March by its mark column
     for (const auto& s : Keys({kLeft, kDown, kDown, kDown, kDown, kEnter})) steps.push_back(s);  // Continue by key
     const OptionsRun r = RunOptionsWith(t, steps);
-    EXPECT_EQ(r.text, "1520");
+    EXPECT_TRUE(r.continued);
     EXPECT_EQ(r.unitType, 1);
     EXPECT_EQ(r.depleted, 1);
     EXPECT_EQ(r.evasive, 1);
@@ -351,7 +350,7 @@ TEST(MovementDialogs, OptionClickTargets) {
         std::vector<ScriptStep> steps = TapCell(c.row, c.column);
         for (const auto& s : Tap(kContinueX, kOptionButtonY)) steps.push_back(s);
         const OptionsRun r = RunOptionsWith(t, steps);
-        EXPECT_EQ(r.text, "1520");
+        EXPECT_TRUE(r.continued);
         EXPECT_EQ(r.unitType, c.unitType);
         EXPECT_EQ(r.depleted, c.depleted);
         EXPECT_EQ(r.forceMarch, c.forceMarch);
@@ -372,7 +371,7 @@ TEST(MovementDialogs, OptionsCancelled) {
         SCOPED_TRACE(c.what);
         MovementSession t;
         const OptionsRun r = RunOptionsWith(t, c.steps);
-        EXPECT_EQ(r.text, "");
+        EXPECT_FALSE(r.continued);
     }
 }
 
@@ -430,13 +429,14 @@ TEST(MovementDialogs, ShipsRefuseForceMarchBothWays) {
 
 struct StopsRun {
     std::string text = "0707";
+    bool continued = false;
     int forts = 77, armies = 88;
 };
 
 StopsRun RunStopsWith(MovementSession& t, const std::vector<ScriptStep>& steps) {
     t.host.Then(steps).Then(Settle());
     StopsRun r;
-    StopRulesDialog(t.s, r.text, r.forts, r.armies);
+    r.continued = StopRulesDialog(t.s, r.text, r.forts, r.armies);
     return r;
 }
 
@@ -449,7 +449,7 @@ TEST(MovementDialogs, StopBoxesGiveTheAllianceBits) {
     std::vector<ScriptStep> steps = Keys({kEnter, kDown, kDown, kEnter, kRight, kUp, kEnter});
     for (const auto& s : Tap(kStopContinueX, kStopButtonY)) steps.push_back(s);
     const StopsRun r = RunStopsWith(t, steps);
-    EXPECT_EQ(r.text, "0707");
+    EXPECT_TRUE(r.continued);
     EXPECT_EQ(r.forts, 5);
     EXPECT_EQ(r.armies, 2);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "screen restored";
@@ -471,7 +471,7 @@ TEST(MovementDialogs, StopBoxesByClickAndFlippedBack) {
         for (const auto& tap : c.taps) steps.insert(steps.end(), tap.begin(), tap.end());
         for (const auto& s : Tap(kStopContinueX, kStopButtonY)) steps.push_back(s);
         const StopsRun r = RunStopsWith(t, steps);
-        EXPECT_EQ(r.text, "0707");
+        EXPECT_TRUE(r.continued);
         EXPECT_EQ(r.forts, c.forts);
         EXPECT_EQ(r.armies, c.armies);
         EXPECT_TRUE(t.host.Tones().empty());
@@ -498,7 +498,7 @@ TEST(MovementDialogs, StopRulesCancelledLeaveTheSets) {
         SCOPED_TRACE(c.what);
         MovementSession t;
         const StopsRun r = RunStopsWith(t, c.steps);
-        EXPECT_EQ(r.text, "");
+        EXPECT_FALSE(r.continued);
         EXPECT_EQ(r.forts, 77);
         EXPECT_EQ(r.armies, 88);
     }
