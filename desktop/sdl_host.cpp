@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "desktop/sdl_sound.h"
+#include "desktop/sdl_window_settings.h"
 #include "surface/palette.h"
 #include "surface/png_writer.h"
 #include "surface/square_wave.h"
@@ -22,13 +26,14 @@ namespace vh {
 namespace {
 
 constexpr char kWindowTitle[] = "Varnholt Map Utility";
-// How long a poll waits for an event when nothing happened since the last
-// one. An event ends the wait at once, so this costs no answer time; each
-// wake-up costs some, so the waits are not too short.
-constexpr int kIdleWaitMs = 25;
-// How long after the last event, keystroke or redraw the polls run without
-// waiting.
-constexpr std::uint64_t kBusyAfterActivityMs = 50;
+// The longest wait of a poll that finds nothing while the program waits for
+// input. An event ends the wait at once, so this costs no answer time; the
+// limit lets the speaker close and a held-back button change go through.
+constexpr int kIdleWaitMs = 50;
+// Empty polls of one kind (keyboard or pointer) in a row, after a frame that
+// showed nothing new, before a poll waits: one empty poll is the program
+// looking, mid-work, for anything still pending; the next is its wait.
+constexpr int kEmptyPollsBeforeWait = 2;
 // Room left on the desktop for the window's title bar when choosing the
 // first window size.
 constexpr int kTitleBarAllowance = 32;
@@ -99,6 +104,56 @@ std::optional<Keystroke> dosKeystroke(SDL_Keycode key, Uint16 modifiers) {
     }
 }
 
+// Nanoseconds of a clock, for the timing trace.
+std::int64_t clockNs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// With VH_HOST_TRACE set to a file name the host writes when its first frame
+// was shown (the wall clock, for a start-up time measured from outside) and,
+// for each key, the time from its event to the next frame shown, for
+// tools/window_speed.sh.
+class TimingTrace {
+public:
+    TimingTrace() {
+        if (const char* path = std::getenv("VH_HOST_TRACE"); path != nullptr && *path != '\0') {
+            file_ = std::fopen(path, "w");
+        }
+    }
+    ~TimingTrace() {
+        if (file_) std::fclose(file_);
+    }
+    TimingTrace(const TimingTrace&) = delete;
+    TimingTrace& operator=(const TimingTrace&) = delete;
+
+    void Key(SDL_Keycode key) {
+        if (!file_ || keyAt_ != 0) return;
+        keyAt_ = clockNs(CLOCK_MONOTONIC);
+        keyName_ = SDL_GetKeyName(key);
+    }
+    void Frame() {
+        if (!file_) return;
+        if (first_) {
+            std::fprintf(file_, "first-frame %lld\n", static_cast<long long>(clockNs(CLOCK_REALTIME)));
+            first_ = false;
+        }
+        if (keyAt_ != 0) {
+            std::fprintf(file_, "key-to-frame %s %lld\n", keyName_.c_str(),
+                         static_cast<long long>(clockNs(CLOCK_MONOTONIC) - keyAt_));
+            keyAt_ = 0;
+        }
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool first_ = true;
+    std::int64_t keyAt_ = 0;
+    std::string keyName_;
+};
+
 class SdlHost final : public Host {
 public:
     SdlHost(SDL_Window* window, SdlHostOptions options) : window_(window), options_(std::move(options)) {}
@@ -112,6 +167,8 @@ public:
     void Tone(int frequencyHz, double durationTicks) override;
     void Bell() override;
     bool QuitRequested() override;
+    std::optional<WheelStep> TakeWheel() override;
+    void SetCaption(std::string_view detail) override;
 
 private:
     struct MouseEvent {
@@ -125,8 +182,10 @@ private:
     void takeQueuedEvents();
     void handle(const SDL_Event& e);
     void applyMouse();
-    void waitIfIdle();
+    void waitIfIdle(int& emptyPolls, bool presented);
     void markActivity();
+    void wheel(const SDL_MouseWheelEvent& e);
+    void toggleFullScreen();
     void draw(const Surface& screen);
     void saveSnapshot();
 
@@ -148,14 +207,23 @@ private:
     std::deque<MouseEvent> mouse_;
     PointerState pointer_;
     int readsSinceButtonChange_ = kReadsPerButtonChange;
+    int readX_ = -1, readY_ = -1;  // the position the program read last
     std::uint64_t buttonChangedAtMs_ = 0;
     bool alt_ = false;
     bool quit_ = false;
-    std::uint64_t lastActivityMs_ = 0;
+    // Waiting: empty polls since anything happened, and whether the frame
+    // presented last showed nothing new.
+    int emptyKeyPolls_ = 0;
+    int emptyPointerPolls_ = 0;
+    bool frameCurrent_ = false;
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
+    std::deque<WheelStep> wheel_;
+    bool wheelAsked_ = false;
+    std::string caption_;
     bool pointerVisible_ = true;
 
     std::unique_ptr<SdlSpeaker> speaker_ = std::make_unique<SdlSpeaker>();
+    TimingTrace trace_;
 };
 
 SdlHost::~SdlHost() {
@@ -201,8 +269,14 @@ void SdlHost::handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
+            if (!e.key.repeat) trace_.Key(key);
             if (key == SDLK_PRINTSCREEN) {
                 if (!e.key.repeat) saveSnapshot();
+                break;
+            }
+            // Full screen belongs to the window; the program never sees F11.
+            if (key == SDLK_F11) {
+                if (!e.key.repeat) toggleFullScreen();
                 break;
             }
             if (key == SDLK_LALT || key == SDLK_RALT) {
@@ -232,6 +306,7 @@ void SdlHost::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             mouse_.push_back({true, e.button.x, e.button.y, e.button.button, e.type == SDL_MOUSEBUTTONDOWN});
             break;
+        case SDL_MOUSEWHEEL: wheel(e.wheel); break;
         default: break;
     }
 }
@@ -264,13 +339,18 @@ void SdlHost::applyMouse() {
     }
 }
 
-void SdlHost::markActivity() { lastActivityMs_ = SDL_GetTicks64(); }
+void SdlHost::markActivity() {
+    emptyKeyPolls_ = 0;
+    emptyPointerPolls_ = 0;
+}
 
-// Right after something happened the program is busy answering it (a key
-// read is followed by a wait for the buttons, a redraw by the next read), so
-// the polls run free for a moment; after that they wait for events.
-void SdlHost::waitIfIdle() {
-    if (SDL_GetTicks64() - lastActivityMs_ < kBusyAfterActivityMs) return;
+// A poll that finds nothing waits for the next event when the program is
+// waiting for input: the window shows its latest frame and the same kind of
+// poll found nothing before either. Never before the first frame, and never
+// in a poll the program makes mid-work (its first look after anything
+// happened, or one without a Present before it).
+void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
+    if (++emptyPolls < kEmptyPollsBeforeWait || !shown_ || !presented || !mouse_.empty()) return;
     SDL_Event e;
     // The wait asks the display itself, before and after.
     if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
@@ -279,6 +359,35 @@ void SdlHost::waitIfIdle() {
         applyMouse();
     }
     lastPumpMs_ = SDL_GetTicks64();
+}
+
+// Each notch (or the integer part SDL reports) is one step; a run of
+// steps beyond a few is dropped, as a keyboard buffer drops keys.
+void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
+    constexpr std::size_t kWheelBuffer = 4;
+    const int flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    int dx = e.x * flip;
+    int dy = e.y * flip;
+    if (dy != 0 && (SDL_GetModState() & KMOD_SHIFT) != 0) {
+        dx = -dy;  // Shift turns the wheel sideways: up is left
+        dy = 0;
+    }
+    const auto add = [this](int n, WheelStep positive, WheelStep negative) {
+        for (int i = 0; i < std::abs(n) && wheel_.size() < kWheelBuffer; ++i) wheel_.push_back(n > 0 ? positive : negative);
+    };
+    add(dy, WheelStep::Up, WheelStep::Down);
+    add(dx, WheelStep::Right, WheelStep::Left);
+}
+
+void SdlHost::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    redrawWhole_ = true;
+    WindowSettings settings = ReadWindowSettings(options_.settingsDir);
+    settings.fullScreen = !full;
+    if (!WriteWindowSettings(options_.settingsDir, settings)) {
+        std::cerr << "vh_map: cannot save the window settings in " << options_.settingsDir.string() << "\n";
+    }
 }
 
 void SdlHost::Present(const Surface& screen) {
@@ -301,6 +410,7 @@ void SdlHost::Present(const Surface& screen) {
     } else if (reshow_) {
         SDL_UpdateWindowSurface(window_);
     }
+    frameCurrent_ = !changed;
     reshow_ = false;
 }
 
@@ -374,6 +484,7 @@ void SdlHost::draw(const Surface& screen) {
     } else if (SDL_IntersectRect(&band, &windowRect, &shown)) {
         SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
     }
+    trace_.Frame();
 
     if (sizeChanged || shownPixels_.size() != pixels.size()) {
         shownPixels_.assign(pixels.begin(), pixels.end());
@@ -393,8 +504,9 @@ void SdlHost::saveSnapshot() {
 }
 
 std::optional<Keystroke> SdlHost::TakeKeystroke() {
+    const bool presented = std::exchange(frameCurrent_, false);
     drain();
-    if (keys_.empty()) waitIfIdle();
+    if (keys_.empty()) waitIfIdle(emptyKeyPolls_, presented);
     if (keys_.empty()) return std::nullopt;
     const Keystroke k = keys_.front();
     keys_.pop_front();
@@ -403,14 +515,36 @@ std::optional<Keystroke> SdlHost::TakeKeystroke() {
 }
 
 PointerState SdlHost::Pointer() {
+    if (!wheelAsked_) wheel_.clear();
+    wheelAsked_ = false;
+    const bool presented = std::exchange(frameCurrent_, false);
     drain();
     if (readsSinceButtonChange_ < kReadsPerButtonChange) {
         markActivity();
         ++readsSinceButtonChange_;
+    } else if (pointer_.x == readX_ && pointer_.y == readY_) {
+        waitIfIdle(emptyPointerPolls_, presented);
     } else {
-        waitIfIdle();
+        markActivity();
     }
+    readX_ = pointer_.x;
+    readY_ = pointer_.y;
     return pointer_;
+}
+
+std::optional<WheelStep> SdlHost::TakeWheel() {
+    wheelAsked_ = true;
+    if (wheel_.empty()) return std::nullopt;
+    const WheelStep step = wheel_.front();
+    wheel_.pop_front();
+    return step;
+}
+
+void SdlHost::SetCaption(std::string_view detail) {
+    if (detail == caption_) return;
+    caption_ = detail;
+    const std::string title = caption_.empty() ? std::string(kWindowTitle) : std::string(kWindowTitle) + " \u2014 " + caption_;
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 bool SdlHost::TakeAltPress() {
@@ -447,6 +581,9 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
+    // The window's class, which the desktop entry's StartupWMClass names.
+    setenv("SDL_VIDEO_X11_WMCLASS", "varnholt-map", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "varnholt-map", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display could be opened (") + SDL_GetError() + ")";
         return nullptr;
@@ -471,17 +608,35 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
         scale = LargestScale(usable.w, usable.h - kTitleBarAllowance, kScreenWidth, kScreenHeight);
     }
-    SDL_Window* window =
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                         kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (ReadWindowSettings(options.settingsDir).fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window) {
         error = std::string("no window could be opened (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    if (options.iconSize > 0 &&
+        options.iconPixels.size() == static_cast<std::size_t>(options.iconSize) * options.iconSize) {
+        // SDL only reads the pixels; the surface does not outlive the call.
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint32_t*>(options.iconPixels.data()), options.iconSize, options.iconSize, 32,
+                options.iconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     SDL_StartTextInput();
     return std::make_unique<SdlHost>(window, options);
+}
+
+void ShowFailureBox(const std::string& text) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kWindowTitle, text.c_str(), nullptr);
 }
 
 }  // namespace vh

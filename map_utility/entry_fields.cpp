@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
+#include "map_utility/main_loop.h"
 #include "map_utility/panels.h"
+#include "records/hex_grid.h"
 #include "surface/glyphs.h"
 #include "surface/host.h"
 #include "surface/surface.h"
@@ -52,18 +55,47 @@ void eraseLast(MapState& s, char filler) {
     ToggleCursor(s);
 }
 
-}  // namespace
+// The keystrokes of a hex-number box: those typed, and those a left click on
+// a hex of the map makes: Backspace over the digits typed so far, the hex's
+// four digits and Enter, as if typed. The pointer shows while the box waits.
+class HexKeys {
+public:
+    explicit HexKeys(MapState& s) : s_(s) { s_.input.MouseCursor(1); }
+    ~HexKeys() { s_.input.MouseCursor(0); }
+    HexKeys(const HexKeys&) = delete;
+    HexKeys& operator=(const HexKeys&) = delete;
 
-void ToggleCursor(MapState& s) {
-    const ImageBlock block = cursorBlock();
-    s.screen.PutImage(8 * (s.screen.TextColumn() - 1), 16 * (s.screen.TextRow() - 1), block, PutMode::Xor);
-}
+    Keystroke Next(std::size_t typed) {
+        for (;;) {
+            if (!picked_.empty()) {
+                const Keystroke k = picked_.front();
+                picked_.pop_front();
+                return k;
+            }
+            if (auto key = s_.input.ReadKeystroke()) return *key;
+            int y = 0, x = 0, left = 0, right = 0;
+            s_.input.MouseStatus(y, x, left, right);
+            ShowPointerInCaption(s_, y, x);
+            if (left == 0) continue;
+            const auto hex = HexUnderPointer(s_, y, x);
+            while (left != 0 || right != 0) s_.input.MouseStatus(y, x, left, right);
+            if (!hex) continue;
+            picked_.assign(typed, keys::kBackspace);
+            for (char c : HexNumberText(hex->column, hex->row)) picked_.push_back(keys::Char(c));
+            picked_.push_back(keys::kEnter);
+        }
+    }
 
-std::string NumberField(MapState& s, int minLen, int maxLen) {
+private:
+    MapState& s_;
+    std::deque<Keystroke> picked_;
+};
+
+std::string numberField(MapState& s, int minLen, int maxLen, HexKeys* hexKeys) {
     ToggleCursor(s);
     std::string text;
     for (;;) {
-        const Keystroke key = s.input.WaitKeystroke();
+        const Keystroke key = hexKeys ? hexKeys->Next(text.size()) : s.input.WaitKeystroke();
         const std::uint8_t c = plainCode(key);
         const int length = static_cast<int>(text.size());
         if (c == kEnterCode) {
@@ -92,6 +124,15 @@ std::string NumberField(MapState& s, int minLen, int maxLen) {
         }
     }
 }
+
+}  // namespace
+
+void ToggleCursor(MapState& s) {
+    const ImageBlock block = cursorBlock();
+    s.screen.PutImage(8 * (s.screen.TextColumn() - 1), 16 * (s.screen.TextRow() - 1), block, PutMode::Xor);
+}
+
+std::string NumberField(MapState& s, int minLen, int maxLen) { return numberField(s, minLen, maxLen, nullptr); }
 
 std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defaultText) {
     const int row = s.screen.TextRow();
@@ -160,7 +201,8 @@ void HexNumberEntry(MapState& s, int textCol, int textRow, int& hexColumn, int& 
         s.screen.SetTextPosition(textRow, textCol + 1);
         s.screen.WriteTextLine("Hex Number: ____");
         s.screen.SetTextPosition(textRow, textCol + 13);
-        const std::string digits = NumberField(s, 4, 4);
+        HexKeys hexKeys(s);
+        const std::string digits = numberField(s, 4, 4, &hexKeys);
         if (digits.empty()) {
             hexColumn = 0;
             hexRow = 0;

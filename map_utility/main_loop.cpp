@@ -19,7 +19,9 @@
 #include "map_utility/movement_dialogs.h"
 #include "map_utility/movement_model.h"
 #include "map_utility/options_menu.h"
+#include "map_utility/panels.h"
 #include "map_utility/startup.h"
+#include "records/file_names.h"
 #include "records/hex_grid.h"
 #include "surface/glyphs.h"
 
@@ -75,6 +77,18 @@ std::string menuBarText() {
 // Function-key codes of ReadKeyCode and the cursor keys.
 constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
 constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
+
+// The wheel scrolls as the cursor keys do.
+int wheelKeyCode(std::optional<WheelStep> step) {
+    if (!step) return 0;
+    switch (*step) {
+        case WheelStep::Up: return kKeyUp;
+        case WheelStep::Down: return kKeyDown;
+        case WheelStep::Left: return kKeyLeft;
+        case WheelStep::Right: return kKeyRight;
+    }
+    return 0;
+}
 
 // The action of a menu-bar entry.
 void runMenu(MapState& s, int menuId) {
@@ -259,6 +273,31 @@ void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window(), s.Show
 
 Hex MapClickToHex(const MapState& s, Point at) { return s.Window().HexAt(at); }
 
+std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x) {
+    if (!(y > 32 && y < 476 && x > 0 && x < 609) || UnderPanel(s, x, y)) return std::nullopt;
+    const MapWindow window = s.Window();
+    const Hex hex = window.HexAt({x, y});
+    if (!OnMap(hex.column, hex.row) || !window.Contains(hex)) return std::nullopt;
+    return HexPosition{hex.column, hex.row};
+}
+
+std::string PointerCaption(const MapState& s, int y, int x) {
+    std::string caption;
+    for (const Scenario& scenario : kScenarios) {
+        const int number = s.CurrentGameId() - scenario.idBase;
+        if (number < 0 || number > 999) continue;
+        caption = (number == 0 ? std::string("Set-up Data") : "Game " + std::to_string(number)) + ", circa " +
+                  std::string(scenario.digits);
+    }
+    if (const auto hex = HexUnderPointer(s, y, x)) {
+        if (!caption.empty()) caption += " \u2014 ";
+        caption += HexNumberText(hex->column, hex->row);
+    }
+    return caption;
+}
+
+void ShowPointerInCaption(MapState& s, int y, int x) { s.host.SetCaption(PointerCaption(s, y, x)); }
+
 void MainLoop(MapState& s) {
     DrawMenuBar(s);
     RedrawMap(s);
@@ -280,6 +319,8 @@ void MainLoop(MapState& s) {
             alt = s.input.AltPressed();
             key = s.input.ReadKeyCode();
             s.input.MouseStatus(y, x, left, right);
+            ShowPointerInCaption(s, y, x);
+            if (alt == 0 && key == 0 && left == 0 && right == 0) key = wheelKeyCode(s.input.TakeWheel());
         } while (left == 0 && right == 0 && alt == 0 && key == 0);
         if (left != 0) clickKind = 1;
         if (right != 0) clickKind = 2;  // both buttons count as right

@@ -1,6 +1,9 @@
 // The main event loop and the menu bar.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "map_utility/map_state.h"
 
 namespace vh {
@@ -20,5 +23,18 @@ void RedrawMap(MapState& s);
 // row's top edges give the row above the window, points right of an odd
 // row's last hex the column right of it; the caller checks the map's bounds.
 Hex MapClickToHex(const MapState& s, Point at);
+
+struct HexPosition {
+    int column = 0;
+    int row = 0;
+    bool operator==(const HexPosition&) const = default;
+};
+// The hex of the window shown at the pixel (x, y): inside the map area and
+// the window as drawn, and under no open panel.
+std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x);
+// "Game 12, circa 2950" (or "Set-up Data, circa 2950"), and " — 0607" with
+// the hex under the pointer: what the window's title shows after its name.
+std::string PointerCaption(const MapState& s, int y, int x);
+void ShowPointerInCaption(MapState& s, int y, int x);
 
 }  // namespace vh

@@ -26,6 +26,13 @@ struct ProgramExit {
     int status = 0;
 };
 
+// The pixels a panel covers while it is open (its frame included).
+struct PanelArea {
+    int x1, y1, x2, y2;
+    bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+    bool operator==(const PanelArea&) const = default;
+};
+
 struct MapState {
     // `errors` receives what goes wrong out of the player's sight (a
     // parameters file that cannot be saved); by default the console.
@@ -79,6 +86,9 @@ struct MapState {
     // first change to them, and its changes to the current game for F6.
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;
+
+    // The panels open over the map, in the order they opened.
+    std::vector<PanelArea> OpenPanels;
 };
 
 // The map and the current game's hex records, as the files hold them now.

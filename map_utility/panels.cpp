@@ -138,9 +138,15 @@ int clampY(int y) { return std::clamp(y, 0, kScreenHeight - 1); }
 
 }  // namespace
 
-Panel::Panel(MapState& s, int x1, int x2, int y1, int y2) : s_(s), x1_(x1), y1_(clampY(y1 - 3)) {
+bool UnderPanel(const MapState& s, int x, int y) {
+    return std::any_of(s.OpenPanels.begin(), s.OpenPanels.end(), [&](const PanelArea& a) { return a.Contains(x, y); });
+}
+
+Panel::Panel(MapState& s, int x1, int x2, int y1, int y2)
+    : s_(s), x1_(x1), y1_(clampY(y1 - 3)), area_{x1, y1_, x2, clampY(y2 + 3)} {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    saved_ = s.screen.CaptureImage(x1, y1_, x2, clampY(y2 + 3));
+    saved_ = s.screen.CaptureImage(x1, y1_, x2, area_.y2);
+    s.OpenPanels.push_back(area_);
     DrawPanel(s, x1, x2, y1, y2);
 }
 
@@ -149,6 +155,9 @@ Panel::~Panel() { Close(); }
 void Panel::Close() {
     if (!open_) return;
     open_ = false;
+    if (auto it = std::find(s_.OpenPanels.rbegin(), s_.OpenPanels.rend(), area_); it != s_.OpenPanels.rend()) {
+        s_.OpenPanels.erase(std::next(it).base());
+    }
     s_.screen.PutImage(x1_, y1_, saved_, PutMode::Copy);
     saved_.clear();
     saved_.shrink_to_fit();

@@ -26,6 +26,9 @@ void DrawPanelDivider(MapState& s, int x1, int x2, int y1);
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title);
 
+// True when an open panel covers the screen pixel (x, y).
+bool UnderPanel(const MapState& s, int x, int y);
+
 // The dialog pattern: selects the inverted glyphs, saves (x1, y1-3)-(x2, y2+3),
 // draws the panel; the destructor (or Close) puts the pixels back.
 class Panel {
@@ -39,6 +42,7 @@ public:
 private:
     MapState& s_;
     int x1_, y1_;
+    PanelArea area_;
     ImageBlock saved_;
     bool open_ = true;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace vh {
 
@@ -51,6 +52,10 @@ struct PointerState {
     bool middle = false;
 };
 
+// One step of the mouse wheel; a horizontal wheel, or Shift with the wheel,
+// gives Left and Right.
+enum class WheelStep { Up, Down, Left, Right };
+
 // Thrown by a host from any call when it has no more input to give (the
 // scripted host at the end of its script). It ends the run where it stands,
 // without the orderly exit; only the program's entry catches it.
@@ -75,6 +80,15 @@ public:
     virtual void Bell() = 0;
     // True once the user asked to leave (the window was closed).
     virtual bool QuitRequested() = 0;
+    // A step of the mouse wheel, without waiting. Only a wait that asks for
+    // the wheel after each read of the pointer gets its steps: a read of the
+    // pointer that follows another without this call in between drops the
+    // steps made so far, so that the wheel does nothing in the other waits.
+    virtual std::optional<WheelStep> TakeWheel() = 0;
+    // What the window's title shows after the program's name (the game and
+    // the hex under the pointer); empty for the name alone. Outside the
+    // screen, so a host without a title has nothing to do.
+    virtual void SetCaption(std::string_view detail) { (void)detail; }
 };
 
 }  // namespace vh

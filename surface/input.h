@@ -34,6 +34,9 @@ public:
     // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the
     // cursor keys, 0 for no key or any other key (which is consumed).
     int ReadKeyCode();
+    // A step of the mouse wheel, without a poll of its own: a wait that
+    // scrolls with the wheel asks after each MouseStatus.
+    std::optional<WheelStep> TakeWheel() { return host_.TakeWheel(); }
     // Drops waiting keystrokes and a pending Alt press, then waits until both
     // buttons are up.
     void WaitRelease();

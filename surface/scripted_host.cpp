@@ -64,6 +64,13 @@ ScriptStep CloseWindow() {
 
 ScriptStep Idle() { return ScriptStep{}; }
 
+ScriptStep Wheel(WheelStep step) {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Wheel;
+    s.wheel = step;
+    return s;
+}
+
 ScriptedHost::ScriptedHost(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
 
 ScriptedHost& ScriptedHost::Then(ScriptStep step) {
@@ -86,7 +93,7 @@ void ScriptedHost::Present(const Surface& screen) {
         lastSource_ = screen.Pixels().data();
     }
     if (next_ >= steps_.size()) {
-        const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_;
+        const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_ || !wheel_.empty();
         if (!pending || ++pollsAfterEnd_ > kPollsAfterEnd) throw HostInputEnded{};
         return;
     }
@@ -110,6 +117,7 @@ void ScriptedHost::Present(const Surface& screen) {
         case ScriptStep::Kind::Alt: alt_ = true; break;
         case ScriptStep::Kind::Quit: quit_ = true; break;
         case ScriptStep::Kind::Idle: break;
+        case ScriptStep::Kind::Wheel: wheel_.push_back(step.wheel); break;
     }
 }
 
@@ -119,6 +127,8 @@ std::optional<Keystroke> ScriptedHost::TakeKeystroke() {
 }
 
 PointerState ScriptedHost::Pointer() {
+    if (!wheelAsked_) wheel_.clear();
+    wheelAsked_ = false;
     pointerSeen_ = true;
     return pointer_;
 }
@@ -136,5 +146,13 @@ void ScriptedHost::Tone(int frequencyHz, double durationTicks) { tones_.push_bac
 void ScriptedHost::Bell() { ++bells_; }
 
 bool ScriptedHost::QuitRequested() { return quit_; }
+
+std::optional<WheelStep> ScriptedHost::TakeWheel() {
+    wheelAsked_ = true;
+    if (wheel_.empty()) return std::nullopt;
+    const WheelStep step = wheel_.front();
+    wheel_.erase(wheel_.begin());
+    return step;
+}
 
 }  // namespace vh

@@ -29,9 +29,10 @@ namespace vh {
 enum class Button { Left, Right, Middle };
 
 struct ScriptStep {
-    enum class Kind { Key, Move, Press, Release, Alt, Quit, Idle };
+    enum class Kind { Key, Move, Press, Release, Alt, Quit, Idle, Wheel };
     Kind kind = Kind::Idle;
     Keystroke key{};
+    WheelStep wheel = WheelStep::Up;
     int x = 0, y = 0;
     Button button = Button::Left;
 };
@@ -52,6 +53,8 @@ ScriptStep AltPress();
 ScriptStep CloseWindow();
 // A poll with nothing happening.
 ScriptStep Idle();
+// One step of the mouse wheel.
+ScriptStep Wheel(WheelStep step);
 
 struct ToneEvent {
     int frequencyHz;
@@ -75,6 +78,8 @@ public:
     void Tone(int frequencyHz, double durationTicks) override;
     void Bell() override;
     bool QuitRequested() override;
+    std::optional<WheelStep> TakeWheel() override;
+    void SetCaption(std::string_view detail) override { caption_ = detail; }
 
     // What the program asked for.
     const std::vector<ToneEvent>& Tones() const { return tones_; }
@@ -82,6 +87,7 @@ public:
     bool PointerVisible() const { return pointerVisible_; }
     std::size_t StepsLeft() const { return steps_.size() - next_; }
     std::size_t Polls() const { return polls_; }
+    const std::string& Caption() const { return caption_; }
     // The pixels of the last screen presented (empty before the first).
     const std::vector<std::uint8_t>& LastFrame() const { return lastFrame_; }
     int LastFrameWidth() const { return lastWidth_; }
@@ -100,6 +106,9 @@ private:
     bool alt_ = false;
     bool quit_ = false;
     bool pointerVisible_ = false;
+    std::vector<WheelStep> wheel_;
+    bool wheelAsked_ = false;
+    std::string caption_;
     std::vector<ToneEvent> tones_;
     int bells_ = 0;
     std::size_t polls_ = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window host on a real (virtual) X display: host_probe opens it on a test
 # picture and logs what the program side receives; xdotool types and clicks.
-# Checks the keystrokes in their DOS form, pointer positions in screen pixels
+# Checks the keystrokes in their DOS form, the wheel's steps, pointer positions in screen pixels
 # at 2x scale and after a resize, the middle button, the one-shot Alt, Print
 # Screen snapshots (pixels and numbering, the key never reaching the
 # program), the window's own pixels, the tones written by the disk audio
@@ -55,6 +55,7 @@ for _ in $(seq 100); do
 done
 [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$WORK/display")"
+export XDG_CONFIG_HOME="$WORK/config"  # F11's setting, should a key reach it
 echo "display $DISPLAY"
 
 LOG="$WORK/probe.log"
@@ -125,8 +126,18 @@ expect "function keys" "key 0 59
 key 0 60
 key 0 64
 key 0 68
-key 0 133
-key 0 134" xdotool key --delay 20 F1 F2 F6 F10 F11 F12
+key 0 134" xdotool key --delay 20 F1 F2 F6 F10 F12
+
+# The wheel: up and down, the horizontal wheel (buttons 6 and 7) and Shift
+# with the wheel as left and right.
+expect "wheel steps" "wheel up
+wheel down
+wheel left
+wheel right
+wheel left
+wheel right" bash -c "xdotool mousemove --window $WID 640 480 && xdotool click 4 && sleep 0.05 &&
+    xdotool click 5 && sleep 0.05 && xdotool click 6 && sleep 0.05 && xdotool click 7 && sleep 0.05 &&
+    xdotool keydown shift click 4 && sleep 0.05 && xdotool click 5 && xdotool keyup shift"
 
 expect "cursor and editing keys" "key 0 72
 key 0 80

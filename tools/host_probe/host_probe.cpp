@@ -12,7 +12,7 @@
 //   host_probe bench [benchmark options]
 //
 // In `run`, keys: q ends, t sounds the two refusal tones, b the bell,
-// w logs the pointer, h and s hide and show the pointer, i changes the
+// w logs the pointer, wheel steps are logged, h and s hide and show the pointer, i changes the
 // picture to variant 1 (rows 120..239 shifted by five colours).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -111,6 +111,10 @@ int runProbe(const std::string& logPath, const std::string& snapshotDir, int sca
                     std::to_string(right));
                 lastLeft = left;
                 lastRight = right;
+            }
+            if (const auto step = input.TakeWheel()) {
+                constexpr const char* kSteps[] = {"up", "down", "left", "right"};
+                say(std::string("wheel ") + kSteps[static_cast<int>(*step)]);
             }
             if (input.AltPressed() != 0) say("alt");
         }
