@@ -6,8 +6,20 @@
 #include "data_conversion/conversion.h"
 #include "data_conversion/cp437.h"
 #include "data_conversion/terminal_console.h"
+#include "program_info/command_line.h"
 
-int main() {
+namespace {
+
+constexpr char kUsage[] = "usage: vh-data [--help | --version]";
+constexpr char kHelp[] =
+    "Turns a game kept in the older hex.dat layout (with map.dat) in the current\n"
+    "directory into a game file that vh_map loads, on the terminal it is started\n"
+    "from.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const auto status = vh::BareCommandLine(argc, argv, "vh-data", kUsage, kHelp)) return *status;
     std::string problem;
     auto terminal = vh::data::TerminalConsole::Open(problem);
     if (!terminal) {

@@ -1,15 +1,42 @@
 // vh_map: the map utility, in a desktop window, on the data files of the
 // current directory.
+#include <unistd.h>
+
 #include <iostream>
+#include <sstream>
 
 #include "desktop/sdl_host.h"
+#include "map_utility/app_icon.h"
 #include "map_utility/startup.h"
+#include "program_info/command_line.h"
 
-int main() {
-    // The data files are checked on the terminal, before any window opens.
-    if (!vh::CheckMapFile(".", std::cout) || !vh::CheckBaseFiles(".", std::cout)) return 1;
+namespace {
+
+constexpr char kUsage[] = "usage: vh_map [--help | --version]";
+constexpr char kHelp[] =
+    "The Varnholt map utility in a desktop window, on the data files of the current\n"
+    "directory (Map.Dat, 1650.000, 2950.000 and the games). The launcher\n"
+    "varnholt-map starts it in the player's game directory.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const auto status = vh::BareCommandLine(argc, argv, "vh_map", kUsage, kHelp)) return *status;
+    // The data files are checked on the terminal, before any window opens;
+    // started from a desktop menu, nobody reads the terminal, so a failure
+    // is shown in a message box as well.
+    std::ostringstream messages;
+    const bool filesThere = vh::CheckMapFile(".", messages) && vh::CheckBaseFiles(".", messages);
+    std::cout << messages.str() << std::flush;
+    if (!filesThere) {
+        if (isatty(STDOUT_FILENO) == 0) vh::ShowFailureBox(messages.str());
+        return 1;
+    }
     std::string error;
-    auto host = vh::CreateSdlHost(error);
+    vh::SdlHostOptions options;
+    options.iconSize = vh::kAppIconSize;
+    options.iconPixels = vh::AppIconPixels(vh::kAppIconSize);
+    auto host = vh::CreateSdlHost(error, options);
     if (!host) {
         std::cerr << "vh_map: cannot open a window: " << error << "\n";
         return 1;

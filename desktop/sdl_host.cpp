@@ -1,6 +1,11 @@
 #include "desktop/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +35,14 @@ constexpr char kWindowTitle[] = "Varnholt Map Utility";
 // input. An event ends the wait at once, so this costs no answer time; the
 // limit lets the speaker close and a held-back button change go through.
 constexpr int kIdleWaitMs = 50;
-// Empty polls of one kind (keyboard or pointer) in a row, after a frame that
-// showed nothing new, before a poll waits: one empty poll is the program
-// looking, mid-work, for anything still pending; the next is its wait.
+// A poll waits only when the program has been polling without finding
+// anything: at least this many empty polls of one kind (keyboard or
+// pointer), each after a frame that showed nothing new, over at least this
+// long since anything happened. Mid-work the program looks for what is still
+// pending (the buttons after a key, say) a few microseconds after the event;
+// a waiting program spins through its polls for as long as nothing comes.
 constexpr int kEmptyPollsBeforeWait = 2;
+constexpr std::uint64_t kLookNs = 200'000;
 // Room left on the desktop for the window's title bar when choosing the
 // first window size.
 constexpr int kTitleBarAllowance = 32;
@@ -216,9 +225,11 @@ private:
     int emptyKeyPolls_ = 0;
     int emptyPointerPolls_ = 0;
     bool frameCurrent_ = false;
+    std::uint64_t activityAt_ = 0;  // performance counter
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     std::deque<WheelStep> wheel_;
     bool wheelAsked_ = false;
+    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     bool pointerVisible_ = true;
 
@@ -342,15 +353,19 @@ void SdlHost::applyMouse() {
 void SdlHost::markActivity() {
     emptyKeyPolls_ = 0;
     emptyPointerPolls_ = 0;
+    activityAt_ = SDL_GetPerformanceCounter();
 }
 
 // A poll that finds nothing waits for the next event when the program is
-// waiting for input: the window shows its latest frame and the same kind of
-// poll found nothing before either. Never before the first frame, and never
-// in a poll the program makes mid-work (its first look after anything
-// happened, or one without a Present before it).
+// waiting for input: the window shows its latest frame, the same kind of
+// poll found nothing before either, and nothing has happened for a moment.
+// Never before the first frame, and never in a poll the program makes
+// mid-work (its looks right after anything happened, or one without a
+// Present before it).
 void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
     if (++emptyPolls < kEmptyPollsBeforeWait || !shown_ || !presented || !mouse_.empty()) return;
+    const std::uint64_t since = SDL_GetPerformanceCounter() - activityAt_;
+    if (since < kLookNs * SDL_GetPerformanceFrequency() / 1'000'000'000) return;
     SDL_Event e;
     // The wait asks the display itself, before and after.
     if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
@@ -515,8 +530,11 @@ std::optional<Keystroke> SdlHost::TakeKeystroke() {
 }
 
 PointerState SdlHost::Pointer() {
-    if (!wheelAsked_) wheel_.clear();
+    // Steps made before the previous read go when the program did not ask
+    // for them since.
+    if (!wheelAsked_) wheel_.erase(wheel_.begin(), wheel_.begin() + static_cast<std::ptrdiff_t>(wheelSeen_));
     wheelAsked_ = false;
+    wheelSeen_ = wheel_.size();
     const bool presented = std::exchange(frameCurrent_, false);
     drain();
     if (readsSinceButtonChange_ < kReadsPerButtonChange) {
@@ -537,6 +555,7 @@ std::optional<WheelStep> SdlHost::TakeWheel() {
     if (wheel_.empty()) return std::nullopt;
     const WheelStep step = wheel_.front();
     wheel_.pop_front();
+    if (wheelSeen_ > 0) --wheelSeen_;
     return step;
 }
 
@@ -544,6 +563,25 @@ void SdlHost::SetCaption(std::string_view detail) {
     if (detail == caption_) return;
     caption_ = detail;
     const std::string title = caption_.empty() ? std::string(kWindowTitle) : std::string(kWindowTitle) + " \u2014 " + caption_;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // On X11 SDL passes the title through the C library's locale, which
+    // garbles what is not ASCII in the "C" locale of this program: the old
+    // title property gets an ASCII form, and the window manager's UTF-8
+    // one is set here.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        std::string ascii = title;
+        for (std::size_t at; (at = ascii.find("\u2014")) != std::string::npos;) ascii.replace(at, 3, "-");
+        SDL_SetWindowTitle(window_, ascii.c_str());
+        Display* display = info.info.x11.display;
+        XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_NAME", False),
+                        XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+        XFlush(display);
+        return;
+    }
+#endif
     SDL_SetWindowTitle(window_, title.c_str());
 }
 

@@ -83,7 +83,8 @@ public:
     // A step of the mouse wheel, without waiting. Only a wait that asks for
     // the wheel after each read of the pointer gets its steps: a read of the
     // pointer that follows another without this call in between drops the
-    // steps made so far, so that the wheel does nothing in the other waits.
+    // steps made before that other, so that the wheel does nothing in the
+    // other waits.
     virtual std::optional<WheelStep> TakeWheel() = 0;
     // What the window's title shows after the program's name (the game and
     // the hex under the pointer); empty for the name alone. Outside the

@@ -127,8 +127,11 @@ std::optional<Keystroke> ScriptedHost::TakeKeystroke() {
 }
 
 PointerState ScriptedHost::Pointer() {
-    if (!wheelAsked_) wheel_.clear();
+    // Steps made before the previous read go when the program did not ask
+    // for them since.
+    if (!wheelAsked_) wheel_.erase(wheel_.begin(), wheel_.begin() + static_cast<std::ptrdiff_t>(wheelSeen_));
     wheelAsked_ = false;
+    wheelSeen_ = wheel_.size();
     pointerSeen_ = true;
     return pointer_;
 }
@@ -152,6 +155,7 @@ std::optional<WheelStep> ScriptedHost::TakeWheel() {
     if (wheel_.empty()) return std::nullopt;
     const WheelStep step = wheel_.front();
     wheel_.erase(wheel_.begin());
+    if (wheelSeen_ > 0) --wheelSeen_;
     return step;
 }
 

@@ -108,6 +108,7 @@ private:
     bool pointerVisible_ = false;
     std::vector<WheelStep> wheel_;
     bool wheelAsked_ = false;
+    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     std::vector<ToneEvent> tones_;
     int bells_ = 0;

@@ -229,3 +229,43 @@ TEST(SquareWave, ClockTicksAreEighteenPointTwoASecond) {
 }
 
 }  // namespace
+
+#ifdef VH_HAVE_SDL_HOST
+#include <cstdlib>
+#include <fstream>
+
+#include "map_utility/sdl_window_settings.h"
+#include "support/game_dir.h"
+
+namespace {
+
+TEST(WindowSettings, FullScreenIsKeptInTheConfigurationDirectory) {
+    vh::testing::GameDir home;
+    const auto dir = home.Path() / "config" / "varnholt";
+    EXPECT_EQ(vh::ReadWindowSettings(dir), vh::WindowSettings{}) << "no file: the window";
+    ASSERT_TRUE(vh::WriteWindowSettings(dir, vh::WindowSettings{true}));
+    EXPECT_TRUE(vh::ReadWindowSettings(dir).fullScreen);
+    ASSERT_TRUE(vh::WriteWindowSettings(dir, vh::WindowSettings{false}));
+    EXPECT_FALSE(vh::ReadWindowSettings(dir).fullScreen);
+    {
+        std::ofstream out(dir / vh::kWindowSettingsFileName);
+        out << "colour=blue\nfull-screen=yes\n";
+    }
+    EXPECT_TRUE(vh::ReadWindowSettings(dir).fullScreen) << "other lines are passed over";
+    EXPECT_FALSE(vh::WriteWindowSettings({}, vh::WindowSettings{true})) << "nowhere to keep it";
+
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = config ? config : "";
+    setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ(vh::WindowSettingsDir(), std::filesystem::path("/somewhere/config/varnholt"));
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the base directory rules say
+    EXPECT_NE(vh::WindowSettingsDir(), std::filesystem::path("relative/varnholt"));
+    if (config) {
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
+#endif

@@ -24,6 +24,9 @@ packages=(
   # the page tests drive a headless browser over its DevTools pipe and read
   # its JSON messages
   chromium nlohmann-json3-dev
+  # the window's UTF-8 title read back (xprop), and a window manager for the
+  # full-screen checks of the window test
+  x11-utils openbox
   # libFuzzer for the fuzzing run
   clang libclang-rt-14-dev
 )

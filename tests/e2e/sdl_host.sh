@@ -5,7 +5,8 @@
 # at 2x scale and after a resize, the middle button, the one-shot Alt, Print
 # Screen snapshots (pixels and numbering, the key never reaching the
 # program), the window's own pixels, the tones written by the disk audio
-# driver, closing the window, and vh_map's message without a display.
+# driver, closing the window, vh_map's message box for a start-up failure
+# and its message without a display.
 #
 #   sdl_host.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -388,6 +389,32 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
         kill "$MAP_PID" 2>/dev/null
     fi
     MAP_PID=""
+fi
+
+# vh_map started from a desktop menu in a directory without the data files:
+# the message on standard output as ever, and, as nobody reads that, the
+# same in a message box, which Enter closes.
+if [ -x "$VH_MAP" ]; then
+    EMPTY="$WORK/empty"
+    mkdir -p "$EMPTY"
+    (cd "$EMPTY" && SDL_AUDIODRIVER=dummy exec timeout 60 "$VH_MAP") >"$WORK/nofiles.out" 2>&1 &
+    MAP_PID=$!
+    # SDL's box has a title but no class, which xdotool's search passes over.
+    BOX=""
+    for _ in $(seq 100); do
+        BOX=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$TITLE\":" '$2 == t || index($0, " " t " ") { print $1; exit }')
+        [ -n "$BOX" ] && break
+        sleep 0.1
+    done
+    [ -n "$BOX" ] && pass "vh_map without its data files shows a message box" ||
+        fail "vh_map without its data files showed no message box"
+    [ -n "$BOX" ] && xdotool key --window "$BOX" Return
+    wait "$MAP_PID"
+    status=$?
+    MAP_PID=""
+    [ "$status" -eq 1 ] && [ "$(cat "$WORK/nofiles.out")" == "Cannot find file MAP.DAT...program terminated." ] &&
+        pass "the message box closes with Enter; the text on standard output is unchanged" ||
+        fail "without data files: status $status, printed: $(cat "$WORK/nofiles.out")"
 fi
 
 # vh_map without a display: a clear message and a failure status.

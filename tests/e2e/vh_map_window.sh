@@ -16,6 +16,12 @@
 #          again through "Load Game"; the Help menu opened with Alt and the
 #          cursor keys, and an Alt pressed in the Game menu forgotten when it
 #          closes.
+#   run 4: the mouse wheel scrolls as the cursor keys do, and only in the
+#          main loop; the window's title names the game and the hex under
+#          the pointer; a click on a hex in the Go To box goes there as typing
+#          its number does; under a window manager (openbox, when installed)
+#          F11 makes the window cover the screen, a click still hits the same
+#          hex, and the choice is remembered.
 #
 #   vh_map_window.sh BUILD_DIR SOURCE_DIR
 # Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
@@ -47,8 +53,10 @@ SHOTS="$WORK/shots"
 mkdir -p "$GAME" "$SHOTS"
 XVFB_PID=""
 APP_PID=""
+WM_PID=""
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     if [ -n "${VH_E2E_KEEP:-}" ]; then
@@ -83,6 +91,7 @@ done
 [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$WORK/display")"
 export SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME="$WORK/config"
 echo "display $DISPLAY"
 
 cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$GAME/"
@@ -109,7 +118,13 @@ start_app() {
         wait "$APP_PID"
         fatal "vh_map ended with status $? before its window showed"
     fi
-    # The screen is scaled by the largest integer that fits and centred.
+    measure_window
+    timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID" 2>/dev/null
+    sleep 0.5
+}
+
+# The screen is scaled by the largest integer that fits and centred.
+measure_window() {
     local geometry w h
     geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
     w=${geometry%x*}
@@ -118,8 +133,6 @@ start_app() {
     [ "$SCALE" -ge 1 ] || SCALE=1
     OFFX=$(((w - 640 * SCALE) / 2))
     OFFY=$(((h - 480 * SCALE) / 2))
-    timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID" 2>/dev/null
-    sleep 0.5
 }
 
 # Waits (at most 10 s) for vh_map to end; its exit status in APP_STATUS.
@@ -421,6 +434,114 @@ check "the game directory holds the data files, the new game, its history and th
     files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat history "
 check "the history holds one version of game 7, kept before the run's first change" \
     [ "$(cd "$GAME/history" && ls -R | tr '\n' ' ')" == ".: 1650.007  ./1650.007: 0001.dat 0001.txt " ]
+
+# ---------------------------------------------------------------- run 4
+echo "== run 4: the wheel, the title, picking a hex, full screen"
+if command -v openbox >/dev/null 2>&1; then
+    # No key bindings of its own: Print Screen and F11 go to the window.
+    printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+        '<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/><mouse/></openbox_config>' >"$WORK/rc.xml"
+    openbox --config-file "$WORK/rc.xml" >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    sleep 1
+fi
+start_app
+press Return
+snap start4
+# The wheel over the map: down as the Down key, up back again; the
+# horizontal wheel (buttons 6 and 7) as Right and Left.
+wheel() {  # button
+    xdotool mousemove --window "$WID" $(win_xy 300 300)
+    sleep 0.1
+    xdotool click "$1"
+    sleep 0.4
+}
+press Down
+snap keydown
+press Up
+wheel 5
+snap wheeldown
+check "the wheel down scrolls as the Down key does" same keydown wheeldown
+wheel 4
+snap wheelup
+check "the wheel up scrolls back" same start4 wheelup
+press Left
+snap keyleft
+press Right
+wheel 6
+snap wheelleft
+check "the horizontal wheel scrolls as the cursor keys do" same keyleft wheelleft
+wheel 7
+snap wheelright
+check "and back" same start4 wheelright
+press F2
+wheel 5
+press Escape
+snap afterkey
+check "the wheel does nothing while a key screen waits" same start4 afterkey
+
+# Hex 1712 is window column 4 of row 2 (its box 147..210, 71..125). The
+# title is read as the window manager reads it, in UTF-8.
+xdotool mousemove --window "$WID" $(win_xy 178 98)
+sleep 0.4
+title=$(xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+check "the title names the game and the hex under the pointer ($title)" \
+    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1712" ]
+
+# Go To by a click on hex 1712, then by typing its number: Go To is
+# absolute, so both show the same window.
+click_cell 1 9
+click_cell 2 11
+click_at 178 98
+snap gotoclicked
+check "a click on a hex in the Go To box goes somewhere" differ start4 gotoclicked
+click_cell 1 9
+click_cell 2 11
+typed 1712
+press Return
+snap gototyped
+check "a click on hex 1712 in the Go To box goes there as typing 1712 does" same gototyped gotoclicked
+if [ -n "$WM_PID" ]; then
+    # A left click on a hex brings it to the middle: the same in the
+    # window and on the full screen, from the same window.
+    snap beforefull
+    click_at 300 300
+    snap centred
+    check "a click on a hex away from the middle brings it there" differ beforefull centred
+    click_cell 1 9
+    click_cell 2 11
+    typed 1712
+    press Return
+    snap again
+    check "Go To gives the window before the click back" same beforefull again
+    press F11
+    sleep 0.5
+    measure_window
+    geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+    check "after F11 the window covers the 1280x1024 screen ($geometry)" [ "$geometry" == "1280x1024" ]
+    snap full
+    check "F11 reaches no program: the screen is as it was" same beforefull full
+    click_at 300 300
+    snap centredfull
+    check "on the full screen a click hits the same hex" same centred centredfull
+    check "full screen is remembered" grep -qx 'full-screen=yes' "$XDG_CONFIG_HOME/varnholt/vh_map.conf"
+    press F10
+    check "F10 ends the fourth run" wait_exit
+    start_app
+    geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+    check "the next start is full screen again ($geometry)" [ "$geometry" == "1280x1024" ]
+    press Return
+    press F11
+    sleep 0.5
+    measure_window
+    geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+    check "F11 again gives a window ($geometry)" [ "$geometry" != "1280x1024" ]
+    check "the window is remembered" grep -qx 'full-screen=no' "$XDG_CONFIG_HOME/varnholt/vh_map.conf"
+else
+    echo "SKIP: full screen needs a window manager (openbox is not installed)"
+fi
+press F10
+check "F10 ends the last run" wait_exit
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; vh_map said:"

@@ -1,0 +1,147 @@
+// What the desktop adds to the program's input without changing a screen:
+// the mouse wheel in the main loop, the window's title with the hex under
+// the pointer, and picking a hex with a click while a hex-number box waits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loop_rig.h"
+#include "map_utility/main_loop.h"
+
+namespace vh {
+namespace {
+
+using testing::DismissTitle;
+using testing::HeldClick;
+using testing::HeldClickCell;
+using testing::HexCentre;
+using testing::LoopRig;
+using testing::LoopSetup;
+using testing::MenuKeys;
+using testing::Script;
+
+LoopSetup MiddleOfTheMap(int gameId = 2000) {
+    LoopSetup setup;
+    setup.left = 14;
+    setup.top = 11;
+    setup.gameId = gameId;
+    return setup;
+}
+
+std::vector<ScriptStep> WheelSteps(WheelStep step) { return {Wheel(step), Idle(), Idle(), Idle()}; }
+
+TEST(DesktopInput, EachWheelStepScrollsAsItsCursorKey) {
+    struct Case {
+        WheelStep step;
+        Keystroke key;
+    };
+    for (const Case c : {Case{WheelStep::Up, keys::kUp}, Case{WheelStep::Down, keys::kDown},
+                         Case{WheelStep::Left, keys::kLeft}, Case{WheelStep::Right, keys::kRight}}) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        LoopRig byKey(Script({DismissTitle(), MenuKeys({c.key})}), MiddleOfTheMap());
+        byKey.Run();
+        LoopRig byWheel(Script({DismissTitle(), WheelSteps(c.step)}), MiddleOfTheMap());
+        byWheel.Run();
+        EXPECT_NE(byWheel.s.ViewLeftColumn * 100 + byWheel.s.ViewTopRow, 14 * 100 + 11);
+        EXPECT_EQ(byWheel.s.ViewLeftColumn, byKey.s.ViewLeftColumn);
+        EXPECT_EQ(byWheel.s.ViewTopRow, byKey.s.ViewTopRow);
+        EXPECT_EQ(byWheel.host.LastFrame(), byKey.host.LastFrame());
+    }
+}
+
+TEST(DesktopInput, TheWheelDoesNothingOutsideTheMainLoop) {
+    // Turned while the terrain key, a menu and the title box wait, the wheel
+    // neither acts there nor scrolls once the main loop waits again.
+    const std::vector<std::vector<ScriptStep>> elsewhere = {
+        Script({DismissTitle(), MenuKeys({keys::F(2)}), WheelSteps(WheelStep::Down), MenuKeys({keys::kEscape})}),
+        Script({DismissTitle(), HeldClickCell(1, 2), WheelSteps(WheelStep::Down), MenuKeys({keys::kEscape})}),
+        Script({WheelSteps(WheelStep::Down), DismissTitle()}),
+    };
+    for (std::size_t i = 0; i < elsewhere.size(); ++i) {
+        SCOPED_TRACE(i);
+        LoopRig rig(elsewhere[i], MiddleOfTheMap());
+        rig.Run();
+        EXPECT_EQ(rig.s.ViewLeftColumn, 14);
+        EXPECT_EQ(rig.s.ViewTopRow, 11);
+        LoopRig still(Script({DismissTitle(), Idle()}), MiddleOfTheMap());
+        still.Run();
+        EXPECT_EQ(rig.host.LastFrame(), still.host.LastFrame());
+    }
+}
+
+TEST(DesktopInput, TheTitleNamesTheGameAndTheHexUnderThePointer) {
+    const auto hex1712 = HexCentre(4, 2, 11);
+    struct Case {
+        int gameId;
+        int x, y;
+        const char* caption;
+    };
+    for (const Case c : {
+             Case{1007, hex1712.x, hex1712.y, "Game 7, circa 1650 \u2014 1712"},
+             Case{2123, hex1712.x, hex1712.y, "Game 123, circa 2950 \u2014 1712"},
+             Case{2000, hex1712.x, hex1712.y, "Set-up Data, circa 2950 \u2014 1712"},
+             Case{1007, 300, 8, "Game 7, circa 1650"},     // on the menu bar
+             Case{1007, 620, 300, "Game 7, circa 1650"},   // right of the map window
+         }) {
+        SCOPED_TRACE(c.caption);
+        LoopRig rig(Script({DismissTitle(), MoveTo(c.x, c.y), Idle(), Idle()}), MiddleOfTheMap(c.gameId));
+        rig.Run();
+        EXPECT_EQ(rig.host.Caption(), c.caption);
+    }
+}
+
+// The Hex menu's Go To (the menu's first item, on row 2) with what follows.
+std::vector<ScriptStep> GoTo(std::vector<ScriptStep> then) {
+    return Script({DismissTitle(), HeldClickCell(1, 9, Button::Left, 5), HeldClickCell(2, 10), then});
+}
+
+TEST(DesktopInput, AClickOnAHexInTheGoToBoxGoesThereAsTypingItsNumberDoes) {
+    const auto hex1712 = HexCentre(4, 2, 11);
+    LoopRig typed(GoTo(Script({Type("1712"), Key(keys::kEnter), Idle(), Idle()})), MiddleOfTheMap());
+    typed.Run();
+    ASSERT_NE(typed.s.ViewLeftColumn * 100 + typed.s.ViewTopRow, 14 * 100 + 11);
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> steps;
+    };
+    const Case cases[] = {
+        {"a click", HeldClick(hex1712.x, hex1712.y)},
+        {"a click after two digits typed", Script({Type("25"), HeldClick(hex1712.x, hex1712.y)})},
+        // The box itself and the menu bar are no hexes: the click does
+        // nothing, and the number typed after it counts.
+        {"a click on the box, then the number typed",
+         Script({HeldClickCell(2, 14), Type("1712"), Key(keys::kEnter), Idle()})},
+        {"a click on the menu bar, then the number typed",
+         Script({HeldClickCell(1, 40), Type("1712"), Key(keys::kEnter), Idle()})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopRig rig(GoTo(Script({c.steps, Idle(), Idle()})), MiddleOfTheMap());
+        rig.Run();
+        EXPECT_EQ(rig.s.ViewLeftColumn, typed.s.ViewLeftColumn);
+        EXPECT_EQ(rig.s.ViewTopRow, typed.s.ViewTopRow);
+        EXPECT_EQ(rig.host.LastFrame(), typed.host.LastFrame());
+    }
+}
+
+TEST(DesktopInput, PickingWorksInTheDistanceCalculator) {
+    // Movement menu (title at column 24), "Hex Distance" (its second item),
+    // "Enter Origin Hex" and a click on 1712, "Enter Target Hex" and 1715
+    // typed: the distance shown is the same as with both typed.
+    const auto hex1712 = HexCentre(4, 2, 11);
+    const auto calculator = [](std::vector<ScriptStep> origin) {
+        return Script({DismissTitle(), HeldClickCell(1, 25, Button::Left, 5), HeldClickCell(3, 26), MenuKeys({keys::kEnter}),
+                       origin, Idle(), MenuKeys({keys::kDown, keys::kEnter}), Type("1715"), Key(keys::kEnter), Idle(),
+                       Idle()});
+    };
+    LoopRig typed(calculator(Script({Type("1712"), Key(keys::kEnter)})), MiddleOfTheMap());
+    typed.Run();
+    LoopRig clicked(calculator(HeldClick(hex1712.x, hex1712.y)), MiddleOfTheMap());
+    clicked.Run();
+    EXPECT_EQ(clicked.host.LastFrame(), typed.host.LastFrame());
+    EXPECT_EQ(clicked.DialogText(clicked.Frame(), 8, 45, 4), "1712");
+}
+
+}  // namespace
+}  // namespace vh
