@@ -234,7 +234,7 @@ TEST(SquareWave, ClockTicksAreEighteenPointTwoASecond) {
 #include <cstdlib>
 #include <fstream>
 
-#include "map_utility/sdl_window_settings.h"
+#include "desktop/sdl_window_settings.h"
 #include "support/game_dir.h"
 
 namespace {
