@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "map_utility/icon_images.h"
-#include "map_utility/map_window.h"
+#include "map_view/icon_images.h"
+#include "map_view/map_drawing.h"
 #include "surface/palette.h"
 #include "surface/surface.h"
 

@@ -13,10 +13,8 @@
 
 namespace vh {
 
-// "vh-atlas (Varnholt Map Utility) 1.0"
-inline std::string VersionLine(std::string_view program) {
-    return std::string(program) + " (Varnholt Map Utility) " + std::string(kVersion);
-}
+// "vh-atlas 1.0"
+inline std::string VersionLine(std::string_view program) { return std::string(program) + " " + std::string(kVersion); }
 
 // For a program that takes no arguments: --help prints `help`, --version the
 // version line, both with status 0; any other argument prints `usage` (one
