@@ -1,10 +1,15 @@
 // vh-atlas GAMEFILE OUTPUT.png: the game's whole map, or a part of it, as one
 // picture, drawn as the map window draws it.
+#include <CLI/CLI.hpp>
+
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "program_info/cli_messages.h"
+#include "program_info/command_line.h"
 #include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
@@ -30,58 +35,62 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The options through CLI11; the messages and statuses are the program's
+    // own: usage trouble is status 2 with the usage after the message.
+    CLI::App app{"", "vh-atlas"};
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    bool version = false;
+    bool noIcons = false;
+    std::optional<std::string> regionText;
+    std::optional<std::string> scaleText;
     std::vector<std::string> files;
-    vh::AtlasRegion region;
-    int scale = 1;
-    vh::AtlasIcons icons = vh::AtlasIcons::Shown;
     vh::ReachRequest reach;
-    bool optionsDone = false;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_flag("--no-icons", noIcons);
+    app.add_option("--region", regionText);
+    app.add_option("--scale", scaleText);
+    vh::AddReachOptions(app, reach);
+    app.add_option("files", files);
+    // CLI11 would take "--no-icons=1" as the flag set.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (optionsDone || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-            continue;
+        if (arg == "--") break;
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name.size() < arg.size() &&
+            (name == "--no-icons" || vh::ReachOptionKindOf(name) == vh::ReachOptionKind::Flag)) {
+            return usageError(name + " takes no value");
         }
-        if (arg == "--") {
-            optionsDone = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage << vh::kReachUsage << kStatuses;
-            return 0;
-        }
-        if (arg == "--no-icons") {
-            icons = vh::AtlasIcons::Hidden;
-            continue;
-        }
-        // --region, --scale and some reach options take a value, as the next
-        // argument or after "=".
-        const auto eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto reachKind = vh::ReachOptionKindOf(name);
-        const bool takesValue = name == "--region" || name == "--scale" || reachKind == vh::ReachOptionKind::Value;
-        if (!takesValue && reachKind == vh::ReachOptionKind::None) return usageError("unknown option " + arg);
-        std::string value;
-        if (!takesValue) {
-            if (eq != std::string::npos) return usageError(name + " takes no value");
-        } else if (eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return usageError(name + " needs a value");
-        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (const std::string name = vh::OptionNeedingValue(e); !name.empty()) return usageError(name + " needs a value");
+        return usageError(e.what());
+    }
+    if (help) {
+        std::cout << kUsage << vh::kReachUsage << kStatuses;
+        return 0;
+    }
+    if (version) {
+        std::cout << vh::VersionLine("vh-atlas") << "\n";
+        return 0;
+    }
+    if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return usageError("unknown option " + *unknown);
+    const vh::AtlasIcons icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
+    vh::AtlasRegion region;
+    int scale = 1;
+    {
         std::string error;
-        if (reachKind != vh::ReachOptionKind::None) {
-            if (!vh::SetReachOption(reach, name, value, error)) return usageError(error);
-            continue;
-        }
-        if (name == "--region") {
-            const auto r = vh::ParseRegion(value, error);
+        if (regionText) {
+            const auto r = vh::ParseRegion(*regionText, error);
             if (!r) return usageError(error);
             region = *r;
-        } else {
-            const auto n = vh::ParseScale(value, error);
+        }
+        if (scaleText) {
+            const auto n = vh::ParseScale(*scaleText, error);
             if (!n) return usageError(error);
             scale = *n;
         }

@@ -1,9 +1,15 @@
 // vh-compare OLDFILE NEWFILE: lists every field that differs between two game
 // files of one scenario. Exit status 0 when equal, 1 when they differ, 2 on
 // trouble, as diff has it.
+#include <CLI/CLI.hpp>
+
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "program_info/cli_messages.h"
+#include "program_info/command_line.h"
 
 #include "surface/surface.h"
 #include "vh_atlas/atlas.h"
@@ -29,36 +35,39 @@ int trouble(const std::string& message, bool usage = false) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The options through CLI11; the messages and statuses are the program's
+    // own: usage trouble is status 2 with the usage after the message.
+    CLI::App app{"", "vh-compare"};
+    app.set_help_flag();
+    app.allow_extras();
+    bool help = false;
+    bool version = false;
     std::vector<std::string> files;
-    std::string picture;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsDone || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsDone = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--picture" || arg.rfind("--picture=", 0) == 0) {
-            if (arg != "--picture") {
-                picture = arg.substr(10);
-            } else if (i + 1 < argc) {
-                picture = argv[++i];
-            } else {
-                return trouble("--picture needs a file name", true);
-            }
-            if (!vh::HasPngSuffix(picture)) return trouble("the picture's name must end in .png: " + picture, true);
-        } else {
-            return trouble("unknown option " + arg, true);
-        }
+    std::optional<std::string> picture;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_option("--picture", picture);
+    app.add_option("files", files);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (vh::OptionNeedingValue(e) == "--picture") return trouble("--picture needs a file name", true);
+        return trouble(e.what(), true);
     }
+    if (help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (version) {
+        std::cout << vh::VersionLine("vh-compare") << "\n";
+        return 0;
+    }
+    if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return trouble("unknown option " + *unknown, true);
+    if (picture && !vh::HasPngSuffix(*picture)) return trouble("the picture's name must end in .png: " + *picture, true);
     if (files.size() != 2) return trouble("two game files are needed", true);
+    const std::string pictureName = picture.value_or("");
 
-    if (!picture.empty()) vh::RemoveLeftoversBeside(picture);
+    if (!pictureName.empty()) vh::RemoveLeftoversBeside(pictureName);
     std::string error;
     const auto before = vh::ReadGameFile(files[0], error);
     if (!before) return trouble(error);
@@ -70,7 +79,7 @@ int main(int argc, char** argv) {
     // The map is read before anything is listed, so that trouble with it
     // shows as trouble and not as half an answer.
     std::optional<vh::World> world;
-    if (!picture.empty()) {
+    if (!pictureName.empty()) {
         // The map comes from the game's directory, the hexes from the file
         // or the version compared.
         const auto version = vh::SplitVersionName(files[1]);
@@ -87,7 +96,7 @@ int main(int argc, char** argv) {
         const vh::AtlasLayout layout;
         vh::DrawAtlas(surface, layout, *world, vh::AtlasIcons::Shown);
         vh::OutlineAtlasHexes(surface, layout, vh::ChangedHexes(changes), vh::kMarkColour);
-        if (!vh::WriteAtlasPicture(picture, surface, 1, error)) return trouble(error);
+        if (!vh::WriteAtlasPicture(pictureName, surface, 1, error)) return trouble(error);
     }
     for (const auto& c : changes) std::cout << vh::FormatChange(c) << "\n";
     if (!changes.empty()) std::cout << vh::FormatSummary(changes) << "\n";

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Debian package as a player gets it: cpack -G DEB in the build
+# directory, the package unpacked into a fresh tree with dpkg -x, and every
+# installed file the README names found there; the control file has the
+# shared-library dependencies that dpkg-shlibdeps found; the launcher and the
+# programs of the tree answer --version.
+#
+#   package.sh BUILD_DIR SOURCE_DIR
+set -u
+
+BUILD_DIR=$(cd "${1:?build dir}" && pwd)
+SOURCE_DIR=$(cd "${2:?source dir}" && pwd)
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 0
+    fi
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+exec </dev/null
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+(cd "$BUILD_DIR" && cpack -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1) ||
+    { echo "FAIL: cpack -G DEB failed"; cat "$WORK/cpack.log"; exit 1; }
+DEB=$(ls "$WORK"/out/varnholt-map_*.deb 2>/dev/null | head -n1)
+[ -n "$DEB" ] || { echo "FAIL: no varnholt-map_*.deb"; ls -R "$WORK/out"; exit 1; }
+pass "cpack made $(basename "$DEB")"
+
+depends=$(dpkg-deb -f "$DEB" Depends)
+for lib in libsdl2 libpng libncurses libc6; do
+    case "$depends" in
+        *"$lib"*) pass "Depends names $lib" ;;
+        *) fail "Depends ($depends) lacks $lib" ;;
+    esac
+done
+
+TREE="$WORK/tree"
+dpkg -x "$DEB" "$TREE"
+# The files the README's installation section names, as /usr/... paths.
+named=$(sed -n '/^<!-- installed files -->$/,/^<!-- end of installed files -->$/p' "$SOURCE_DIR/README.md" |
+    grep -o '`/usr/[^`]*`' | tr -d '`')
+[ -n "$named" ] || fail "the README names no installed files"
+for path in $named; do
+    if [ -e "$TREE$path" ]; then pass "$path is in the package"; else fail "$path is missing from the package"; fi
+done
+
+for program in vh_map vh-data vh-atlas vh-compare varnholt-map; do
+    out=$("$TREE/usr/bin/$program" --version 2>&1)
+    [ "$out" == "$program $(dpkg-deb -f "$DEB" Version)" ] && pass "$program --version: $out" ||
+        fail "$program --version said: $out"
+done
+# The launcher from the tree finds the bundled world beside it, and without
+# a display creates nothing.
+HOME_DIR="$WORK/home"
+mkdir -p "$HOME_DIR"
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$HOME_DIR" XDG_DATA_HOME="$HOME_DIR/data" \
+    "$TREE/usr/bin/varnholt-map" >"$WORK/launch.out" 2>&1
+status=$?
+[ "$status" -eq 1 ] && [ ! -e "$HOME_DIR/data" ] && grep -q "no display" "$WORK/launch.out" &&
+    pass "the launcher without a display says so and creates nothing" ||
+    fail "launcher without a display: status $status, $(cat "$WORK/launch.out"), $(ls -A "$HOME_DIR")"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all package checks passed"
