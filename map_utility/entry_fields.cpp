@@ -72,13 +72,20 @@ public:
                 picked_.pop_front();
                 return k;
             }
-            if (auto key = s_.input.ReadKeystroke()) return *key;
+            if (auto key = s_.input.ReadKeystroke()) {
+                s_.host.TakeAltPress();  // forgotten, as WaitKeystroke does
+                return *key;
+            }
+            // The pointer as it is, without a poll of its own: the box polls
+            // as often as it always has.
+            const PointerState p = s_.host.Pointer();
+            ShowPointerInCaption(s_, p.y, p.x);
+            if (!p.left || p.middle) continue;
+            const auto hex = HexUnderPointer(s_, p.y, p.x);
             int y = 0, x = 0, left = 0, right = 0;
-            s_.input.MouseStatus(y, x, left, right);
-            ShowPointerInCaption(s_, y, x);
-            if (left == 0) continue;
-            const auto hex = HexUnderPointer(s_, y, x);
-            while (left != 0 || right != 0) s_.input.MouseStatus(y, x, left, right);
+            do {
+                s_.input.MouseStatus(y, x, left, right);
+            } while (left != 0 || right != 0);
             if (!hex) continue;
             picked_.assign(typed, keys::kBackspace);
             for (char c : HexNumberText(hex->column, hex->row)) picked_.push_back(keys::Char(c));
