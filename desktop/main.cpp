@@ -16,7 +16,12 @@ constexpr char kUsage[] = "usage: vh_map [--help | --version]";
 constexpr char kHelp[] =
     "The Varnholt map utility in a desktop window, on the data files of the current\n"
     "directory (Map.Dat, 1650.000, 2950.000 and the games). The launcher\n"
-    "varnholt-map starts it in the player's game directory.\n";
+    "varnholt-map starts it in the player's game directory.\n"
+    "\n"
+    "Beside the menus: F6 takes back the last change of the run to the current\n"
+    "game, F11 switches between the window and the full screen, Print Screen\n"
+    "saves the screen as the next free snapNNNN.png. The mouse wheel scrolls the\n"
+    "map; a left click on a hex answers a box that asks for a hex number.\n";
 
 }  // namespace
 

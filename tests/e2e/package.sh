@@ -48,10 +48,22 @@ for path in $named; do
     if [ -e "$TREE$path" ]; then pass "$path is in the package"; else fail "$path is missing from the package"; fi
 done
 
-for program in vh_map vh-data vh-atlas vh-compare varnholt-map; do
-    out=$("$TREE/usr/bin/$program" --version 2>&1)
+# Every command the package installs answers --version with the package's
+# version and --help, refuses an unknown option with status 2 and has its
+# manual page.
+for path in "$TREE"/usr/bin/*; do
+    program=$(basename "$path")
+    out=$("$path" --version 2>&1)
     [ "$out" == "$program $(dpkg-deb -f "$DEB" Version)" ] && pass "$program --version: $out" ||
         fail "$program --version said: $out"
+    "$path" --help >"$WORK/help.out" 2>&1 && [ -s "$WORK/help.out" ] && pass "$program --help" ||
+        fail "$program --help failed or said nothing"
+    "$path" --no-such-option >/dev/null 2>&1
+    status=$?
+    [ "$status" -eq 2 ] && pass "$program refuses an unknown option with status 2" ||
+        fail "$program --no-such-option: status $status"
+    [ -f "$TREE/usr/share/man/man1/$program.1" ] && pass "$program has its manual page" ||
+        fail "$program has no manual page in the package"
 done
 # The launcher from the tree finds the bundled world beside it, and without
 # a display creates nothing.

@@ -235,6 +235,8 @@ press space
 snap map1
 check "a key removes the title box" [ "$(px count "$SHOTS/map1.png" 230 210 410 280 11)" -lt 4000 ]
 check "the title box puts back only the pixels under it" differs_within title1 map1 160 160 480 320
+check "the README's picture of the map window is this screen" \
+    [ "$(px diff "$SHOTS/map1.png" "$SOURCE_DIR/docs/map-window.png")" == "none" ]
 check "no parameters file is written before the exit" [ ! -s "$GAME/MParams.Dat" ]
 
 press F10
