@@ -179,15 +179,20 @@ typed() {
 
 # Print Screen: the snapshot lands in the game directory as the first free
 # snapNNNN.png; it is moved to $SHOTS/NAME.png.
+# xdotool has been seen to end on an X error (BadWindow, from its
+# X_GetWindowAttributes) before it sent the key; then the key is sent again.
 snap() {
-    local name=$1 file=""
+    local name=$1 file="" attempt
     sleep 0.3
-    xdotool key Print
-    for _ in $(seq 50); do
-        file=$(ls "$GAME"/snap*.png 2>/dev/null | head -n1)
-        [ -n "$file" ] && "$PIXELS" size "$file" >/dev/null 2>&1 && break
-        file=""
-        sleep 0.1
+    for attempt in 1 2 3; do
+        xdotool key Print || { sleep 0.2; continue; }
+        for _ in $(seq 50); do
+            file=$(ls "$GAME"/snap*.png 2>/dev/null | head -n1)
+            [ -n "$file" ] && "$PIXELS" size "$file" >/dev/null 2>&1 && break 2
+            file=""
+            sleep 0.1
+        done
+        break
     done
     if [ -z "$file" ]; then
         fail "no snapshot for $name"
