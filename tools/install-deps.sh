@@ -12,8 +12,6 @@ packages=(
   # Xlib: the window test probe reads the window's own pixels and sends the
   # window manager's close message, which no SDL call can do.
   libx11-dev
-  # command-line parsing of the tools (vh-history)
-  libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the 8 x 16 console font that the build turns into the glyph table
   console-data
@@ -27,6 +25,10 @@ packages=(
   # the window's UTF-8 title read back (xprop), and a window manager for the
   # full-screen checks of the window test
   x11-utils openbox
+  # the manual pages' check (groff with warnings as errors) and the desktop
+  # metainfo's check (appstreamcli validate); dpkg-shlibdeps, which cpack
+  # uses for the package's dependencies, comes with build-essential
+  groff-base appstream
   # libFuzzer for the fuzzing run
   clang libclang-rt-14-dev
 )
