@@ -42,7 +42,7 @@ bool drawWholeAtlas(MapState& s) {
 
 // The picture vh-atlas writes at scale 1; its size in bytes, 0 when it failed.
 std::size_t encodeAtlas(const MapState& s) {
-    const auto png = EncodePng(s.screen.Width(), s.screen.Height(), ScaledPixels(s.screen, 1));
+    const auto png = EncodeAtlasPicture(s.screen, 1);
     benchmark::DoNotOptimize(png);
     return png ? png->size() : 0;
 }

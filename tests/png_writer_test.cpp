@@ -69,6 +69,29 @@ TEST(WritePng, ReadsBackInExactlyThePaletteColours) {
     }
 }
 
+TEST(WritePng, RowsAfterARepeatedRowReadBackAsTheirOwn) {
+    // A repeated row goes into the file as the difference from the one above,
+    // all zeros; the rows after it must still read back as themselves, a
+    // black one (all zeros itself) and one equal to the row before the
+    // repeat among them.
+    GameDir dir;
+    constexpr int kWidth = 19;
+    const std::vector<int> rowColours = {5, 5, 0, 0, 5, 9, 9, 9, 0, 5};
+    std::vector<std::uint8_t> picture;
+    for (const int colour : rowColours) {
+        for (int x = 0; x < kWidth; ++x) picture.push_back(static_cast<std::uint8_t>(x == 3 && colour != 0 ? 14 : colour));
+    }
+    const int height = static_cast<int>(rowColours.size());
+    ASSERT_TRUE(vh::WritePng(dir / "rows.png", kWidth, height, picture));
+    const auto image = vh::ReadPng(dir / "rows.png");
+    ASSERT_TRUE(image.has_value());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(image->IndexAt(x, y), picture[static_cast<std::size_t>(y) * kWidth + x]) << x << "," << y;
+        }
+    }
+}
+
 TEST(WritePng, EveryColourReadsBackAsItsIndex) {
     GameDir dir;
     std::vector<std::uint8_t> row(16);

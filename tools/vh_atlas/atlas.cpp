@@ -260,6 +260,12 @@ std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale) {
     return out;
 }
 
+std::optional<std::vector<std::uint8_t>> EncodeAtlasPicture(const Surface& surface, int scale) {
+    // At scale 1 the surface's own pixels are the picture's, copied nowhere.
+    if (scale <= 1) return EncodePng(surface.Width(), surface.Height(), surface.Pixels());
+    return EncodePng(surface.Width() * scale, surface.Height() * scale, ScaledPixels(surface, scale));
+}
+
 bool HasPngSuffix(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -299,9 +305,14 @@ bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, 
         error = "scale " + std::to_string(scale) + " is not from 1 to " + std::to_string(kMaxScale);
         return false;
     }
-    if (!OutputDirectory(path, error)) return false;
-    const auto pixels = ScaledPixels(surface, scale);
-    switch (WritePng(path, surface.Width() * scale, surface.Height() * scale, pixels, Replace::Existing)) {
+    const auto dir = OutputDirectory(path, error);
+    if (!dir) return false;
+    const auto png = EncodeAtlasPicture(surface, scale);
+    if (!png) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    switch (WriteFileAtomically(*dir, path.filename().string(), *png, Replace::Existing)) {
         case WriteOutcome::Written: return true;
         case WriteOutcome::NotWritable: error = path.string() + ": may not be written"; return false;
         default: error = path.string() + ": cannot be written"; return false;

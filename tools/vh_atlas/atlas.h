@@ -95,6 +95,10 @@ inline constexpr int kMarkColour = 13;
 // The surface's pixels with each one repeated `scale` times across and down.
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);
 
+// The surface, enlarged `scale` times, as the bytes of a PNG file; nothing
+// when it cannot be encoded.
+std::optional<std::vector<std::uint8_t>> EncodeAtlasPicture(const Surface& surface, int scale);
+
 // The directory an output file goes into; nothing, with the reason in
 // `error`, when the path names a directory or its directory is missing.
 std::optional<std::filesystem::path> OutputDirectory(const std::filesystem::path& path, std::string& error);
