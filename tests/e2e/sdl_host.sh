@@ -338,18 +338,28 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
             pass "vh_map: the next key closed the title box" || fail "vh_map: title box after Escape"
         # Quick clicks (press and release at once, as a touchpad tap) on the
         # Game title open its menu every time; Escape puts the map back.
+        # A loaded machine may take its time to answer, so the screen is
+        # looked at again for a few seconds before a click counts as lost.
+        screen_becomes() {  # differs | equals: the map of snap0003
+            local newest
+            for _ in $(seq 12); do
+                snap || return 1
+                newest=$(printf '%s/snap%04d.png' "$RUN" "$(ls "$RUN" | grep -c '^snap')")
+                if cmp -s "$RUN/snap0003.png" "$newest"; then
+                    [ "$1" == equals ] && return 0
+                elif [ "$1" == differs ]; then
+                    return 0
+                fi
+                sleep 0.25
+            done
+            return 1
+        }
         quick_ok=1
         for _ in 1 2 3; do
-            before=$(ls "$RUN" | grep -c '^snap')
             xdotool mousemove --window "$MAP_WID" 10 10 click 1
-            sleep 0.4
-            snap || quick_ok=0
-            menu=$(printf '%s/snap%04d.png' "$RUN" $((before + 1)))
-            cmp -s "$RUN/snap0003.png" "$menu" && quick_ok=0
+            screen_becomes differs || quick_ok=0
             xdotool key Escape
-            sleep 0.4
-            snap || quick_ok=0
-            cmp -s "$RUN/snap0003.png" "$(printf '%s/snap%04d.png' "$RUN" $((before + 2)))" || quick_ok=0
+            screen_becomes equals || quick_ok=0
         done
         [ "$quick_ok" == 1 ] && pass "vh_map: quick clicks on a menu title open the menu" ||
             fail "vh_map: a quick click on the Game title was lost"
