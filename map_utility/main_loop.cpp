@@ -90,6 +90,17 @@ int wheelKeyCode(std::optional<WheelStep> step) {
     return 0;
 }
 
+// A scroll arrow, the cursor key or the wheel step for it: the window one
+// step on, redrawn unless it stood at the map's edge already.
+void scrollMap(MapState& s, ScrollDirection direction) {
+    const MapWindow window = s.Window();
+    const MapWindow scrolled = window.Scroll(direction);
+    if (scrolled == window) return;
+    s.ViewLeftColumn = scrolled.LeftColumn();
+    s.ViewTopRow = scrolled.TopRow();
+    RedrawMap(s);
+}
+
 // The action of a menu-bar entry.
 void runMenu(MapState& s, int menuId) {
     switch (menuId) {
@@ -137,30 +148,10 @@ void runMenu(MapState& s, int menuId) {
             }
             break;
         case kHelpId: HelpMenu(s); break;
-        case kUpId:
-            if (s.ViewTopRow > 1) {
-                s.ViewTopRow = s.ViewTopRow > 11 ? s.ViewTopRow - 10 : 1;
-                RedrawMap(s);
-            }
-            break;
-        case kDownId:
-            if (s.ViewTopRow < 29) {
-                s.ViewTopRow = s.ViewTopRow < 19 ? s.ViewTopRow + 10 : 29;
-                RedrawMap(s);
-            }
-            break;
-        case kRightId:
-            if (s.ViewLeftColumn < 31) {
-                s.ViewLeftColumn = s.ViewLeftColumn < 18 ? s.ViewLeftColumn + 13 : 31;
-                RedrawMap(s);
-            }
-            break;
-        case kLeftId:
-            if (s.ViewLeftColumn > 1) {
-                s.ViewLeftColumn = s.ViewLeftColumn > 14 ? s.ViewLeftColumn - 13 : 1;
-                RedrawMap(s);
-            }
-            break;
+        case kUpId: scrollMap(s, ScrollDirection::Up); break;
+        case kDownId: scrollMap(s, ScrollDirection::Down); break;
+        case kRightId: scrollMap(s, ScrollDirection::Right); break;
+        case kLeftId: scrollMap(s, ScrollDirection::Left); break;
         default: break;
     }
 }

@@ -48,6 +48,10 @@ private:
     int firstColumn_, firstRow_, lastColumn_, lastRow_, frameLeft_;
 };
 
+// The four scroll arrows of the menu bar, and the cursor keys and wheel
+// steps that stand for them.
+enum class ScrollDirection { Up, Down, Right, Left };
+
 class MapWindow {
 public:
     // The last origins at which all 14 x 11 hexes exist.
@@ -62,6 +66,19 @@ public:
     // The window that brings a hex near its middle (7 columns from the left,
     // 5 rows from the top) as far as the map's edges allow.
     static constexpr MapWindow CentreOn(Hex hex) { return MapWindow(hex.column - 7, hex.row - 5); }
+
+    // The window one step of scrolling on: 10 rows up or down, 13 columns
+    // right or left, clamped as a stored origin is. At an edge the window
+    // stays as it is.
+    constexpr MapWindow Scroll(ScrollDirection direction) const {
+        switch (direction) {
+            case ScrollDirection::Up: return MapWindow(left_, top_ - 10);
+            case ScrollDirection::Down: return MapWindow(left_, top_ + 10);
+            case ScrollDirection::Right: return MapWindow(left_ + 13, top_);
+            case ScrollDirection::Left: return MapWindow(left_ - 13, top_);
+        }
+        return *this;
+    }
 
     constexpr int LeftColumn() const { return left_; }
     constexpr int TopRow() const { return top_; }

@@ -142,7 +142,7 @@ TEST(MainLoop, ScrollingStopsAtTheMapsEdges) {
         {"left back to 1", 31, 1, {keys::kLeft, keys::kLeft, keys::kLeft}, 1, 1},
         {"right, then left back", 1, 1, {keys::kRight, keys::kRight, keys::kRight, keys::kLeft, keys::kLeft, keys::kLeft},
          1, 1},
-        {"a stored window beyond the last one scrolls back", 40, 35, {keys::kUp, keys::kLeft}, 27, 25},
+        {"a stored window beyond the last one scrolls from the last one", 40, 35, {keys::kUp, keys::kLeft}, 18, 19},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

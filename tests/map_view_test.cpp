@@ -59,6 +59,30 @@ TEST(MapWindow, CentreOnStopsAtTheMapsEdges) {
     }
 }
 
+TEST(MapWindow, ScrollStepsStopAtTheMapsEdges) {
+    using D = ScrollDirection;
+    struct Case {
+        MapWindow from;
+        D direction;
+        MapWindow to;
+    };
+    constexpr Case kCases[] = {
+        {MapWindow(1, 1), D::Down, MapWindow(1, 11)},   {MapWindow(1, 11), D::Down, MapWindow(1, 21)},
+        {MapWindow(1, 21), D::Down, MapWindow(1, 29)},  {MapWindow(1, 29), D::Down, MapWindow(1, 29)},
+        {MapWindow(1, 29), D::Up, MapWindow(1, 19)},    {MapWindow(1, 9), D::Up, MapWindow(1, 1)},
+        {MapWindow(1, 1), D::Up, MapWindow(1, 1)},      {MapWindow(1, 1), D::Right, MapWindow(14, 1)},
+        {MapWindow(14, 1), D::Right, MapWindow(27, 1)}, {MapWindow(27, 1), D::Right, MapWindow(31, 1)},
+        {MapWindow(31, 1), D::Right, MapWindow(31, 1)}, {MapWindow(31, 1), D::Left, MapWindow(18, 1)},
+        {MapWindow(5, 1), D::Left, MapWindow(1, 1)},    {MapWindow(1, 7), D::Left, MapWindow(1, 7)},
+        {MapWindow(40, 35), D::Up, MapWindow(31, 19)},  {MapWindow(12, 7), D::Right, MapWindow(25, 7)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << c.from.LeftColumn() << "," << c.from.TopRow() << " "
+                                          << static_cast<int>(c.direction));
+        EXPECT_EQ(c.from.Scroll(c.direction), c.to);
+    }
+}
+
 TEST(MapWindow, ClickConversionAtTheEdgesAndJustOutside) {
     struct Case {
         const char* what;
