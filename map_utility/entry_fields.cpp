@@ -60,8 +60,8 @@ void eraseLast(MapState& s, char filler) {
 // four digits and Enter, as if typed. The pointer shows while the box waits.
 class HexKeys {
 public:
-    explicit HexKeys(MapState& s) : s_(s) { s_.input.MouseCursor(1); }
-    ~HexKeys() { s_.input.MouseCursor(0); }
+    explicit HexKeys(MapState& s) : s_(s) { s_.input.MouseCursor(true); }
+    ~HexKeys() { s_.input.MouseCursor(false); }
     HexKeys(const HexKeys&) = delete;
     HexKeys& operator=(const HexKeys&) = delete;
 
@@ -82,10 +82,10 @@ public:
             ShowPointerInCaption(s_, p.y, p.x);
             if (!p.left || p.middle) continue;
             const auto hex = HexUnderPointer(s_, p.y, p.x);
-            int y = 0, x = 0, left = 0, right = 0;
+            PointerState held;
             do {
-                s_.input.MouseStatus(y, x, left, right);
-            } while (left != 0 || right != 0);
+                held = s_.input.MouseStatus();
+            } while (held.left || held.right);
             if (!hex) continue;
             picked_.assign(typed, keys::kBackspace);
             for (char c : HexNumberText(hex->column, hex->row)) picked_.push_back(keys::Char(c));
@@ -197,31 +197,29 @@ std::string NameEntryBox(MapState& s, int x1, int x2, int y1, int y2, std::strin
     return result;
 }
 
-void HexNumberEntry(MapState& s, int textCol, int textRow, int& hexColumn, int& hexRow) {
+std::optional<Hex> HexNumberEntry(MapState& s, int textCol, int textRow) {
     // A panel of 18 cells on one text row.
     const int x1 = 8 * textCol - 8;
     const int x2 = x1 + 144;
     const int y1 = 16 * textRow - 17;
     const int y2 = 16 * textRow;
     Panel panel(s, x1, x2, y1, y2);
+    std::optional<Hex> entered;
     for (;;) {
         s.screen.SetTextPosition(textRow, textCol + 1);
         s.screen.WriteTextLine("Hex Number: ____");
         s.screen.SetTextPosition(textRow, textCol + 13);
         HexKeys hexKeys(s);
         const std::string digits = numberField(s, 4, 4, &hexKeys);
-        if (digits.empty()) {
-            hexColumn = 0;
-            hexRow = 0;
+        if (digits.empty()) break;
+        const Hex hex{(digits[0] - '0') * 10 + (digits[1] - '0'), (digits[2] - '0') * 10 + (digits[3] - '0')};
+        if (hex.IsOnMap()) {
+            entered = hex;
             break;
         }
-        hexColumn = (digits[0] - '0') * 10 + (digits[1] - '0');
-        hexRow = (digits[2] - '0') * 10 + (digits[3] - '0');
-        if (hexColumn < 1 || hexColumn > 44) hexColumn = 0;
-        if (hexRow < 1 || hexRow > 39) hexRow = 0;
-        if (hexColumn > 0 && hexRow > 0) break;
     }
     panel.Close();
+    return entered;
 }
 
 }  // namespace vh

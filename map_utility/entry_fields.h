@@ -1,6 +1,7 @@
 // Entry fields: digits, text with a default, the name box and the hex-number box.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ std::string NumberField(MapState& s, int minLen, int maxLen);
 // Text typed at the text position, or `defaultText` (trailing blanks removed).
 std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defaultText);
 std::string NameEntryBox(MapState& s, int x1, int x2, int y1, int y2, std::string_view name);
-// Column 1..44 and row 1..39, or 0 and 0 when cancelled.
-void HexNumberEntry(MapState& s, int textCol, int textRow, int& hexColumn, int& hexRow);
+// A hex of the map (column 1..44, row 1..39), or nothing when cancelled.
+std::optional<Hex> HexNumberEntry(MapState& s, int textCol, int textRow);
 
 }  // namespace vh

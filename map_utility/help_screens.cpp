@@ -69,9 +69,7 @@ void HelpMenu(MapState& s) {
 }
 
 void ShowTitleBox(MapState& s) {
-    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    CellBoxPixels(28, 53, 14, 18, x1, x2, y1, y2);
-    Panel panel(s, x1, x2, y1, y2);
+    Panel panel(s, CellBoxPixels(28, 53, 14, 18));
 
     const int gameNumber = s.Game.Number();
     const std::string caption = gameNumber == 0 ? "Set-up Data" : "Game " + std::to_string(gameNumber);

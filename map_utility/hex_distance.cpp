@@ -53,8 +53,11 @@ void HexDistanceCalculator(MapState& s) {
 
         int& column = choice == 1 ? originColumn : targetColumn;
         int& row = choice == 1 ? originRow : targetRow;
-        HexNumberEntry(s, 32, 15, column, row);
-        if (column != 0) writeAt(s, choice == 1 ? kOriginRow : kTargetRow, kValueColumn, HexNumberText(column, row));
+        // A cancelled entry forgets the hex it replaces.
+        const std::optional<Hex> hex = HexNumberEntry(s, 32, 15);
+        column = hex ? hex->column : 0;
+        row = hex ? hex->row : 0;
+        if (hex) writeAt(s, choice == 1 ? kOriginRow : kTargetRow, kValueColumn, HexNumberText(column, row));
 
         if (originColumn > 0 && targetColumn > 0) {
             const int distance = HexDistance(originColumn, originRow, targetColumn, targetRow);

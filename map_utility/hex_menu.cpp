@@ -68,10 +68,9 @@ std::optional<MapWindow> HexMenu(MapState& s) {
         return OriginForHex(Hex::FromRecordNumber(k));
     }
 
-    int column = 0;
-    int row = 0;
-    HexNumberEntry(s, 8, 2, column, row);
-    if (!OnMap(column, row)) return std::nullopt;
+    const std::optional<Hex> hex = HexNumberEntry(s, 8, 2);
+    if (!hex) return std::nullopt;
+    const auto [column, row] = *hex;
 
     switch (choice) {
         case kGoTo: return OriginForHex({column, row});

@@ -136,12 +136,9 @@ void runMenu(MapState& s, int menuId) {
         }
         case kMovementId:
             switch (MovementMenu(s, s.ModelHexCount)) {
-                case 1: {
-                    int column = 0, row = 0;
-                    HexNumberEntry(s, 24, 2, column, row);
-                    RunMovementModel(s, column, row);
+                case 1:
+                    if (const auto start = HexNumberEntry(s, 24, 2)) RunMovementModel(s, start->column, start->row);
                     break;
-                }
                 case 2: HexDistanceCalculator(s); break;
                 case 3: ShowModelResult(s); break;
                 default: break;
@@ -203,12 +200,12 @@ int keyboardMenu(MapState& s) {
         const int menuId = MenuIdFromIndex(s.KeyMenuIndex);
         HighlightMenuTitle(s, menuId);
         std::optional<Keystroke> key;
-        int alt = 0;
+        bool alt = false;
         do {
             key = s.input.ReadKeystroke();
             alt = s.input.AltPressed();
-        } while (!key && alt == 0);
-        if (alt != 0) key = keys::kEscape;
+        } while (!key && !alt);
+        if (alt) key = keys::kEscape;
 
         if (*key == keys::kRight) {
             s.KeyMenuIndex = s.KeyMenuIndex == 9 ? 1 : s.KeyMenuIndex + 1;
@@ -300,44 +297,46 @@ void MainLoop(MapState& s) {
 
     int menuId = 0;
     for (;;) {
-        s.input.MouseCursor(1);
+        s.input.MouseCursor(true);
         int clickKind = 0;
 
-        int y = 0, x = 0, left = 0, right = 0, alt = 0, key = 0;
+        PointerState pointer;
+        bool alt = false;
+        int key = 0;
         // The pointer is read last, so that the button state that ends the
         // wait is the one the pointer-following below starts from.
         do {
             alt = s.input.AltPressed();
             key = s.input.ReadKeyCode();
-            s.input.MouseStatus(y, x, left, right);
-            ShowPointerInCaption(s, y, x);
-            if (alt == 0 && key == 0 && left == 0 && right == 0) key = wheelKeyCode(s.input.TakeWheel());
-        } while (left == 0 && right == 0 && alt == 0 && key == 0);
-        if (left != 0) clickKind = 1;
-        if (right != 0) clickKind = 2;  // both buttons count as right
+            pointer = s.input.MouseStatus();
+            ShowPointerInCaption(s, pointer.y, pointer.x);
+            if (!alt && key == 0 && !pointer.left && !pointer.right) key = wheelKeyCode(s.input.TakeWheel());
+        } while (!pointer.left && !pointer.right && !alt && key == 0);
+        if (pointer.left) clickKind = 1;
+        if (pointer.right) clickKind = 2;  // both buttons count as right
 
         // Follow the pointer until both buttons are up; with the left button
         // the title under it is highlighted.
         bool menuChosen = false;
         bool first = true;
-        while (left != 0 || right != 0) {
-            s.input.MouseStatus(y, x, left, right);
+        while (pointer.left || pointer.right) {
+            pointer = s.input.MouseStatus();
             const int previous = menuId;
-            menuId = MenuHit(y, x);
-            if (left != 0) {
+            menuId = MenuHit(pointer.y, pointer.x);
+            if (pointer.left) {
                 if (menuId != 0) {
                     if (first || menuId != previous) {
-                        s.input.MouseCursor(0);
+                        s.input.MouseCursor(false);
                         DrawMenuBar(s);
                         HighlightMenuTitle(s, menuId);
-                        s.input.MouseCursor(1);
+                        s.input.MouseCursor(true);
                     }
                     menuChosen = true;
                 } else {
                     if (previous != 0) {
-                        s.input.MouseCursor(0);
+                        s.input.MouseCursor(false);
                         DrawMenuBar(s);
-                        s.input.MouseCursor(1);
+                        s.input.MouseCursor(true);
                     }
                     menuChosen = false;
                 }
@@ -345,7 +344,7 @@ void MainLoop(MapState& s) {
             }
         }
         s.input.WaitRelease();
-        s.input.MouseCursor(0);
+        s.input.MouseCursor(false);
 
         switch (key) {
             case kF1: ShowTitleBox(s); break;
@@ -364,9 +363,9 @@ void MainLoop(MapState& s) {
             default: break;
         }
 
-        if (alt != 0) {
-            y = 0;
-            x = 0;
+        if (alt) {
+            pointer.y = 0;
+            pointer.x = 0;
             menuId = keyboardMenu(s);
             menuChosen = menuId != 0;
         }
@@ -375,8 +374,8 @@ void MainLoop(MapState& s) {
             HighlightMenuTitle(s, menuId);
             runMenu(s, menuId);
             DrawMenuBar(s);
-        } else if (y > 32 && y < 476 && x > 0 && x < 609) {
-            mapClick(s, clickKind, y, x);
+        } else if (pointer.y > 32 && pointer.y < 476 && pointer.x > 0 && pointer.x < 609) {
+            mapClick(s, clickKind, pointer.y, pointer.x);
         }
     }
 }

@@ -88,19 +88,20 @@ struct DialogEvent {
 DialogEvent awaitDialogEvent(MapState& s, Cell focus, int buttonRow) {
     toggleFocusMark(s, focus, buttonRow, 1);
     DialogEvent event;
-    s.input.MouseCursor(1);
+    s.input.MouseCursor(true);
     for (;;) {
         event.key = s.input.ReadKeystroke();
-        int left = 0, right = 0;
-        s.input.MouseStatus(event.y, event.x, left, right);
-        if (left != 0) {
+        const PointerState pointer = s.input.MouseStatus();
+        event.y = pointer.y;
+        event.x = pointer.x;
+        if (pointer.left) {
             event.clicked = true;
             break;
         }
         if (event.key) break;
     }
     s.input.WaitRelease();
-    s.input.MouseCursor(0);
+    s.input.MouseCursor(false);
     toggleFocusMark(s, focus, buttonRow, 0);
     return event;
 }

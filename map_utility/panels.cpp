@@ -8,11 +8,8 @@
 
 namespace vh {
 
-void CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow, int& x1, int& x2, int& y1, int& y2) {
-    x1 = 8 * leftCol - 8;
-    x2 = 8 * rightCol;
-    y1 = std::max(16 * topRow - 17, 0);
-    y2 = 16 * bottomRow;
+Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow) {
+    return {8 * leftCol - 8, std::max(16 * topRow - 17, 0), 8 * rightCol, 16 * bottomRow};
 }
 
 void DrawPanel(MapState& s, int x1, int x2, int y1, int y2) {
@@ -60,9 +57,7 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
     const int n = static_cast<int>(items.size()) - 1;
     const int bottomRow = topRow + n;
     const int panelTop = title.empty() ? topRow : topRow - 1;
-    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    CellBoxPixels(leftCol, rightCol, panelTop, bottomRow, x1, x2, y1, y2);
-    Panel panel(s, x1, x2, y1, y2);
+    Panel panel(s, CellBoxPixels(leftCol, rightCol, panelTop, bottomRow));
 
     for (int r = topRow; r <= bottomRow; ++r) {
         s.screen.SetTextPosition(r, leftCol + 1);
@@ -77,30 +72,30 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
     int row = 0, col = 0;
     for (;;) {
         HighlightCells(s, current, barCol, barCells, 1);
-        s.input.MouseCursor(1);
+        s.input.MouseCursor(true);
 
         std::optional<Keystroke> key;
-        int y = 0, x = 0, left = 0, right = 0;
+        PointerState pointer;
         do {
             key = s.input.ReadKeystroke();
-            s.input.MouseStatus(y, x, left, right);
-        } while (!key && left == 0 && right == 0);
+            pointer = s.input.MouseStatus();
+        } while (!key && !pointer.left && !pointer.right);
 
         // With a button held the highlight follows the pointer over the items.
-        while (left != 0 || right != 0) {
-            s.input.MouseStatus(y, x, left, right);
-            row = y / 16 + 1;
-            col = x / 8 + 1;
+        while (pointer.left || pointer.right) {
+            pointer = s.input.MouseStatus();
+            row = pointer.y / 16 + 1;
+            col = pointer.x / 8 + 1;
             if (col >= leftCol && col <= rightCol && row >= topRow && row <= bottomRow && row != current) {
-                s.input.MouseCursor(0);
+                s.input.MouseCursor(false);
                 HighlightCells(s, current, barCol, barCells, 0);
                 current = row;
                 HighlightCells(s, current, barCol, barCells, 1);
-                s.input.MouseCursor(1);
+                s.input.MouseCursor(true);
             }
         }
 
-        s.input.MouseCursor(0);
+        s.input.MouseCursor(false);
         HighlightCells(s, current, barCol, barCells, 0);
         s.input.WaitRelease();
 

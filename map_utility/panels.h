@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "map_utility/map_state.h"
+#include "surface/geometry.h"
 #include "surface/surface.h"
 
 namespace vh {
 
 // x1 = 8 leftCol - 8, x2 = 8 rightCol, y1 = 16 topRow - 17 (not below 0), y2 = 16 bottomRow.
-void CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow, int& x1, int& x2, int& y1, int& y2);
+Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow);
 void DrawPanel(MapState& s, int x1, int x2, int y1, int y2);
 // Redraws `count` cells from (row, col) in the other glyph set: on nonzero
 // turns inverted cells into highlighted (ROM) ones, 0 turns them back.
@@ -34,6 +35,7 @@ bool UnderPanel(const MapState& s, int x, int y);
 class Panel {
 public:
     Panel(MapState& s, int x1, int x2, int y1, int y2);
+    Panel(MapState& s, const Rect& box) : Panel(s, box.x1, box.x2, box.y1, box.y2) {}
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;

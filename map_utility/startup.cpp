@@ -92,7 +92,7 @@ ParamsSave SaveParameters(MapState& s) {
 
 void ExitProgram(MapState& s) {
     SelectGlyphs(s.screen, s.glyphs.RomGlyphTable);
-    s.input.MouseCursor(0);
+    s.input.MouseCursor(false);
     switch (SaveParameters(s)) {
         case ParamsSave::Written: break;
         case ParamsSave::ReadOnly:

@@ -16,8 +16,8 @@ void Input::MouseReset() {
     host_.SetPointerVisible(false);
 }
 
-void Input::MouseCursor(int on) {
-    if (on != 0) {
+void Input::MouseCursor(bool show) {
+    if (show) {
         if (cursorLevel_ < 0) ++cursorLevel_;
     } else {
         --cursorLevel_;
@@ -25,23 +25,16 @@ void Input::MouseCursor(int on) {
     host_.SetPointerVisible(cursorLevel_ == 0);
 }
 
-void Input::MouseStatus(int& y, int& x, int& left, int& right) {
+PointerState Input::MouseStatus() {
     Poll();
-    const PointerState p = host_.Pointer();
-    y = p.y;
-    x = p.x;
-    if (p.middle) {
-        left = 0;
-        right = 0;
-        return;
-    }
-    left = p.left ? -1 : 0;
-    right = p.right ? -1 : 0;
+    PointerState p = host_.Pointer();
+    if (p.middle) p.left = p.right = p.middle = false;
+    return p;
 }
 
-int Input::AltPressed() {
+bool Input::AltPressed() {
     Poll();
-    return host_.TakeAltPress() ? 8 : 0;
+    return host_.TakeAltPress();
 }
 
 std::optional<Keystroke> Input::ReadKeystroke() {
@@ -70,19 +63,18 @@ void Input::WaitRelease() {
     while (host_.TakeKeystroke()) {
     }
     host_.TakeAltPress();
-    int y = 0, x = 0, left = 0, right = 0;
+    PointerState p;
     do {
-        MouseStatus(y, x, left, right);
-    } while (left != 0 || right != 0);
+        p = MouseStatus();
+    } while (p.left || p.right);
 }
 
 void Input::WaitKeyOrClick() {
     WaitRelease();
-    int y = 0, x = 0, left = 0, right = 0;
     for (;;) {
         if (ReadKeystroke()) break;
-        MouseStatus(y, x, left, right);
-        if (left != 0 || right != 0) break;
+        const PointerState p = MouseStatus();
+        if (p.left || p.right) break;
     }
     WaitRelease();
 }

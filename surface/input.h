@@ -22,13 +22,13 @@ public:
     void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
 
     void MouseReset();
-    // on nonzero shows, 0 hides; the calls nest like the driver's.
-    void MouseCursor(int on);
-    // Buttons -1 when down, 0 when up; a middle button, alone or with others,
-    // reads as no button at all.
-    void MouseStatus(int& y, int& x, int& left, int& right);
-    // 8 once per press of Alt, else 0.
-    int AltPressed();
+    // Shows or hides the pointer; the calls nest like the driver's.
+    void MouseCursor(bool show);
+    // The pointer and its buttons; a middle button, alone or with others,
+    // reads as no button at all (left, right and middle all up).
+    PointerState MouseStatus();
+    // True once per press of Alt.
+    bool AltPressed();
     // One keystroke without waiting.
     std::optional<Keystroke> ReadKeystroke();
     // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the

@@ -220,10 +220,9 @@ TEST(EntryFields, HexNumberEntryAcceptsOnlyHexesOfTheMap) {
         DialogRig rig(c.script);
         rig.PaintBackground();
         const auto before = rig.Pixels();
-        int column = -1, row = -1;
-        ASSERT_TRUE(Finishes([&] { HexNumberEntry(rig.s, 24, 2, column, row); }));
-        EXPECT_EQ(column, c.column);
-        EXPECT_EQ(row, c.row);
+        std::optional<Hex> hex = Hex{-1, -1};
+        ASSERT_TRUE(Finishes([&] { hex = HexNumberEntry(rig.s, 24, 2); }));
+        EXPECT_EQ(hex, c.column == 0 ? std::nullopt : std::optional<Hex>(Hex{c.column, c.row}));
         EXPECT_EQ(rig.Pixels(), before);
         EXPECT_TRUE(rig.host.Tones().empty());
     }
@@ -233,10 +232,7 @@ TEST(EntryFields, HexNumberEntryShowsAnEmptyMaskAfterARejectedNumber) {
     for (const char* rejected : {"4500", "0140", "0000", "9999"}) {
         SCOPED_TRACE(rejected);
         DialogRig rig(Script({Type(rejected), Key(keys::kEnter)}));
-        EXPECT_FALSE(Finishes([&] {
-            int column = 0, row = 0;
-            HexNumberEntry(rig.s, 24, 2, column, row);
-        }));
+        EXPECT_FALSE(Finishes([&] { HexNumberEntry(rig.s, 24, 2); }));
         EXPECT_EQ(rig.s.screen.TextColumn(), 37);
         Surface g = rig.Frame();
         rig.RemoveCursor(g, 2, 37);

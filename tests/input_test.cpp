@@ -20,14 +20,14 @@ using vh::Surface;
 namespace keys = vh::keys;
 
 struct Buttons {
-    int left, right;
+    bool left, right;
     bool operator==(const Buttons&) const = default;
 };
 
 Buttons ReadButtons(Input& input) {
-    int y = 0, x = 0, left = 0, right = 0;
-    input.MouseStatus(y, x, left, right);
-    return {left, right};
+    const vh::PointerState p = input.MouseStatus();
+    EXPECT_FALSE(p.middle);
+    return {p.left, p.right};
 }
 
 struct ButtonCase {
@@ -38,14 +38,14 @@ struct ButtonCase {
 
 TEST(MouseStatus, ButtonsReadAsTwoFlagsAndAMiddleButtonAsNone) {
     const ButtonCase cases[] = {
-        {"none", {}, {0, 0}},
-        {"left", {Button::Left}, {-1, 0}},
-        {"right", {Button::Right}, {0, -1}},
-        {"both", {Button::Left, Button::Right}, {-1, -1}},
-        {"middle alone", {Button::Middle}, {0, 0}},
-        {"middle with left", {Button::Left, Button::Middle}, {0, 0}},
-        {"middle with right", {Button::Middle, Button::Right}, {0, 0}},
-        {"all three", {Button::Left, Button::Middle, Button::Right}, {0, 0}},
+        {"none", {}, {false, false}},
+        {"left", {Button::Left}, {true, false}},
+        {"right", {Button::Right}, {false, true}},
+        {"both", {Button::Left, Button::Right}, {true, true}},
+        {"middle alone", {Button::Middle}, {false, false}},
+        {"middle with left", {Button::Left, Button::Middle}, {false, false}},
+        {"middle with right", {Button::Middle, Button::Right}, {false, false}},
+        {"all three", {Button::Left, Button::Middle, Button::Right}, {false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,21 +64,20 @@ TEST(MouseStatus, ReportsThePointerPositionAsYThenX) {
     ScriptedHost host{{vh::MoveTo(123, 456)}};
     Surface screen;
     Input input(host, screen);
-    int y = 0, x = 0, left = 1, right = 1;
-    input.MouseStatus(y, x, left, right);
-    EXPECT_EQ(x, 123);
-    EXPECT_EQ(y, 456);
-    EXPECT_EQ(left, 0);
-    EXPECT_EQ(right, 0);
+    const vh::PointerState p = input.MouseStatus();
+    EXPECT_EQ(p.x, 123);
+    EXPECT_EQ(p.y, 456);
+    EXPECT_FALSE(p.left);
+    EXPECT_FALSE(p.right);
 }
 
 TEST(MouseStatus, ReleasingTheMiddleButtonBringsTheOthersBack) {
     ScriptedHost host{{vh::Press(Button::Middle), vh::Press(Button::Left), vh::Release(Button::Middle)}};
     Surface screen;
     Input input(host, screen);
-    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
-    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
-    EXPECT_EQ(ReadButtons(input), (Buttons{-1, 0}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{false, false}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{false, false}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{true, false}));
 }
 
 struct KeyCodeCase {
@@ -139,9 +138,9 @@ TEST(AltPressed, OnePressIsReportedOnce) {
     ScriptedHost host{{vh::AltPress(), vh::Idle(), vh::AltPress()}};
     Surface screen;
     Input input(host, screen);
-    EXPECT_EQ(input.AltPressed(), 8);
-    EXPECT_EQ(input.AltPressed(), 0);  // Alt may still be held
-    EXPECT_EQ(input.AltPressed(), 8);  // a new press
+    EXPECT_TRUE(input.AltPressed());
+    EXPECT_FALSE(input.AltPressed());  // Alt may still be held
+    EXPECT_TRUE(input.AltPressed());   // a new press
 }
 
 TEST(WaitRelease, DropsWaitingKeysThenWaitsForBothButtonsUp) {
@@ -149,13 +148,13 @@ TEST(WaitRelease, DropsWaitingKeysThenWaitsForBothButtonsUp) {
                        vh::Release(Button::Right), vh::Idle()}};
     Surface screen;
     Input input(host, screen);
-    ASSERT_EQ(ReadButtons(input), (Buttons{0, 0}));   // 'a' is in the buffer now
-    ASSERT_EQ(ReadButtons(input), (Buttons{-1, 0}));  // left held
+    ASSERT_EQ(ReadButtons(input), (Buttons{false, false}));   // 'a' is in the buffer now
+    ASSERT_EQ(ReadButtons(input), (Buttons{true, false}));  // left held
     const std::size_t before = host.Polls();
     input.WaitRelease();
     // Polled through right down, left up, right up.
     EXPECT_EQ(host.Polls() - before, 3u);
-    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{false, false}));
     EXPECT_FALSE(host.TakeKeystroke().has_value()) << "the waiting key was dropped";
 }
 
@@ -163,7 +162,7 @@ TEST(WaitRelease, KeysTypedWhileAButtonIsHeldStayQueued) {
     ScriptedHost host{{vh::Press(Button::Left), vh::Key('x'), vh::Key(keys::kUp), vh::Release(Button::Left)}};
     Surface screen;
     Input input(host, screen);
-    ASSERT_EQ(ReadButtons(input), (Buttons{-1, 0}));
+    ASSERT_EQ(ReadButtons(input), (Buttons{true, false}));
     input.WaitRelease();
     EXPECT_EQ(host.TakeKeystroke(), keys::Char('x'));
     EXPECT_EQ(host.TakeKeystroke(), keys::kUp);
@@ -196,7 +195,7 @@ TEST(WaitKeyOrClick, AClickEndsTheWaitOnlyAfterTheRelease) {
     Surface screen;
     Input input(host, screen);
     input.WaitKeyOrClick();
-    EXPECT_EQ(ReadButtons(input), (Buttons{0, 0}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{false, false}));
     EXPECT_EQ(host.StepsLeft(), 0u);
     // The key came after the wait had ended.
     EXPECT_EQ(host.TakeKeystroke(), keys::Char('n'));
@@ -221,31 +220,30 @@ TEST(WaitKeystroke, ReturnsTheFirstKeyAfterPointerSteps) {
 // shows have caught up with the hides, and extra shows do not bank.
 struct CursorCase {
     const char* name;
-    std::vector<int> calls;  // MouseCursor arguments after MouseReset
+    std::vector<bool> calls;  // MouseCursor arguments after MouseReset
     bool visible;
 };
 
 TEST(MouseCursor, ShowAndHideNest) {
     const CursorCase cases[] = {
         {"reset hides", {}, false},
-        {"one show", {1}, true},
-        {"show then hide", {1, 0}, false},
-        {"two hides need two shows", {1, 0, 0, 1}, false},
-        {"two hides then two shows", {1, 0, 0, 1, 1}, true},
-        {"shows do not bank", {1, 1, 1, 0}, false},
-        {"any nonzero shows", {-1}, true},
-        {"show after hide", {0, 1}, false},
-        {"show after hide twice", {0, 1, 1}, true},
+        {"one show", {true}, true},
+        {"show then hide", {true, false}, false},
+        {"two hides need two shows", {true, false, false, true}, false},
+        {"two hides then two shows", {true, false, false, true, true}, true},
+        {"shows do not bank", {true, true, true, false}, false},
+        {"show after hide", {false, true}, false},
+        {"show after hide twice", {false, true, true}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHost host;
         Surface screen;
         Input input(host, screen);
-        input.MouseCursor(1);
+        input.MouseCursor(true);
         input.MouseReset();
         EXPECT_FALSE(host.PointerVisible());
-        for (int on : c.calls) input.MouseCursor(on);
+        for (bool on : c.calls) input.MouseCursor(on);
         EXPECT_EQ(host.PointerVisible(), c.visible);
     }
 }
@@ -270,8 +268,7 @@ TEST(Polling, EveryReadPresentsTheScreenFirst) {
     input.ReadKeystroke();
     EXPECT_EQ(host.LastFrameAt(7, 3), 12);
     screen.SetPixel(7, 3, 4);
-    int y = 0, x = 0, l = 0, r = 0;
-    input.MouseStatus(y, x, l, r);
+    input.MouseStatus();
     EXPECT_EQ(host.LastFrameAt(7, 3), 4);
     screen.SetPixel(8, 3, 9);
     input.AltPressed();
@@ -308,7 +305,7 @@ TEST(ScriptedHost, WaitsForTheProgramToSeeTheLastStep) {
     // The press was applied by this poll's Present but not yet read...
     host.Present(screen);
     // ...so the next poll does not end the run; it reads the press.
-    EXPECT_EQ(ReadButtons(input), (Buttons{-1, 0}));
+    EXPECT_EQ(ReadButtons(input), (Buttons{true, false}));
     EXPECT_THROW(ReadButtons(input), vh::HostInputEnded);
 }
 

@@ -29,12 +29,7 @@ constexpr CellBoxCase kCellBoxes[] = {
 TEST(Panels, CellBoxPixels) {
     for (const auto& c : kCellBoxes) {
         SCOPED_TRACE(::testing::Message() << c.leftCol << ".." << c.rightCol << " x " << c.topRow << ".." << c.bottomRow);
-        int x1 = -9, x2 = -9, y1 = -9, y2 = -9;
-        CellBoxPixels(c.leftCol, c.rightCol, c.topRow, c.bottomRow, x1, x2, y1, y2);
-        EXPECT_EQ(x1, c.x1);
-        EXPECT_EQ(x2, c.x2);
-        EXPECT_EQ(y1, c.y1);
-        EXPECT_EQ(y2, c.y2);
+        EXPECT_EQ(CellBoxPixels(c.leftCol, c.rightCol, c.topRow, c.bottomRow), (Rect{c.x1, c.y1, c.x2, c.y2}));
     }
 }
 
@@ -117,9 +112,7 @@ TEST(Panels, PanelOnTheTopRowKeepsTheScreen) {
     DialogRig rig;
     rig.PaintBackground();
     const auto before = rig.Pixels();
-    int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    CellBoxPixels(1, 20, 1, 3, x1, x2, y1, y2);
-    { Panel p(rig.s, x1, x2, y1, y2); }
+    { Panel p(rig.s, CellBoxPixels(1, 20, 1, 3)); }
     EXPECT_EQ(rig.Pixels(), before);
 }
 

@@ -80,7 +80,7 @@ int runProbe(const std::string& logPath, const std::string& snapshotDir, int sca
     Input input(*host, screen);
     input.SetQuitHandler([] { throw ProbeQuit{}; });
     input.MouseReset();
-    input.MouseCursor(1);
+    input.MouseCursor(true);
     host->Present(screen);
     say("ready");
     int lastLeft = 0, lastRight = 0;
@@ -92,22 +92,22 @@ int runProbe(const std::string& logPath, const std::string& snapshotDir, int sca
                     case 'q': say("bye"); return 0;
                     case 't': input.RefusalTones(); say("tones"); break;
                     case 'b': input.Beep(); say("bell"); break;
-                    case 'h': input.MouseCursor(0); say("hidden"); break;
-                    case 's': input.MouseCursor(1); say("shown"); break;
+                    case 'h': input.MouseCursor(false); say("hidden"); break;
+                    case 's': input.MouseCursor(true); say("shown"); break;
                     case 'i': drawPattern(screen, 1); say("variant 1"); break;
                     case 'w': {
-                        int y = 0, x = 0, left = 0, right = 0;
-                        input.MouseStatus(y, x, left, right);
-                        say("pointer " + std::to_string(x) + " " + std::to_string(y));
+                        const PointerState p = input.MouseStatus();
+                        say("pointer " + std::to_string(p.x) + " " + std::to_string(p.y));
                         break;
                     }
                     default: break;
                 }
             }
-            int y = 0, x = 0, left = 0, right = 0;
-            input.MouseStatus(y, x, left, right);
+            // The probe prints a button down as -1, up as 0.
+            const PointerState p = input.MouseStatus();
+            const int left = p.left ? -1 : 0, right = p.right ? -1 : 0;
             if (left != lastLeft || right != lastRight) {
-                say("mouse " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(left) + " " +
+                say("mouse " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(left) + " " +
                     std::to_string(right));
                 lastLeft = left;
                 lastRight = right;
@@ -116,7 +116,7 @@ int runProbe(const std::string& logPath, const std::string& snapshotDir, int sca
                 constexpr const char* kSteps[] = {"up", "down", "left", "right"};
                 say(std::string("wheel ") + kSteps[static_cast<int>(*step)]);
             }
-            if (input.AltPressed() != 0) say("alt");
+            if (input.AltPressed()) say("alt");
         }
     } catch (const ProbeQuit&) {
         say("quit");
