@@ -1,6 +1,8 @@
 #include "map_view/hexside_features.h"
 
 #include <array>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,16 +68,8 @@ bool hasSide(int mask, int d) { return (mask & (1 << d)) != 0; }
 // neighbour to draw them.
 int lastSide(SideRule rule) { return rule == SideRule::AllSides ? 5 : 2; }
 
-std::string penAt(int x, int y) { return "bm" + TurtleNumber(x) + "," + TurtleNumber(y); }
-
-void drawRiver(Surface& g, int x, int y, int d, bool major) {
-    const Offset a = kCorners[d];
-    const Offset b = kCorners[(d + 1) % 6];
-    std::string t = "C1 BM" + TurtleNumber(x + a.dx) + "," + TurtleNumber(y + a.dy) + "M" + TurtleNumber(x + b.dx) +
-                    "," + TurtleNumber(y + b.dy) + std::string(kRiverTails[d].minor);
-    if (major) t += kRiverTails[d].majorExtension;
-    g.RunTurtle(t);
-}
+// A signed number, so that a move with it as its first number is relative.
+std::string signedNumber(int value) { return (value >= 0 ? "+" : "") + std::to_string(value); }
 
 // The dotted hatching across side d: horizontal lines on the vertical sides,
 // two passes of diagonal lines on the slanted ones.
@@ -112,35 +106,81 @@ void drawCrossing(Surface& g, int x, int y, int d) {
     }
 }
 
-// The fixed strings of the roads and bridges, each read once.
+// The strings of the rivers, roads and bridges, each read once. Every one
+// starts where the pen is put and moves relative to it from there on.
 struct SidePaths {
-    std::vector<TurtlePath> spokes;            // by side
-    std::vector<TurtlePath> steps;             // by side; the slanted sides' with 0
-    std::vector<TurtlePath> slantedStepsOne;   // by side: the slanted sides' with 1
-    std::vector<std::vector<TurtlePath>> bridges;
+    std::vector<std::array<TurtlePath, 2>> rivers;  // by side: minor, major
+    std::vector<std::array<TurtlePath, 2>> roads;   // by side: pass 0, pass 1 (slanted sides)
+    std::vector<TurtlePath> bridges;                // by side
 };
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) {
+        text += part;
+        text += ' ';
+    }
+    return text;
+}
+
+// A road's spokes from its start: a spoke, then five steps each followed by
+// a spoke. The slanted sides step their minor axis by 1 before odd steps in
+// pass 0 and before even ones in pass 1.
+std::string roadText(const RoadSide& r, int pass) {
+    std::string text(r.spoke);
+    for (int i = 1; i <= 5; ++i) {
+        const bool one = (i % 2 != 0) == (pass == 0);
+        text += ' ';
+        text += r.step;
+        if (r.slanted) text += TurtleNumber(one ? 1 : 0);
+        text += ' ';
+        text += r.spoke;
+    }
+    return text;
+}
 
 const SidePaths& sidePaths() {
     static const SidePaths paths = [] {
         SidePaths p;
         for (int d = 0; d < 6; ++d) {
-            const RoadSide& r = kRoads[d];
-            p.spokes.emplace_back(r.spoke);
-            p.steps.emplace_back(r.slanted ? std::string(r.step) + TurtleNumber(0) : std::string(r.step));
-            p.slantedStepsOne.emplace_back(std::string(r.step) + TurtleNumber(1));
-            std::vector<TurtlePath> marks;
-            for (std::string_view t : kBridges[d].strings) marks.emplace_back(t);
-            p.bridges.push_back(std::move(marks));
+            // The side from corner a to corner b, then its tail.
+            const Offset a = kCorners[d];
+            const Offset b = kCorners[(d + 1) % 6];
+            const std::string side =
+                "C" + TurtleNumber(kRiverColour) + " M" + signedNumber(b.dx - a.dx) + "," + signedNumber(b.dy - a.dy) + " ";
+            const RiverTail& tail = kRiverTails[d];
+            p.rivers.push_back({TurtlePath(side + std::string(tail.minor)),
+                                TurtlePath(side + std::string(tail.minor) + " " + std::string(tail.majorExtension))});
+            p.roads.push_back({TurtlePath(roadText(kRoads[d], 0)), TurtlePath(roadText(kRoads[d], 1))});
+            const auto& marks = kBridges[d].strings;
+            p.bridges.emplace_back(joined({marks[0], marks[1], marks[2], marks[3], marks[4]}));
         }
         return p;
     }();
     return paths;
 }
 
+void drawRiver(Surface& g, int x, int y, int d, bool major) {
+    const Offset a = kCorners[d];
+    g.MovePen(x + a.dx, y + a.dy);
+    g.RunTurtle(sidePaths().rivers[static_cast<std::size_t>(d)][major ? 1 : 0]);
+}
+
 void drawBridge(Surface& g, int x, int y, int d) {
     const BridgeMark& b = kBridges[d];
-    g.RunTurtle(penAt(x + b.start.dx, y + b.start.dy));
-    for (const TurtlePath& t : sidePaths().bridges[static_cast<std::size_t>(d)]) g.RunTurtle(t);
+    g.MovePen(x + b.start.dx, y + b.start.dy);
+    g.RunTurtle(sidePaths().bridges[static_cast<std::size_t>(d)]);
+}
+
+const TurtlePath& colourPath(int colour) {
+    static const std::array<TurtlePath, 16> paths = [] {
+        std::array<TurtlePath, 16> p{TurtlePath("c 0"),  TurtlePath("c 1"),  TurtlePath("c 2"),  TurtlePath("c 3"),
+                                     TurtlePath("c 4"),  TurtlePath("c 5"),  TurtlePath("c 6"),  TurtlePath("c 7"),
+                                     TurtlePath("c 8"),  TurtlePath("c 9"),  TurtlePath("c 10"), TurtlePath("c 11"),
+                                     TurtlePath("c 12"), TurtlePath("c 13"), TurtlePath("c 14"), TurtlePath("c 15")};
+        return p;
+    }();
+    return paths[static_cast<std::size_t>(colour & 15)];
 }
 
 }  // namespace
@@ -159,32 +199,16 @@ void DrawRivers(Surface& g, const MapRecord& map, int x, int y, SideRule rule) {
 
 void DrawRoads(Surface& g, const MapRecord& map, int x, int y) {
     const int roads = map.Roads;
-    g.RunTurtle("c6");
+    g.RunTurtle(colourPath(6));
     const SidePaths& paths = sidePaths();
     for (int d = 0; d < 6; ++d) {
         if (!hasSide(roads, d)) continue;
         const RoadSide& r = kRoads[d];
-        const std::size_t side = static_cast<std::size_t>(d);
-        const TurtlePath& spoke = paths.spokes[side];
-        const std::string start = penAt(x + r.start.dx, y + r.start.dy);
-        if (!r.slanted) {
-            g.RunTurtle(start);
-            g.RunTurtle(spoke);
-            for (int i = 1; i <= 5; ++i) {
-                g.RunTurtle(paths.steps[side]);
-                g.RunTurtle(spoke);
-            }
-            continue;
-        }
-        // Two passes whose minor steps alternate, twelve spokes in all.
-        for (int pass = 0; pass < 2; ++pass) {
-            g.RunTurtle(start);
-            g.RunTurtle(spoke);
-            for (int i = 1; i <= 5; ++i) {
-                const bool one = (i % 2 != 0) == (pass == 0);
-                g.RunTurtle(one ? paths.slantedStepsOne[side] : paths.steps[side]);
-                g.RunTurtle(spoke);
-            }
+        const auto& passes = paths.roads[static_cast<std::size_t>(d)];
+        // The slanted sides take two passes, twelve spokes in all.
+        for (int pass = 0; pass < (r.slanted ? 2 : 1); ++pass) {
+            g.MovePen(x + r.start.dx, y + r.start.dy);
+            g.RunTurtle(passes[static_cast<std::size_t>(pass)]);
         }
     }
 }
@@ -195,11 +219,11 @@ void DrawSideMarks(Surface& g, const MapRecord& map, const HexRecord& hex, int x
     const int last = lastSide(rule);
     for (int d = 0; d <= last; ++d) {
         if (hasSide(crossings, d)) {
-            g.RunTurtle("c" + TurtleNumber(kCrossingColour));
+            g.RunTurtle(colourPath(kCrossingColour));
             drawCrossing(g, x, y, d);
         }
         if (hasSide(bridges, d)) {
-            g.RunTurtle("c" + TurtleNumber(kBridgeColour));
+            g.RunTurtle(colourPath(kBridgeColour));
             drawBridge(g, x, y, d);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,22 +134,56 @@ TerrainTileSet buildTerrainTiles() {
     return tiles;
 }
 
-// Clear, frame and the 154 outlines, drawn as one turtle walk over the rows.
-void drawHexGrid(Surface& g, int topRow) {
-    g.SetClipWindow(0, 16, 639, 476);
+// The map area that drawHexGrid clears; the frame and the outlines lie in it.
+constexpr int kGridTop = 16;
+constexpr int kGridBottom = 476;
+
+// Clear, frame and the 154 outlines, drawn as one turtle walk over the rows
+// in the drawing colour the frame leaves, the foreground colour.
+void drawHexGridWalk(Surface& g, int topRow) {
+    g.SetClipWindow(0, kGridTop, 639, kGridBottom);
     g.ClearClipWindow();
     g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
-    g.DrawBox(0, 32, 609, 476);
+    g.DrawBox(0, 32, 609, kGridBottom);
     g.RunTurtle(topRow % 2 != 0 ? "BM21,32" : "BM42,32");
     static const TurtlePath nextColumn("BM+42,0");
+    static const TurtlePath nextOddRow("BM-567,+39");
+    static const TurtlePath nextEvenRow("BM-609,+39");
     for (int wr = 1; wr <= kWindowRows; ++wr) {
         for (int wc = 1; wc <= kWindowColumns; ++wc) {
             g.RunTurtle(hexOutlinePath());
             g.RunTurtle(nextColumn);
         }
         const int absoluteRow = topRow + wr - 1;
-        g.RunTurtle(absoluteRow % 2 != 0 ? "BM-567,+39" : "BM-609,+39");
+        g.RunTurtle(absoluteRow % 2 != 0 ? nextOddRow : nextEvenRow);
     }
+}
+
+// What the walk leaves in the map area depends on nothing but the parity of
+// the top row and the foreground colour: on the screen it is drawn once per
+// pair and then copied in, with the pen and drawing colour the walk leaves.
+void drawHexGrid(Surface& g, int topRow) {
+    if (g.Width() != kScreenWidth || g.Height() != kScreenHeight) {
+        drawHexGridWalk(g, topRow);
+        return;
+    }
+    struct Drawn {
+        Surface picture;
+        TurtlePath colour;
+    };
+    const int colour = g.ForegroundColour();
+    thread_local std::array<std::unique_ptr<Drawn>, 32> grids;
+    auto& grid = grids[static_cast<std::size_t>(2 * colour + (topRow % 2 != 0 ? 1 : 0))];
+    if (!grid) {
+        grid.reset(new Drawn{Surface(g.Width(), g.Height()), TurtlePath("c" + std::to_string(colour))});
+        grid->picture.SetForegroundColour(colour);
+        drawHexGridWalk(grid->picture, topRow);
+    }
+    g.SetClipWindow(0, kGridTop, 639, kGridBottom);
+    g.CopyArea(grid->picture, 0, kGridTop, 639, kGridBottom);
+    g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
+    g.MovePen(grid->picture.PenX(), grid->picture.PenY());
+    g.RunTurtle(grid->colour);
 }
 
 // Two digits, a "0" in front of a single one.
@@ -200,7 +235,9 @@ void FillHexTerrain(Surface& g, int terrain, int coast, int majorRivers, int x, 
 }
 
 void DrawHexOutline(Surface& g, int x, int y) {
-    g.RunTurtle("c11 bm" + TurtleNumber(x) + "," + TurtleNumber(y));
+    static const TurtlePath outlineColour("c11");
+    g.RunTurtle(outlineColour);
+    g.MovePen(x, y);
     g.RunTurtle(hexOutlinePath());
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "surface/glyphs.h"
@@ -336,7 +338,7 @@ void Surface::fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     x2 = std::min(x2, clipX2_);
     y2 = std::min(y2, clipY2_);
     for (int y = y1; y <= y2; ++y) {
-        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], y, x1, x2, colour);
+        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], x1, x2, kOnes * colour);
     }
 }
 
@@ -348,32 +350,70 @@ void Surface::FillBox(int x1, int y1, int x2, int y2, int colour) {
 
 // ---------------------------------------------------------------- region fills
 
-// Sets row[xl..xr] to `colour`, or, while a tile is in use, to the tile's
-// colours for row y. Eight pixels at a time from xl on: both repeat every 8
-// pixels, so the word of the 8 colours turned to start at xl's fits anywhere.
-void Surface::fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour) {
+// The colours of pixels x = 0..7 (mod 8) of row y, one per byte: the fill
+// colour, or, while a tile is in use, the tile's colours for row y.
+std::uint64_t Surface::rowWord(int y, std::uint8_t colour) const {
+    if (tileRows_ == 0) {
+        return kOnes * colour;
+    }
+    return tiles_[tileInUse_].rows[static_cast<std::size_t>(y % tileRows_)];
+}
+
+namespace {
+
+// True when all n pixels from p already hold the colours of `word`, which
+// gives pixel p[0] in its first byte and repeats every 8 pixels.
+bool runHolds(const std::uint8_t* p, int n, std::uint64_t word) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (loadEight(p + i) != word) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] != static_cast<std::uint8_t>(word >> (8 * (i & 7)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Sets row[xl..xr] to the colours of `word` (pixel x takes byte x mod 8).
+// Both repeat every 8 pixels, so eight at a time from xl on with the word
+// turned to start at xl, and the last eight with it turned to start there.
+// A run that holds its colours already is left alone; once this operation
+// has changed a pixel, nothing more needs comparing.
+void Surface::fillRun(std::uint8_t* row, int xl, int xr, std::uint64_t word) {
     if (xr < xl) {
         return;
     }
-    std::uint64_t word = kOnes * colour;
-    if (tileRows_ != 0) {
-        std::memcpy(&word, &tileColours_[static_cast<std::size_t>(y % tileRows_) * 8], 8);
-        word = std::rotr(word, 8 * (xl & 7));
+    const int n = xr - xl + 1;
+    std::uint8_t* p = row + xl;
+    const std::uint64_t first = std::rotr(word, 8 * (xl & 7));
+    if (!changed_) {
+        if (runHolds(p, n, first)) {
+            return;
+        }
+        changed_ = true;
     }
-    std::uint64_t diff = 0;
-    int x = xl;
-    for (; x + 7 <= xr; x += 8) {
-        const std::uint64_t old = loadEight(row + x);
-        diff |= old ^ word;
-        storeEight(row + x, word);
+    if (n < 8) {
+        for (int i = 0; i < n; ++i) {
+            p[i] = static_cast<std::uint8_t>(first >> (8 * i));
+        }
+        return;
     }
-    for (; x <= xr; ++x) {
-        const auto c = static_cast<std::uint8_t>(word);
-        diff |= row[x] ^ c;
-        row[x] = c;
-        word >>= 8;
+    const int lastAt = n - 8;
+    const std::uint64_t lastWord = std::rotr(word, 8 * ((xr - 7) & 7));
+    if (word == kOnes * (word & 0xFF)) {
+        std::memset(p, static_cast<int>(word & 0xFF), static_cast<std::size_t>(n));
+        return;
     }
-    changed_ |= diff != 0;
+    for (int i = 0; i + 8 <= n; i += 8) {
+        storeEight(p + i, first);
+    }
+    storeEight(p + lastAt, lastWord);
 }
 
 // Pushes one seed for each run of non-border pixels in row y, within
@@ -443,7 +483,7 @@ void Surface::RegionFill(int x, int y, int borderColour, int fillColour, std::sp
         const int rightBorder = firstIndexOf(row, sx, clipX2_ + 1, border);
         const int xr = rightBorder < 0 ? clipX2_ : rightBorder - 1;
         std::memset(seen + xl, visitStamp_, static_cast<std::size_t>(xr - xl + 1));
-        fillRun(row, sy, xl, xr, fill);
+        fillRun(row, xl, xr, rowWord(sy, fill));
         if (sy > clipY1_) {
             pushNeighbourRuns(sy - 1, xl, xr, border);
         }
@@ -462,30 +502,44 @@ void Surface::useTile(std::span<const std::uint8_t> pattern) {
         return;
     }
     const std::size_t bytes = std::min<std::size_t>(pattern.size(), 256);
-    tileRows_ = static_cast<int>((bytes + 3) / 4);
-    // The map fills hex after hex with a few tiles: the colours of the last
-    // one are kept.
-    if (std::ranges::equal(pattern.first(bytes), tilePattern_)) {
-        return;
-    }
-    tilePattern_.assign(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(bytes));
-    tileColours_.resize(static_cast<std::size_t>(tileRows_) * 8);
-    for (int r = 0; r < tileRows_; ++r) {
-        std::uint8_t planes[4] = {};
-        for (int p = 0; p < 4; ++p) {
-            const std::size_t at = static_cast<std::size_t>(r) * 4 + p;
-            planes[p] = at < bytes ? pattern[at] : 0;
-        }
-        for (int c = 0; c < 8; ++c) {
-            const int bit = 7 - c;
-            tileColours_[static_cast<std::size_t>(r) * 8 + c] = static_cast<std::uint8_t>(
-                ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) | (((planes[2] >> bit) & 1) << 2) |
-                (((planes[3] >> bit) & 1) << 3));
+    pattern = pattern.first(bytes);
+    // The map fills hex after hex with a few tiles: those met last are kept.
+    DecodedTile* tile = nullptr;
+    for (DecodedTile& t : tiles_) {
+        if (t.pattern.size() == bytes && std::memcmp(t.pattern.data(), pattern.data(), bytes) == 0) {
+            tile = &t;
+            break;
         }
     }
+    if (tile == nullptr) {
+        constexpr std::size_t kKeptTiles = 16;
+        if (tiles_.size() < kKeptTiles) {
+            tile = &tiles_.emplace_back();
+        } else {
+            tile = &tiles_[nextTile_];
+            nextTile_ = (nextTile_ + 1) % kKeptTiles;
+        }
+        tile->pattern.assign(pattern.begin(), pattern.end());
+        const int rows = static_cast<int>((bytes + 3) / 4);
+        tile->rows.assign(static_cast<std::size_t>(rows), 0);
+        for (int r = 0; r < rows; ++r) {
+            std::uint64_t colours = 0;
+            for (int p = 0; p < 4; ++p) {
+                const std::size_t at = static_cast<std::size_t>(r) * 4 + p;
+                colours |= (at < bytes ? kSpread.words[pattern[at]] : 0) << p;
+            }
+            tile->rows[static_cast<std::size_t>(r)] = colours;
+        }
+    }
+    tileInUse_ = static_cast<std::size_t>(tile - tiles_.data());
+    tileRows_ = static_cast<int>(tile->rows.size());
 }
 
 void Surface::fillRows(int x0, int y0, std::span<const RowSpan> rows, std::uint8_t colour) {
+    // The tile row of y, kept in step with y rather than divided out per row.
+    int tileRow = 0;
+    int lastY = -2;
+    const std::uint64_t* tileColours = tileRows_ != 0 ? tiles_[tileInUse_].rows.data() : nullptr;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const int y = y0 + static_cast<int>(k);
         if (y < clipY1_ || y > clipY2_) {
@@ -493,7 +547,13 @@ void Surface::fillRows(int x0, int y0, std::span<const RowSpan> rows, std::uint8
         }
         const int xl = std::max(x0 + rows[k].first, clipX1_);
         const int xr = std::min(x0 + rows[k].last, clipX2_);
-        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], y, xl, xr, colour);
+        std::uint64_t word = kOnes * colour;
+        if (tileRows_ != 0) {
+            tileRow = y == lastY + 1 ? (tileRow + 1 == tileRows_ ? 0 : tileRow + 1) : y % tileRows_;
+            lastY = y;
+            word = tileColours[tileRow];
+        }
+        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], xl, xr, word);
     }
 }
 
@@ -662,6 +722,125 @@ void TurtlePath::Read(std::string_view text, Emit&& emit) {
 
 TurtlePath::TurtlePath(std::string_view commands) {
     Read(commands, [this](const Command& c) { commands_.push_back(c); });
+    traceRelative();
+}
+
+namespace {
+
+// How far a traced path may reach from its start, and how many pixels it may
+// hold; longer paths are run command by command.
+constexpr int kTracedReach = 1024;
+constexpr std::size_t kTracedPixels = 1 << 16;
+
+// Calls pixel(x, y) for every pixel of the unclipped line drawLine draws from
+// (x1, y1) to (x2, y2): the same steps from the same end.
+template <typename Pixel>
+void forEachLinePixel(int x1, int y1, int x2, int y2, Pixel&& pixel) {
+    if (x2 < x1 || (x2 == x1 && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = x2 - x1;
+    const int sy = y2 < y1 ? -1 : 1;
+    const int dy = (y2 - y1) * sy;
+    const bool xMajor = dx >= dy;
+    const int steps = xMajor ? dx : dy;
+    const int rise = xMajor ? dy : dx;
+    int x = x1;
+    int y = y1;
+    int acc = 0;
+    pixel(x, y);
+    for (int i = 1; i <= steps; ++i) {
+        if (xMajor) {
+            ++x;
+        } else {
+            y += sy;
+        }
+        acc += rise;
+        if (acc > 0) {
+            if (xMajor) {
+                y += sy;
+            } else {
+                ++x;
+            }
+            acc -= steps;
+        }
+        pixel(x, y);
+    }
+}
+
+}  // namespace
+
+void TurtlePath::traceRelative() {
+    struct Pixel {
+        int dx, dy, colour;
+    };
+    std::vector<Pixel> pixels;
+    int x = 0;
+    int y = 0;
+    int colour = -1;
+    for (const Command& c : commands_) {
+        if (c.kind == Kind::Colour) {
+            colour = c.a;
+            continue;
+        }
+        if (c.kind != Kind::Relative || std::abs(c.a) > kTracedReach || std::abs(c.b) > kTracedReach) {
+            return;
+        }
+        const int tx = x + c.a;
+        const int ty = y + c.b;
+        if (std::abs(tx) > kTracedReach || std::abs(ty) > kTracedReach) {
+            return;
+        }
+        if (!c.moveOnly) {
+            if (pixels.size() + static_cast<std::size_t>(std::max(std::abs(c.a), std::abs(c.b))) + 1 > kTracedPixels) {
+                return;
+            }
+            forEachLinePixel(x, y, tx, ty, [&](int px, int py) { pixels.push_back({px, py, colour}); });
+        }
+        if (!c.returnPen) {
+            x = tx;
+            y = ty;
+        }
+    }
+    relative_ = true;
+    endX_ = x;
+    endY_ = y;
+    endColour_ = colour;
+    if (pixels.empty()) {
+        return;
+    }
+    minX_ = maxX_ = pixels.front().dx;
+    minY_ = maxY_ = pixels.front().dy;
+    for (const Pixel& p : pixels) {
+        minX_ = std::min(minX_, p.dx);
+        maxX_ = std::max(maxX_, p.dx);
+        minY_ = std::min(minY_, p.dy);
+        maxY_ = std::max(maxY_, p.dy);
+    }
+    // Where no pixel is drawn in two colours, each is set once, in any
+    // order: row by row. Otherwise the drawing order stays.
+    std::vector<Pixel> sorted = pixels;
+    std::ranges::sort(sorted, [](const Pixel& a, const Pixel& b) { return std::tie(a.dy, a.dx) < std::tie(b.dy, b.dx); });
+    bool oneColourEach = true;
+    for (std::size_t k = 1; k < sorted.size(); ++k) {
+        const Pixel& a = sorted[k - 1];
+        const Pixel& b = sorted[k];
+        if (a.dx == b.dx && a.dy == b.dy && a.colour != b.colour) {
+            oneColourEach = false;
+            break;
+        }
+    }
+    if (oneColourEach) {
+        const auto same = [](const Pixel& a, const Pixel& b) { return a.dx == b.dx && a.dy == b.dy; };
+        sorted.erase(std::unique(sorted.begin(), sorted.end(), same), sorted.end());
+        pixels = std::move(sorted);
+    }
+    pixels_.reserve(pixels.size());
+    for (const Pixel& p : pixels) {
+        pixels_.push_back({static_cast<std::int16_t>(p.dx), static_cast<std::int16_t>(p.dy),
+                           static_cast<std::int8_t>(p.colour)});
+    }
 }
 
 void Surface::RunTurtle(std::string_view commands) {
@@ -670,10 +849,47 @@ void Surface::RunTurtle(std::string_view commands) {
 }
 
 void Surface::RunTurtle(const TurtlePath& path) {
-    for (const TurtlePath::Command& c : path.commands_) {
-        runTurtleCommand(c);
+    if (!path.relative_ || !runRelativePath(path)) {
+        for (const TurtlePath::Command& c : path.commands_) {
+            runTurtleCommand(c);
+        }
     }
     finishOperation();
+}
+
+// Runs a traced path by setting its pixels, when no move of it can meet the
+// pen's limits and all it draws lies inside the clip window; false, with
+// nothing done, otherwise.
+bool Surface::runRelativePath(const TurtlePath& path) {
+    if (std::abs(penX_) > kTurtleLimit - kTracedReach || std::abs(penY_) > kTurtleLimit - kTracedReach) {
+        return false;
+    }
+    if (!path.pixels_.empty() &&
+        !(InClip(penX_ + path.minX_, penY_ + path.minY_) && InClip(penX_ + path.maxX_, penY_ + path.maxY_))) {
+        return false;
+    }
+    const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(penY_) * width_ + penX_;
+    std::uint8_t* const screen = pixels_.data();
+    const auto startColour = static_cast<std::uint8_t>(drawing_);
+    std::uint8_t diff = 0;
+    for (const TurtlePath::Pixel& p : path.pixels_) {
+        const std::uint8_t colour = p.colour < 0 ? startColour : static_cast<std::uint8_t>(p.colour);
+        std::uint8_t& at = screen[origin + static_cast<std::ptrdiff_t>(p.dy) * width_ + p.dx];
+        diff |= at ^ colour;
+        at = colour;
+    }
+    changed_ |= diff != 0;
+    penX_ += path.endX_;
+    penY_ += path.endY_;
+    if (path.endColour_ >= 0) {
+        drawing_ = path.endColour_;
+    }
+    return true;
+}
+
+void Surface::MovePen(int x, int y) {
+    penX_ = std::clamp(x, -kTurtleLimit, kTurtleLimit);
+    penY_ = std::clamp(y, -kTurtleLimit, kTurtleLimit);
 }
 
 void Surface::runTurtleCommand(const TurtlePath::Command& c) {
@@ -815,6 +1031,35 @@ void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMod
             }
         }
         changed_ |= diff != 0;
+    }
+    finishOperation();
+}
+
+void Surface::CopyArea(const Surface& from, int x1, int y1, int x2, int y2) {
+    if (from.width_ != width_ || from.height_ != height_) {
+        return;
+    }
+    if (x2 < x1) {
+        std::swap(x1, x2);
+    }
+    if (y2 < y1) {
+        std::swap(y1, y2);
+    }
+    x1 = std::max(x1, clipX1_);
+    y1 = std::max(y1, clipY1_);
+    x2 = std::min(x2, clipX2_);
+    y2 = std::min(y2, clipY2_);
+    if (x2 < x1) {
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(x2 - x1 + 1);
+    for (int y = y1; y <= y2; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width_ + x1;
+        if (!changed_ && std::memcmp(&pixels_[at], &from.pixels_[at], bytes) == 0) {
+            continue;
+        }
+        changed_ = true;
+        std::memcpy(&pixels_[at], &from.pixels_[at], bytes);
     }
     finishOperation();
 }

@@ -55,7 +55,22 @@ private:
     };
     template <typename Emit>
     static void Read(std::string_view text, Emit&& emit);
+    void traceRelative();
     std::vector<Command> commands_;
+
+    // A path of relative moves and colours only draws the same pixels from
+    // wherever it starts, moved with the pen: they are found once, relative
+    // to the pen; colour -1 is the colour the run starts with. A run of the
+    // path that lies wholly inside the clip window sets them directly.
+    struct Pixel {
+        std::int16_t dx, dy;
+        std::int8_t colour;
+    };
+    bool relative_ = false;
+    std::vector<Pixel> pixels_;
+    int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;  // of the pixels drawn
+    int endX_ = 0, endY_ = 0;                        // the pen's move
+    int endColour_ = -1;                             // -1: left as it was
 };
 
 // The rows of a region: row k (from a first row) covers x offsets first..last
@@ -151,6 +166,8 @@ public:
     // Characters that are not commands are skipped.
     void RunTurtle(std::string_view commands);
     void RunTurtle(const TurtlePath& path);
+    // Moves the pen as "BM x,y" does, drawing nothing.
+    void MovePen(int x, int y);
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 
@@ -161,6 +178,11 @@ public:
     // pixels inside the clip window change. A block shorter than its header
     // says is drawn as far as its rows go.
     void PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode);
+
+    // Sets the pixels of the rectangle (corners inclusive) that lie inside
+    // the clip window to those of `from` at the same places; `from` has this
+    // surface's size.
+    void CopyArea(const Surface& from, int x1, int y1, int x2, int y2);
 
     void SetClipWindow(int x1, int y1, int x2, int y2);
     bool InClipWindow(int x, int y) const { return InClip(x, y); }
@@ -193,9 +215,11 @@ private:
     void fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);
     void RegionFill(int x, int y, int borderColour, int fillColour, std::span<const std::uint8_t> pattern);
     void runTurtleCommand(const TurtlePath::Command& c);
+    bool runRelativePath(const TurtlePath& path);
     void useTile(std::span<const std::uint8_t> pattern);
     void fillRows(int x0, int y0, std::span<const RowSpan> rows, std::uint8_t colour);
-    void fillRun(std::uint8_t* row, int y, int xl, int xr, std::uint8_t colour);
+    std::uint64_t rowWord(int y, std::uint8_t colour) const;
+    void fillRun(std::uint8_t* row, int xl, int xr, std::uint64_t word);
     void pushNeighbourRuns(int y, int xl, int xr, std::uint8_t border);
 
     int width_;
@@ -218,10 +242,16 @@ private:
     // tile may repaint a pixel with its old colour, so colour cannot tell.
     std::vector<std::uint8_t> visited_;
     std::uint8_t visitStamp_ = 0;
-    // Per tile row its 8 colours, repeated to 64 bytes; rows in use.
-    std::vector<std::uint8_t> tileColours_;
-    int tileRows_ = 0;
-    std::vector<std::uint8_t> tilePattern_;  // the pattern tileColours_ was made from
+    // Tiles decoded for the fills, each pattern with the 8 colours of each of
+    // its rows (pixel x mod 8 in byte x mod 8); the one in use and its rows.
+    struct DecodedTile {
+        std::vector<std::uint8_t> pattern;
+        std::vector<std::uint64_t> rows;
+    };
+    std::vector<DecodedTile> tiles_;
+    std::size_t nextTile_ = 0;  // the entry replaced next once all are taken
+    std::size_t tileInUse_ = 0;
+    int tileRows_ = 0;  // 0 while no tile is in use
 };
 
 }  // namespace vh

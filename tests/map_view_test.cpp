@@ -184,6 +184,33 @@ TEST(MapView, AnEditedBridgeIsRedrawnOnBothSides) {
     EXPECT_TRUE(std::equal(fresh.Pixels().begin(), fresh.Pixels().end(), g.Pixels().begin()));
 }
 
+// The screen's window is drawn from grids kept per top-row parity and
+// colour; a surface of another size walks the outlines each time. Both agree
+// pixel for pixel, in pen and drawing colour, whatever lay on the screen.
+TEST(MapView, TheScreensKeptGridIsTheWalkedOne) {
+    const World world = FeatureWorld();
+    for (const int colour : {11, 4}) {
+        for (const MapWindow window : {MapWindow(1, 1), MapWindow(3, 2), MapWindow(1, 1)}) {
+            SCOPED_TRACE(::testing::Message() << "colour " << colour << " top row " << window.TopRow());
+            Surface kept = Screen();
+            Surface walked(641, 481);
+            for (Surface* g : {&kept, &walked}) {
+                g->FillBox(0, 0, 640, 480, 13);
+                g->SetForegroundColour(colour);
+                DrawMapWindow(*g, world, window);
+            }
+            int different = 0;
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 640; ++x) different += kept.At(x, y) != walked.At(x, y) ? 1 : 0;
+            }
+            EXPECT_EQ(different, 0);
+            EXPECT_EQ(kept.PenX(), walked.PenX());
+            EXPECT_EQ(kept.PenY(), walked.PenY());
+            EXPECT_EQ(kept.DrawingColour(), walked.DrawingColour());
+        }
+    }
+}
+
 TEST(MapView, HighlightsToggleOnlyTheWindowsHexes) {
     const World world = FeatureWorld();
     const MapWindow window(3, 2);

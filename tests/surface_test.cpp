@@ -673,6 +673,9 @@ TEST(SurfaceTurtle, APathRunsAgainAsItsTextWould) {
         "c1 R1 M-21,-14 L2 M+21,+14 c4 b",
         "nm+10,-20 bm+1,+2 nm+10,-20 n",
         "m 30 u5 x3 e-4 c20 g",
+        // Pixels drawn again in other colours, and again in the same one.
+        "r6 c3 l4 d2 c12 h2 u1 c0 r3",
+        "r6 l6 nd3 r6 e2 g2",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -688,9 +691,41 @@ TEST(SurfaceTurtle, APathRunsAgainAsItsTextWould) {
             EXPECT_EQ(fromPath.PenX(), fromText.PenX());
             EXPECT_EQ(fromPath.PenY(), fromText.PenY());
             EXPECT_EQ(fromPath.DrawingColour(), fromText.DrawingColour());
+            EXPECT_EQ(fromPath.Generation(), fromText.Generation());
         }
         EXPECT_EQ(DifferentPixels(fromPath, fromText), 0);
     }
+}
+
+// ------------------------------------------------------------------ copies
+
+// A copied area changes only its pixels inside the clip window, takes them
+// from the same places, and counts as one change only when one differed.
+TEST(SurfaceCopy, AnAreaIsCopiedInsideTheClipWindowOnly) {
+    Surface from(40, 30);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) from.SetPixel(x, y, (x * 3 + y) & 15);
+    }
+    Surface to(40, 30);
+    to.FillBox(0, 0, 39, 29, 7);
+    to.SetClipWindow(5, 4, 20, 25);
+    to.CopyArea(from, 30, 10, 2, 2);  // corners in any order
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool copied = x >= 5 && x <= 20 && y >= 4 && y <= 10;
+            ASSERT_EQ(to.At(x, y), copied ? from.At(x, y) : 7) << x << "," << y;
+        }
+    }
+    const auto generation = to.Generation();
+    to.CopyArea(from, 2, 2, 30, 10);
+    EXPECT_EQ(to.Generation(), generation);
+    to.SetClipWindow(0, 0, 39, 29);
+    to.CopyArea(from, 0, 0, 39, 0);
+    EXPECT_EQ(to.Generation(), generation + 1);
+    // A surface of another size copies nothing.
+    Surface other(41, 30);
+    other.CopyArea(from, 0, 0, 39, 29);
+    EXPECT_EQ(other.At(1, 0), 0);
 }
 
 // ------------------------------------------------------------------ images
