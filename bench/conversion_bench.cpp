@@ -52,9 +52,9 @@ private:
 };
 
 ConversionOutcome convert(const fs::path& dir) {
-    std::vector<DosKey> keys{kEnterKey};
-    for (const DosKey key : TypedKeys("7")) keys.push_back(key);
-    keys.push_back(kEnterKey);
+    std::vector<Keystroke> keys{keys::kEnter};
+    for (const Keystroke key : TypedKeys("7")) keys.push_back(key);
+    keys.push_back(keys::kEnter);
     ScriptedConsole console(std::move(keys));
     ConversionState s(console, dir);
     return RunConversion(s);

@@ -6,36 +6,9 @@
 #include <filesystem>
 
 #include "data_conversion/text_screen.h"
+#include "surface/keystroke.h"
 
 namespace vh::data {
-
-// A key as the PC keyboard reports it: a character code (1-255), or an
-// extended key with character 0 and its scan code.
-struct DosKey {
-    int ascii = 0;
-    int scan = 0;
-    static constexpr DosKey Char(int c) { return DosKey{c, 0}; }
-    static constexpr DosKey Extended(int scanCode) { return DosKey{0, scanCode}; }
-    constexpr bool IsExtended() const { return ascii == 0; }
-    bool operator==(const DosKey&) const = default;
-};
-
-inline constexpr DosKey kEnterKey = DosKey::Char(13);
-inline constexpr DosKey kEscapeKey = DosKey::Char(27);
-inline constexpr DosKey kBackspaceKey = DosKey::Char(8);
-inline constexpr DosKey kUpKey = DosKey::Extended(72);
-inline constexpr DosKey kDownKey = DosKey::Extended(80);
-inline constexpr DosKey kLeftKey = DosKey::Extended(75);
-inline constexpr DosKey kRightKey = DosKey::Extended(77);
-inline constexpr DosKey kHomeKey = DosKey::Extended(71);
-inline constexpr DosKey kEndKey = DosKey::Extended(79);
-inline constexpr DosKey kPageUpKey = DosKey::Extended(73);
-inline constexpr DosKey kPageDownKey = DosKey::Extended(81);
-inline constexpr DosKey kInsertKey = DosKey::Extended(82);
-inline constexpr DosKey kDeleteKey = DosKey::Extended(83);
-inline constexpr DosKey kF1Key = DosKey::Extended(59);
-// F2 to F10 are 60 to 68.
-inline constexpr DosKey FunctionKey(int n) { return DosKey::Extended(58 + n); }
 
 // Thrown by ReadKey when no key can ever come (the terminal went away, a
 // test's script is used up).
@@ -48,7 +21,7 @@ public:
     // when the program ends.
     virtual void Present(const TextScreen& screen) = 0;
     // Waits for the next key. Throws ConsoleClosed when there will be none.
-    virtual DosKey ReadKey() = 0;
+    virtual Keystroke ReadKey() = 0;
     virtual void Tone(int frequencyHz, double durationTicks) = 0;
     virtual void Bell() = 0;
 };

@@ -2,7 +2,7 @@
 
 namespace vh::data {
 
-DosKey WaitKey(ConversionState& s) {
+Keystroke WaitKey(ConversionState& s) {
     s.console.Present(s.screen);
     return s.console.ReadKey();
 }
@@ -27,9 +27,9 @@ int SelectList(ConversionState& s, int firstRow, int leftCol, int rightCol, std:
     int row = choice + firstRow - 1;
     for (;;) {
         HighlightRow(s, row, leftCol, rightCol, true);
-        const DosKey key = WaitKey(s);
+        const Keystroke key = WaitKey(s);
         HighlightRow(s, row, leftCol, rightCol, false);
-        if (key == kUpKey) {
+        if (key == keys::kUp) {
             if (row != firstRow) {
                 --row;
                 --choice;
@@ -37,7 +37,7 @@ int SelectList(ConversionState& s, int firstRow, int leftCol, int rightCol, std:
                 row = lastRow;
                 choice = n;
             }
-        } else if (key == kDownKey) {
+        } else if (key == keys::kDown) {
             if (row != lastRow) {
                 ++row;
                 ++choice;
@@ -45,17 +45,17 @@ int SelectList(ConversionState& s, int firstRow, int leftCol, int rightCol, std:
                 row = firstRow;
                 choice = 1;
             }
-        } else if (key == kHomeKey) {
+        } else if (key == keys::kHome) {
             choice += firstRow - row;
             row = firstRow;
-        } else if (key == kEndKey) {
+        } else if (key == keys::kEnd) {
             choice += lastRow - row;
             row = lastRow;
-        } else if (key == kPageUpKey || key == kPageDownKey) {
+        } else if (key == keys::kPageUp || key == keys::kPageDown) {
             // Every item is always shown: nothing to page.
-        } else if (key == kEnterKey) {
+        } else if (key == keys::kEnter) {
             break;
-        } else if (key == kEscapeKey) {
+        } else if (key == keys::kEscape) {
             choice = 0;
             break;
         } else {
@@ -152,19 +152,19 @@ int DigitField(ConversionState& s, int minLen, int maxLen) {
     std::string text;
     int value = 0;
     for (;;) {
-        const DosKey key = WaitKey(s);
+        const Keystroke key = WaitKey(s);
         if (!key.IsExtended() && key.ascii >= '0' && key.ascii <= '9') {
             if (static_cast<int>(text.size()) < maxLen) {
                 text += static_cast<char>(key.ascii);
                 screen.PutChar(static_cast<std::uint8_t>(key.ascii));
             }
-        } else if (key == kEnterKey) {
+        } else if (key == keys::kEnter) {
             if (static_cast<int>(text.size()) >= minLen) {
                 value = 0;
                 for (char c : text) value = value * 10 + (c - '0');
                 break;
             }
-        } else if (key == kBackspaceKey) {
+        } else if (key == keys::kBackspace) {
             if (!text.empty()) {
                 text.pop_back();
                 const int row = screen.CursorRow(), column = screen.CursorColumn() - 1;
@@ -172,7 +172,7 @@ int DigitField(ConversionState& s, int minLen, int maxLen) {
                 screen.PutChar(' ');
                 screen.Locate(row, column);
             }
-        } else if (key == kF1Key) {
+        } else if (key == keys::F(1)) {
             if (text.empty()) {
                 value = -100;
                 break;

@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kHorizontal = 196, kVertical = 179, kLeftTee = 195
 inline constexpr int kSingleLineStyle = 179;
 
 // Presents the screen and waits for a key.
-DosKey WaitKey(ConversionState& s);
+Keystroke WaitKey(ConversionState& s);
 
 // Shows items[1..n] framed below the title items[0], one per row from
 // firstRow, and lets the user move the bar and pick one. `choice` is where the

@@ -2,23 +2,23 @@
 
 namespace vh::data {
 
-std::vector<DosKey> TypedKeys(std::string_view text) {
-    std::vector<DosKey> keys;
-    for (char c : text) keys.push_back(DosKey::Char(static_cast<unsigned char>(c)));
+std::vector<Keystroke> TypedKeys(std::string_view text) {
+    std::vector<Keystroke> keys;
+    for (char c : text) keys.push_back(keys::Char(c));
     return keys;
 }
 
-ScriptedConsole& ScriptedConsole::Then(DosKey key) {
+ScriptedConsole& ScriptedConsole::Then(Keystroke key) {
     keys_.push_back(key);
     return *this;
 }
 
-ScriptedConsole& ScriptedConsole::Then(const std::vector<DosKey>& keys) {
+ScriptedConsole& ScriptedConsole::Then(const std::vector<Keystroke>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     return *this;
 }
 
-DosKey ScriptedConsole::ReadKey() {
+Keystroke ScriptedConsole::ReadKey() {
     if (next_ >= keys_.size()) {
         ranOut_ = true;
         throw ConsoleClosed{};

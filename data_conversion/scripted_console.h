@@ -18,17 +18,17 @@ struct ToneCall {
 };
 
 // The keys of typing `text` (characters only).
-std::vector<DosKey> TypedKeys(std::string_view text);
+std::vector<Keystroke> TypedKeys(std::string_view text);
 
 class ScriptedConsole : public Console {
 public:
     ScriptedConsole() = default;
-    explicit ScriptedConsole(std::vector<DosKey> keys) : keys_(std::move(keys)) {}
-    ScriptedConsole& Then(DosKey key);
-    ScriptedConsole& Then(const std::vector<DosKey>& keys);
+    explicit ScriptedConsole(std::vector<Keystroke> keys) : keys_(std::move(keys)) {}
+    ScriptedConsole& Then(Keystroke key);
+    ScriptedConsole& Then(const std::vector<Keystroke>& keys);
 
     void Present(const TextScreen& screen) override { presented_.push_back(screen); }
-    DosKey ReadKey() override;
+    Keystroke ReadKey() override;
     void Tone(int frequencyHz, double durationTicks) override { tones_.push_back({frequencyHz, durationTicks}); }
     void Bell() override { ++bells_; }
 
@@ -41,7 +41,7 @@ public:
     const std::vector<TextScreen>& Presented() const { return presented_; }
 
 private:
-    std::vector<DosKey> keys_;
+    std::vector<Keystroke> keys_;
     std::size_t next_ = 0;
     std::vector<ToneCall> tones_;
     int bells_ = 0;

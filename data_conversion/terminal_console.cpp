@@ -193,7 +193,7 @@ void TerminalConsole::Present(const TextScreen& screen) {
     draw();
 }
 
-DosKey TerminalConsole::ReadKey() {
+Keystroke TerminalConsole::ReadKey() {
     if (!open_) throw ConsoleClosed{};
     for (;;) {
         wint_t c = 0;
@@ -208,32 +208,32 @@ DosKey TerminalConsole::ReadKey() {
                     clear();
                     draw();
                     continue;
-                case KEY_UP: return kUpKey;
-                case KEY_DOWN: return kDownKey;
-                case KEY_LEFT: return kLeftKey;
-                case KEY_RIGHT: return kRightKey;
-                case KEY_HOME: return kHomeKey;
-                case KEY_END: return kEndKey;
-                case KEY_PPAGE: return kPageUpKey;
-                case KEY_NPAGE: return kPageDownKey;
-                case KEY_IC: return kInsertKey;
-                case KEY_DC: return kDeleteKey;
-                case KEY_ENTER: return kEnterKey;
-                case KEY_BACKSPACE: return kBackspaceKey;
+                case KEY_UP: return keys::kUp;
+                case KEY_DOWN: return keys::kDown;
+                case KEY_LEFT: return keys::kLeft;
+                case KEY_RIGHT: return keys::kRight;
+                case KEY_HOME: return keys::kHome;
+                case KEY_END: return keys::kEnd;
+                case KEY_PPAGE: return keys::kPageUp;
+                case KEY_NPAGE: return keys::kPageDown;
+                case KEY_IC: return keys::kInsert;
+                case KEY_DC: return keys::kDelete;
+                case KEY_ENTER: return keys::kEnter;
+                case KEY_BACKSPACE: return keys::kBackspace;
                 default: break;
             }
             for (int n = 1; n <= 10; ++n) {
-                if (c == static_cast<wint_t>(KEY_F(n))) return FunctionKey(n);
+                if (c == static_cast<wint_t>(KEY_F(n))) return keys::F(n);
             }
-            if (c == static_cast<wint_t>(KEY_F(11))) return DosKey::Extended(133);
-            if (c == static_cast<wint_t>(KEY_F(12))) return DosKey::Extended(134);
-            return DosKey::Extended(0);  // some other key: refused
+            if (c == static_cast<wint_t>(KEY_F(11))) return keys::kF11;
+            if (c == static_cast<wint_t>(KEY_F(12))) return keys::kF12;
+            return keys::Extended(0);  // some other key: refused
         }
-        if (c == L'\r' || c == L'\n') return kEnterKey;
-        if (c == 127 || c == 8) return kBackspaceKey;
-        if (c < 128) return DosKey::Char(static_cast<int>(c));
+        if (c == L'\r' || c == L'\n') return keys::kEnter;
+        if (c == 127 || c == 8) return keys::kBackspace;
+        if (c < 128) return keys::Char(static_cast<char>(c));
         const int code = Cp437FromUnicode(c);
-        return code > 0 ? DosKey::Char(code) : DosKey::Extended(0);
+        return code > 0 ? keys::Char(static_cast<char>(code)) : keys::Extended(0);
     }
 }
 

@@ -22,7 +22,7 @@ public:
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     void Present(const TextScreen& screen) override;
-    DosKey ReadKey() override;
+    Keystroke ReadKey() override;
     void Tone(int frequencyHz, double durationTicks) override;
     void Bell() override;
 

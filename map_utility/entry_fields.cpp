@@ -15,9 +15,9 @@ namespace vh {
 
 namespace {
 
-constexpr std::uint8_t kBackspaceCode = 8;
-constexpr std::uint8_t kEnterCode = 13;
-constexpr std::uint8_t kEscapeCode = 27;
+constexpr std::uint8_t kBackspaceCode = keys::kBackspace.ascii;
+constexpr std::uint8_t kEnterCode = keys::kEnter.ascii;
+constexpr std::uint8_t kEscapeCode = keys::kEscape.ascii;
 
 // The field cursor: 8 x 16, rows 1..13 colour 11 (planes 255, 255, 0, 255),
 // rows 0, 14 and 15 colour 0. Drawn with xor, it shows the cell in reverse.

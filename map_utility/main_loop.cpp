@@ -76,7 +76,8 @@ std::string menuBarText() {
 
 // Function-key codes of ReadKeyCode and the cursor keys.
 constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
-constexpr int kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77, kKeyDown = 80;
+constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
+              kKeyDown = keys::kDown.scan;
 
 // The wheel scrolls as the cursor keys do.
 int wheelKeyCode(std::optional<WheelStep> step) {

@@ -33,15 +33,15 @@ enum class Command { None, Enter, Escape, Up, Down, Left, Right };
 Command commandOf(const std::optional<Keystroke>& key) {
     if (!key) return Command::None;
     if (!key->IsExtended()) {
-        if (key->ascii == 13) return Command::Enter;
-        if (key->ascii == 27) return Command::Escape;
+        if (key->ascii == keys::kEnter.ascii) return Command::Enter;
+        if (key->ascii == keys::kEscape.ascii) return Command::Escape;
         return Command::None;
     }
     switch (key->scan) {
-        case 72: return Command::Up;
-        case 80: return Command::Down;
-        case 75: return Command::Left;
-        case 77: return Command::Right;
+        case keys::kUp.scan: return Command::Up;
+        case keys::kDown.scan: return Command::Down;
+        case keys::kLeft.scan: return Command::Left;
+        case keys::kRight.scan: return Command::Right;
         default: return Command::None;
     }
 }

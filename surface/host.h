@@ -3,45 +3,14 @@
 // the scripted test host both implement it.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "surface/keystroke.h"
 
 namespace vh {
 
 class Surface;
-
-// A keystroke as the program reads it: an ASCII code, or 0 followed by a
-// scan code for an extended key.
-struct Keystroke {
-    std::uint8_t ascii = 0;
-    std::uint8_t scan = 0;
-    bool IsExtended() const { return ascii == 0; }
-    bool operator==(const Keystroke&) const = default;
-};
-
-namespace keys {
-inline constexpr Keystroke kBackspace{8, 0};
-inline constexpr Keystroke kEnter{13, 0};
-inline constexpr Keystroke kEscape{27, 0};
-inline constexpr Keystroke kUp{0, 72};
-inline constexpr Keystroke kDown{0, 80};
-inline constexpr Keystroke kLeft{0, 75};
-inline constexpr Keystroke kRight{0, 77};
-inline constexpr Keystroke kHome{0, 71};
-inline constexpr Keystroke kEnd{0, 79};
-inline constexpr Keystroke kPageUp{0, 73};
-inline constexpr Keystroke kPageDown{0, 81};
-inline constexpr Keystroke kInsert{0, 82};
-inline constexpr Keystroke kDelete{0, 83};
-inline constexpr Keystroke kF11{0, 133};
-inline constexpr Keystroke kF12{0, 134};
-// F1..F10 have the scan codes 59..68.
-constexpr Keystroke F(int n) {
-    return n == 11 ? kF11 : n == 12 ? kF12 : Keystroke{0, static_cast<std::uint8_t>(58 + n)};
-}
-constexpr Keystroke Char(char c) { return Keystroke{static_cast<std::uint8_t>(c), 0}; }
-}  // namespace keys
 
 // Pointer position in screen pixels (0..639, 0..479) and buttons.
 struct PointerState {

@@ -46,11 +46,11 @@ int Input::ReadKeyCode() {
     const auto key = ReadKeystroke();
     if (!key || !key->IsExtended()) return 0;
     const int scan = key->scan;
-    if (scan >= 59 && scan <= 68) return scan - 58;
+    if (scan >= keys::F(1).scan && scan <= keys::F(10).scan) return scan - keys::F(1).scan + 1;
     switch (scan) {
-        case 133: return 11;
-        case 134: return 12;
-        case 72: case 80: case 75: case 77: return scan;
+        case keys::kF11.scan: return 11;
+        case keys::kF12.scan: return 12;
+        case keys::kUp.scan: case keys::kDown.scan: case keys::kLeft.scan: case keys::kRight.scan: return scan;
         default: return 0;
     }
 }

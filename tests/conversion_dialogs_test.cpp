@@ -30,24 +30,24 @@ struct ListCase {
     const char* what;
     std::span<const std::string_view> items;
     int startChoice;
-    std::vector<DosKey> keys;
+    std::vector<Keystroke> keys;
     int expected;
 };
 
 TEST(SelectList, MovesTheBarAndReturnsTheChoice) {
     const ListCase cases[] = {
-        {"Enter at once takes the first item", kTwoItems, 0, {kEnterKey}, 1},
-        {"Down moves to the second", kTwoItems, 0, {kDownKey, kEnterKey}, 2},
-        {"Down on the second wraps to the first", kTwoItems, 2, {kDownKey, kEnterKey}, 1},
-        {"Up on the first wraps to the second", kTwoItems, 1, {kUpKey, kEnterKey}, 2},
-        {"Up on the second goes to the first", kTwoItems, 2, {kUpKey, kEnterKey}, 1},
-        {"a start beyond the list starts on the first", kTwoItems, 5, {kEnterKey}, 1},
-        {"End jumps to the last", kFourItems, 2, {kEndKey, kEnterKey}, 4},
-        {"Home jumps to the first", kFourItems, 3, {kHomeKey, kEnterKey}, 1},
-        {"End then Up", kFourItems, 0, {kEndKey, kUpKey, kEnterKey}, 3},
-        {"Page keys change nothing", kFourItems, 2, {kPageUpKey, kPageDownKey, kEnterKey}, 2},
-        {"a refused key changes nothing", kFourItems, 3, {DosKey::Char('x'), kEnterKey}, 3},
-        {"Escape after moving gives 0", kFourItems, 0, {kDownKey, kDownKey, kEscapeKey}, 0},
+        {"Enter at once takes the first item", kTwoItems, 0, {keys::kEnter}, 1},
+        {"Down moves to the second", kTwoItems, 0, {keys::kDown, keys::kEnter}, 2},
+        {"Down on the second wraps to the first", kTwoItems, 2, {keys::kDown, keys::kEnter}, 1},
+        {"Up on the first wraps to the second", kTwoItems, 1, {keys::kUp, keys::kEnter}, 2},
+        {"Up on the second goes to the first", kTwoItems, 2, {keys::kUp, keys::kEnter}, 1},
+        {"a start beyond the list starts on the first", kTwoItems, 5, {keys::kEnter}, 1},
+        {"End jumps to the last", kFourItems, 2, {keys::kEnd, keys::kEnter}, 4},
+        {"Home jumps to the first", kFourItems, 3, {keys::kHome, keys::kEnter}, 1},
+        {"End then Up", kFourItems, 0, {keys::kEnd, keys::kUp, keys::kEnter}, 3},
+        {"Page keys change nothing", kFourItems, 2, {keys::kPageUp, keys::kPageDown, keys::kEnter}, 2},
+        {"a refused key changes nothing", kFourItems, 3, {keys::Char('x'), keys::kEnter}, 3},
+        {"Escape after moving gives 0", kFourItems, 0, {keys::kDown, keys::kDown, keys::kEscape}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,15 +59,15 @@ TEST(SelectList, MovesTheBarAndReturnsTheChoice) {
 }
 
 TEST(SelectList, OnlyOtherKeysSoundTheErrorTones) {
-    struct Case { DosKey key; bool refused; };
+    struct Case { Keystroke key; bool refused; };
     const Case cases[] = {
-        {kPageUpKey, false}, {kPageDownKey, false}, {kUpKey, false}, {kHomeKey, false},
-        {DosKey::Char('a'), true}, {DosKey::Char('1'), true}, {kF1Key, true}, {kLeftKey, true},
-        {kBackspaceKey, true},
+        {keys::kPageUp, false}, {keys::kPageDown, false}, {keys::kUp, false}, {keys::kHome, false},
+        {keys::Char('a'), true}, {keys::Char('1'), true}, {keys::F(1), true}, {keys::kLeft, true},
+        {keys::kBackspace, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "key " << c.key.ascii << "/" << c.key.scan);
-        ScriptedConsole console({c.key, kEnterKey});
+        SCOPED_TRACE(::testing::Message() << "key " << int{c.key.ascii} << "/" << int{c.key.scan});
+        ScriptedConsole console({c.key, keys::kEnter});
         ConversionState s(console, ".");
         SelectList(s, 12, 29, 52, kTwoItems, 0);
         EXPECT_EQ(console.Tones(), c.refused ? kErrorTones : std::vector<ToneCall>{});
@@ -76,13 +76,13 @@ TEST(SelectList, OnlyOtherKeysSoundTheErrorTones) {
 }
 
 TEST(SelectList, LeavesTheScreenExactlyAsItWas) {
-    for (const DosKey last : {kEscapeKey, kEnterKey}) {
-        ScriptedConsole console({kDownKey, DosKey::Char('q'), kEndKey, last});
+    for (const Keystroke last : {keys::kEscape, keys::kEnter}) {
+        ScriptedConsole console({keys::kDown, keys::Char('q'), keys::kEnd, last});
         ConversionState s(console, ".");
         FillWithPattern(s.screen);
         const ScreenPage before = s.screen.Page();
         const int choice = SelectList(s, 12, 29, 52, kFourItems, 2);
-        EXPECT_EQ(choice, last == kEscapeKey ? 0 : 4);
+        EXPECT_EQ(choice, last == keys::kEscape ? 0 : 4);
         EXPECT_TRUE(s.screen.Page() == before);
         EXPECT_EQ(s.screen.Foreground(), 0);
         EXPECT_EQ(s.screen.Background(), 3);
@@ -93,7 +93,7 @@ TEST(SelectList, LeavesTheScreenExactlyAsItWas) {
 }
 
 TEST(SelectList, DrawsTheFrameTitleItemsAndBar) {
-    ScriptedConsole console({kDownKey, kEnterKey});
+    ScriptedConsole console({keys::kDown, keys::kEnter});
     ConversionState s(console, ".");
     s.screen.Color(3, 4);
     s.screen.Cls();
@@ -258,7 +258,7 @@ TEST(ClearToColumn, BlanksUpToTheColumnAndPutsTheCursorBack) {
 struct DigitCase {
     const char* what;
     int minLen, maxLen;
-    std::vector<DosKey> keys;
+    std::vector<Keystroke> keys;
     int expected;
     std::string shown;  // columns 46 to 50 afterwards
     bool tones;
@@ -266,23 +266,23 @@ struct DigitCase {
 
 TEST(DigitField, TakesDigitsAsTheKeysSay) {
     const DigitCase cases[] = {
-        {"three digits", 0, 3, {DosKey::Char('1'), DosKey::Char('2'), DosKey::Char('3'), kEnterKey}, 123, "123..", false},
+        {"three digits", 0, 3, {keys::Char('1'), keys::Char('2'), keys::Char('3'), keys::kEnter}, 123, "123..", false},
         {"a fourth digit is ignored silently", 0, 3,
-         {DosKey::Char('1'), DosKey::Char('2'), DosKey::Char('3'), DosKey::Char('4'), kEnterKey}, 123, "123..", false},
-        {"Enter on the empty field gives 0", 0, 3, {kEnterKey}, 0, ".....", false},
-        {"Backspace on the empty field does nothing", 0, 3, {kBackspaceKey, DosKey::Char('5'), kEnterKey}, 5,
+         {keys::Char('1'), keys::Char('2'), keys::Char('3'), keys::Char('4'), keys::kEnter}, 123, "123..", false},
+        {"Enter on the empty field gives 0", 0, 3, {keys::kEnter}, 0, ".....", false},
+        {"Backspace on the empty field does nothing", 0, 3, {keys::kBackspace, keys::Char('5'), keys::kEnter}, 5,
          "5....", false},
         {"Backspace takes the last digit back", 0, 3,
-         {DosKey::Char('1'), DosKey::Char('2'), kBackspaceKey, DosKey::Char('7'), kEnterKey}, 17, "17...", false},
-        {"Backspace to empty, then Enter", 0, 3, {DosKey::Char('9'), kBackspaceKey, kEnterKey}, 0, " ....", false},
-        {"leading zeros", 0, 3, {DosKey::Char('0'), DosKey::Char('1'), DosKey::Char('2'), kEnterKey}, 12, "012..",
+         {keys::Char('1'), keys::Char('2'), keys::kBackspace, keys::Char('7'), keys::kEnter}, 17, "17...", false},
+        {"Backspace to empty, then Enter", 0, 3, {keys::Char('9'), keys::kBackspace, keys::kEnter}, 0, " ....", false},
+        {"leading zeros", 0, 3, {keys::Char('0'), keys::Char('1'), keys::Char('2'), keys::kEnter}, 12, "012..",
          false},
-        {"F1 on the empty field gives -100", 0, 3, {kF1Key}, -100, ".....", false},
-        {"F1 after a digit is ignored", 0, 3, {DosKey::Char('7'), kF1Key, kEnterKey}, 7, "7....", false},
+        {"F1 on the empty field gives -100", 0, 3, {keys::F(1)}, -100, ".....", false},
+        {"F1 after a digit is ignored", 0, 3, {keys::Char('7'), keys::F(1), keys::kEnter}, 7, "7....", false},
         {"Enter short of minLen is ignored", 2, 3,
-         {DosKey::Char('4'), kEnterKey, DosKey::Char('2'), kEnterKey}, 42, "42...", false},
-        {"a letter sounds the tones", 0, 3, {DosKey::Char('a'), DosKey::Char('3'), kEnterKey}, 3, "3....", true},
-        {"a cursor key sounds the tones", 0, 3, {kLeftKey, kEnterKey}, 0, ".....", true},
+         {keys::Char('4'), keys::kEnter, keys::Char('2'), keys::kEnter}, 42, "42...", false},
+        {"a letter sounds the tones", 0, 3, {keys::Char('a'), keys::Char('3'), keys::kEnter}, 3, "3....", true},
+        {"a cursor key sounds the tones", 0, 3, {keys::kLeft, keys::kEnter}, 0, ".....", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,7 +303,7 @@ TEST(DigitField, TakesDigitsAsTheKeysSay) {
 }
 
 TEST(DigitField, ShowsTheCursorWhereTheNextDigitGoes) {
-    ScriptedConsole console({DosKey::Char('4'), DosKey::Char('2'), kBackspaceKey, kEnterKey});
+    ScriptedConsole console({keys::Char('4'), keys::Char('2'), keys::kBackspace, keys::kEnter});
     ConversionState s(console, ".");
     s.screen.Locate(12, 46);
     DigitField(s, 0, 3);

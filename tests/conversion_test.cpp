@@ -101,7 +101,7 @@ struct RunResult {
     std::size_t keysLeft;
 };
 
-RunResult RunProgram(const GameDir& dir, std::vector<DosKey> keys) {
+RunResult RunProgram(const GameDir& dir, std::vector<Keystroke> keys) {
     ScriptedConsole console(std::move(keys));
     ConversionState s(console, dir.Path());
     const ConversionOutcome outcome = RunConversion(s);
@@ -109,12 +109,12 @@ RunResult RunProgram(const GameDir& dir, std::vector<DosKey> keys) {
 }
 
 // Choose scenario 1 or 2 in the list, type the number and press Enter.
-std::vector<DosKey> Pick(int scenario, std::string_view number) {
-    std::vector<DosKey> keys;
-    if (scenario == 2) keys.push_back(kDownKey);
-    keys.push_back(kEnterKey);
-    for (const DosKey key : TypedKeys(number)) keys.push_back(key);
-    keys.push_back(kEnterKey);
+std::vector<Keystroke> Pick(int scenario, std::string_view number) {
+    std::vector<Keystroke> keys;
+    if (scenario == 2) keys.push_back(keys::kDown);
+    keys.push_back(keys::kEnter);
+    for (const Keystroke key : TypedKeys(number)) keys.push_back(key);
+    keys.push_back(keys::kEnter);
     return keys;
 }
 
@@ -137,7 +137,7 @@ void ExpectOnlyLine(const TextScreen& screen, int row, std::string_view text) {
 
 TEST(Conversion, NeitherInputPresentJoinsBothMessagesAndCreatesNothing) {
     GameDir dir;
-    const RunResult run = RunProgram(dir, {kEnterKey});
+    const RunResult run = RunProgram(dir, {keys::kEnter});
     EXPECT_EQ(run.outcome, ConversionOutcome::MissingInput);
     ExpectOnlyLine(run.screen, 25, "Data file HEX.DAT not found...Data file MAP.DAT not found...");
     EXPECT_EQ(run.bells, 1);
@@ -214,7 +214,7 @@ TEST(Conversion, TheFirstScenarioAndOtherNumbersNameTheFile) {
         GameDir dir;
         dir.Write("hex.dat", OldHexFile());
         dir.Write("map.dat", MapFile());
-        std::vector<DosKey> keys = Pick(c.scenario, c.typed);
+        std::vector<Keystroke> keys = Pick(c.scenario, c.typed);
         const RunResult run = RunProgram(dir, keys);
         EXPECT_EQ(run.outcome, ConversionOutcome::Converted);
         EXPECT_TRUE(dir.Has(c.file));
@@ -284,15 +284,15 @@ TEST(Conversion, AGameThatCannotBeKeptIsNotReplaced) {
 }
 
 TEST(Conversion, CancellingWritesNothing) {
-    struct Case { const char* what; std::vector<DosKey> keys; };
+    struct Case { const char* what; std::vector<Keystroke> keys; };
     const Case cases[] = {
-        {"Escape in the list", {kEscapeKey}},
-        {"Escape after moving", {kDownKey, kEscapeKey}},
-        {"Enter on the empty number", {kEnterKey, kEnterKey}},
+        {"Escape in the list", {keys::kEscape}},
+        {"Escape after moving", {keys::kDown, keys::kEscape}},
+        {"Enter on the empty number", {keys::kEnter, keys::kEnter}},
         {"0", Pick(2, "0")},
         {"000", Pick(1, "000")},
         {"typed and taken back", Pick(2, std::string_view("5\b"))},
-        {"F1 on the empty number", {kDownKey, kEnterKey, kF1Key}},
+        {"F1 on the empty number", {keys::kDown, keys::kEnter, keys::F(1)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,7 +379,7 @@ TEST(Conversion, InputThatEndsWritesNothing) {
     GameDir dir;
     dir.Write("hex.dat", OldHexFile());
     dir.Write("map.dat", MapFile());
-    for (const std::vector<DosKey>& keys : {std::vector<DosKey>{}, std::vector<DosKey>{kDownKey, kEnterKey}}) {
+    for (const std::vector<Keystroke>& keys : {std::vector<Keystroke>{}, std::vector<Keystroke>{keys::kDown, keys::kEnter}}) {
         const RunResult run = RunProgram(dir, keys);
         EXPECT_EQ(run.outcome, ConversionOutcome::ConsoleClosed);
         EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"hex.dat", "map.dat"}));

@@ -201,9 +201,9 @@ std::vector<Operation> Operations() {
                        dir.Write(kGame, Filled(kHexCount * kHexRecordSize, 9));
                    },
                    [](const GameDir& dir) {
-                       std::vector<data::DosKey> keys = {data::kEnterKey};
+                       std::vector<Keystroke> keys = {keys::kEnter};
                        for (const auto key : data::TypedKeys("7")) keys.push_back(key);
-                       keys.push_back(data::kEnterKey);
+                       keys.push_back(keys::kEnter);
                        data::ScriptedConsole console(keys);
                        data::ConversionState s(console, dir.Path());
                        data::RunConversion(s);

@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto map = vh::fuzz::MutatedFile(in, vh::fuzz::Bundled("Map.Dat"), present);
     if (present) vh::fuzz::WriteFile(dir / (in.ConsumeBool() ? "map.dat" : "Map.Dat"), map);
 
-    std::vector<vh::data::DosKey> keys;
+    std::vector<vh::Keystroke> keys;
     while (in.remaining_bytes() > 0 && keys.size() < 64) {
         if (in.ConsumeBool()) {
-            keys.push_back(vh::data::DosKey::Char(in.ConsumeIntegralInRange<int>(1, 255)));
+            keys.push_back(vh::keys::Char(static_cast<char>(in.ConsumeIntegralInRange<int>(1, 255))));
         } else {
-            keys.push_back(vh::data::DosKey::Extended(in.ConsumeIntegralInRange<int>(0, 140)));
+            keys.push_back(vh::keys::Extended(in.ConsumeIntegralInRange<int>(0, 140)));
         }
     }
     vh::fuzz::InjectFileFaults(in);
