@@ -1,6 +1,7 @@
 // Little-endian reading and writing of record bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,7 +17,9 @@ public:
         return static_cast<std::int16_t>(v);
     }
     void Bytes(std::span<std::uint8_t> out) {
-        for (auto& b : out) b = bytes_[pos_++];
+        const auto from = bytes_.subspan(pos_, out.size());
+        std::copy(from.begin(), from.end(), out.begin());
+        pos_ += out.size();
     }
 
 private:

@@ -261,9 +261,18 @@ std::optional<std::vector<std::uint8_t>> ReadFileStart(const fs::path& dir, std:
 std::optional<RecordFile> RecordFile::Open(const fs::path& dir, std::string_view name, std::size_t recordSize,
                                            Access access) {
     if (recordSize == 0 || !IsPlainName(name)) return std::nullopt;
-    const auto found = FindEntry(dir, name);
     int flags = O_CLOEXEC;
-    fs::path path;
+    fs::path path = dir / std::string(name);
+    // A regular file under the exact name is the entry FindEntry finds, and
+    // one stat tells so; any other case takes the search.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        flags |= access == Access::ReadOnly ? O_RDONLY : O_RDWR;
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) return std::nullopt;
+        return RecordFile(fd, recordSize, path);
+    }
+    const auto found = FindEntry(dir, name);
     if (found) {
         if (!IsRegularFile(*found)) return std::nullopt;
         path = *found;

@@ -1,14 +1,16 @@
 #include "records/record_layouts.h"
 
+#include <algorithm>
+
 #include "records/byte_codec.h"
 
 namespace vh {
 
 namespace {
 void ReadName(ByteReader& in, std::array<char, kNameSize>& name) {
-    std::array<std::uint8_t, kNameSize> raw{};
+    std::array<std::uint8_t, kNameSize> raw;
     in.Bytes(raw);
-    for (std::size_t i = 0; i < kNameSize; ++i) name[i] = static_cast<char>(raw[i]);
+    std::transform(raw.begin(), raw.end(), name.begin(), [](std::uint8_t b) { return static_cast<char>(b); });
 }
 void WriteName(ByteWriter& out, const std::array<char, kNameSize>& name) {
     std::array<std::uint8_t, kNameSize> raw{};

@@ -841,6 +841,10 @@ void TurtlePath::traceRelative() {
         pixels_.push_back({static_cast<std::int16_t>(p.dx), static_cast<std::int16_t>(p.dy),
                            static_cast<std::int8_t>(p.colour)});
     }
+    if (std::ranges::all_of(pixels, [&](const Pixel& p) { return p.colour == pixels.front().colour; })) {
+        oneColour_ = pixels.front().colour;
+        for (const Pixel& p : pixels) screenOffsets_.push_back(p.dy * kScreenWidth + p.dx);
+    }
 }
 
 void Surface::RunTurtle(std::string_view commands) {
@@ -872,11 +876,20 @@ bool Surface::runRelativePath(const TurtlePath& path) {
     std::uint8_t* const screen = pixels_.data();
     const auto startColour = static_cast<std::uint8_t>(drawing_);
     std::uint8_t diff = 0;
-    for (const TurtlePath::Pixel& p : path.pixels_) {
-        const std::uint8_t colour = p.colour < 0 ? startColour : static_cast<std::uint8_t>(p.colour);
-        std::uint8_t& at = screen[origin + static_cast<std::ptrdiff_t>(p.dy) * width_ + p.dx];
-        diff |= at ^ colour;
-        at = colour;
+    if (path.oneColour_ != -2 && width_ == kScreenWidth) {
+        const std::uint8_t colour = path.oneColour_ < 0 ? startColour : static_cast<std::uint8_t>(path.oneColour_);
+        for (const std::int32_t offset : path.screenOffsets_) {
+            std::uint8_t& at = screen[origin + offset];
+            diff |= at ^ colour;
+            at = colour;
+        }
+    } else {
+        for (const TurtlePath::Pixel& p : path.pixels_) {
+            const std::uint8_t colour = p.colour < 0 ? startColour : static_cast<std::uint8_t>(p.colour);
+            std::uint8_t& at = screen[origin + static_cast<std::ptrdiff_t>(p.dy) * width_ + p.dx];
+            diff |= at ^ colour;
+            at = colour;
+        }
     }
     changed_ |= diff != 0;
     penX_ += path.endX_;

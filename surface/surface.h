@@ -68,6 +68,10 @@ private:
     };
     bool relative_ = false;
     std::vector<Pixel> pixels_;
+    // When all pixels take one colour (-1 as above; -2 when they differ),
+    // they are also kept as offsets from the pen in rows of kScreenWidth.
+    int oneColour_ = -2;
+    std::vector<std::int32_t> screenOffsets_;
     int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;  // of the pixels drawn
     int endX_ = 0, endY_ = 0;                        // the pen's move
     int endColour_ = -1;                             // -1: left as it was

@@ -673,9 +673,11 @@ TEST(SurfaceTurtle, APathRunsAgainAsItsTextWould) {
         "c1 R1 M-21,-14 L2 M+21,+14 c4 b",
         "nm+10,-20 bm+1,+2 nm+10,-20 n",
         "m 30 u5 x3 e-4 c20 g",
-        // Pixels drawn again in other colours, and again in the same one.
+        // Pixels drawn again in other colours, again in the same one, and
+        // colours that share no pixel.
         "r6 c3 l4 d2 c12 h2 u1 c0 r3",
         "r6 l6 nd3 r6 e2 g2",
+        "r3 c2 bd1 d3 c9 bl1 l2",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
