@@ -3,12 +3,17 @@
 // to disk under its temporary name, flushed and renamed into place. Each run
 // makes a new game: the one before is deleted first, so that no run keeps a
 // replaced game in history/. Goal: BM_ConvertGameFile at most 25x the
-// baseline frame (x_baseline); the flushes to disk take what the disk takes,
-// and the CPU column shows the program's own share.
+// baseline frame (x_baseline). The two flushes to disk of the atomic write
+// (the file, then its directory) take what the disk takes, waiting on it
+// with no CPU time; "cpu_x_baseline" is the CPU time of the same iterations
+// (the program's own and the kernel's on its behalf) over the baseline.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -51,6 +56,12 @@ private:
     bool ready_ = false;
 };
 
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 ConversionOutcome convert(const fs::path& dir) {
     std::vector<Keystroke> keys{keys::kEnter};
     for (const Keystroke key : TypedKeys("7")) keys.push_back(key);
@@ -70,13 +81,19 @@ void BM_ConvertGameFile(benchmark::State& state) {
         state.SkipWithError("the conversion did not write the game file");
         return;
     }
-    bench::RatioTimer timer(state);
     const fs::path game = folder.Path() / "1650.007";
-    for (auto _ : state) {
-        std::error_code ignored;
-        fs::remove(game, ignored);
-        benchmark::DoNotOptimize(convert(folder.Path()));
+    const double cpuBefore = threadCpuSeconds();
+    {
+        bench::RatioTimer timer(state);
+        for (auto _ : state) {
+            std::error_code ignored;
+            fs::remove(game, ignored);
+            benchmark::DoNotOptimize(convert(folder.Path()));
+        }
     }
+    const double cpuPerIteration =
+        (threadCpuSeconds() - cpuBefore) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cpu_x_baseline"] = cpuPerIteration / bench::PlainFrameSeconds();
 }
 BENCHMARK(BM_ConvertGameFile);
 
