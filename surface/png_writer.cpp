@@ -42,14 +42,6 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor for each thread, made on first use and kept, so that a
-// picture spends nothing on setting one up.
-libdeflate_compressor* threadCompressor() {
-    thread_local const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(kCompressionLevel));
-    return compressor.get();
-}
-
 // Eight pixels, the first in the lowest byte.
 std::uint64_t eightPixels(const std::uint8_t* p) {
     std::uint64_t v = 0;
@@ -130,11 +122,13 @@ std::optional<std::vector<std::uint8_t>> EncodePng(int width, int height, std::s
     }
     if ((seen & 0xF0) != 0) return std::nullopt;  // an index beyond the palette
 
-    libdeflate_compressor* compressor = threadCompressor();
-    if (compressor == nullptr) return std::nullopt;
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rowsSize);
+    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(kCompressionLevel));
+    if (!compressor) return std::nullopt;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rowsSize);
     const std::unique_ptr<std::uint8_t[]> compressed(new std::uint8_t[bound]);
-    const std::size_t compressedSize = libdeflate_zlib_compress(compressor, rows.get(), rowsSize, compressed.get(), bound);
+    const std::size_t compressedSize =
+        libdeflate_zlib_compress(compressor.get(), rows.get(), rowsSize, compressed.get(), bound);
     if (compressedSize == 0) return std::nullopt;
 
     std::vector<std::uint8_t> header;
