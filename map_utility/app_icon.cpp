@@ -39,8 +39,8 @@ std::vector<int> hexArt() {
     Surface icon;
     icon.EnterGraphicsScreen();
     const ImageBlock& city = IconImage(kCityIcon);
-    const int w = city[0] | (city[1] << 8);
-    const int h = city[2] | (city[3] << 8);
+    const int w = city.Width();
+    const int h = city.Height();
     icon.PutImage(0, 0, city, PutMode::Copy);
     const int left = (kHexWidth - w) / 2;
     const int top = (kHexHeight - h) / 2;

@@ -19,13 +19,12 @@ constexpr std::uint8_t kBackspaceCode = keys::kBackspace.ascii;
 constexpr std::uint8_t kEnterCode = keys::kEnter.ascii;
 constexpr std::uint8_t kEscapeCode = keys::kEscape.ascii;
 
-// The field cursor: 8 x 16, rows 1..13 colour 11 (planes 255, 255, 0, 255),
-// rows 0, 14 and 15 colour 0. Drawn with xor, it shows the cell in reverse.
+// The field cursor: 8 x 16, rows 1..13 colour 11, rows 0, 14 and 15
+// colour 0. Drawn with xor, it shows the cell in reverse.
 ImageBlock cursorBlock() {
-    ImageBlock block{8, 0, 16, 0};
-    for (int row = 0; row < 16; ++row) {
-        const bool lit = row >= 1 && row <= 13;
-        for (std::uint8_t plane : {255, 255, 0, 255}) block.push_back(lit ? plane : 0);
+    ImageBlock block(8, 16);
+    for (int row = 1; row <= 13; ++row) {
+        for (int x = 0; x < 8; ++x) block.Set(x, row, 11);
     }
     return block;
 }

@@ -154,8 +154,7 @@ void Panel::Close() {
         s_.OpenPanels.erase(std::next(it).base());
     }
     s_.screen.PutImage(x1_, y1_, saved_, PutMode::Copy);
-    saved_.clear();
-    saved_.shrink_to_fit();
+    saved_ = ImageBlock();
 }
 
 }  // namespace vh

@@ -265,32 +265,11 @@ std::array<ImageBlock, kIconCount> buildIcons() {
     p[31] = fromArt(kCapital);
 
     std::array<ImageBlock, kIconCount> blocks;
-    for (int i = 0; i < kIconCount; ++i) blocks[i] = ImageFromPixels(p[i].width, p[i].height, p[i].colours);
+    for (int i = 0; i < kIconCount; ++i) blocks[i] = ImageBlock::FromPixels(p[i].width, p[i].height, p[i].colours);
     return blocks;
 }
 
 }  // namespace
-
-ImageBlock ImageFromPixels(int width, int height, std::span<const std::uint8_t> colours) {
-    const int strip = (width + 7) / 8;
-    ImageBlock block(4 + static_cast<std::size_t>(height) * 4 * strip, 0);
-    block[0] = static_cast<std::uint8_t>(width & 0xFF);
-    block[1] = static_cast<std::uint8_t>(width >> 8);
-    block[2] = static_cast<std::uint8_t>(height & 0xFF);
-    block[3] = static_cast<std::uint8_t>(height >> 8);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            const int colour = i < colours.size() ? colours[i] : 0;
-            for (int plane = 0; plane < 4; ++plane) {
-                if ((colour & (1 << plane)) == 0) continue;
-                const std::size_t at = 4 + (static_cast<std::size_t>(y) * 4 + plane) * strip + x / 8;
-                block[at] = static_cast<std::uint8_t>(block[at] | (0x80 >> (x % 8)));
-            }
-        }
-    }
-    return block;
-}
 
 const ImageBlock& IconImage(int iconNumber) {
     static const std::array<ImageBlock, kIconCount> icons = buildIcons();

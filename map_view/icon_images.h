@@ -1,17 +1,13 @@
-// The 32 map icon images and the conversion of pixel art to image blocks.
+// The 32 map icon images.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "surface/surface.h"
 
 namespace vh {
 
 inline constexpr int kIconCount = 32;
-
-// An image block of width x height from colour indices, row by row.
-ImageBlock ImageFromPixels(int width, int height, std::span<const std::uint8_t> colours);
 
 // The image of icon 0..31; icons 1-3, 5-7, ... 17-19 are derived from the
 // Unknown image of their size by the alliance swap.

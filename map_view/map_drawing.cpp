@@ -92,7 +92,7 @@ ImageBlock buildHexMask() {
         const MaskRow span = k < static_cast<int>(kMaskRows.size()) ? kMaskRows[k] : MaskRow{-20, 20};
         for (int dx = span.from; dx <= span.to; ++dx) pixels[r * kMaskWidth + dx + 21] = 15;
     }
-    return ImageFromPixels(kMaskWidth, kMaskHeight, pixels);
+    return ImageBlock::FromPixels(kMaskWidth, kMaskHeight, pixels);
 }
 
 std::array<ImageBlock, 10> buildDigitGlyphs() {
@@ -106,7 +106,7 @@ std::array<ImageBlock, 10> buildDigitGlyphs() {
                 if ((glyph[r] & (0x80 >> c)) != 0) pixels[r * 8 + c] = kOutlineColour;
             }
         }
-        digits[d] = ImageFromPixels(8, 16, pixels);
+        digits[d] = ImageBlock::FromPixels(8, 16, pixels);
     }
     return digits;
 }

@@ -51,8 +51,7 @@ void DrawIcon(Surface& g, int x, int y, int iconNumber) {
     if (!validIcon(iconNumber)) return;
     const ImageBlock& image = IconImage(iconNumber);
     // A block is only ever put wholly on the surface.
-    if (x < 0 || y < 0 || x + ImageBlockWidth(image) > g.Width() ||
-        y + ImageBlockHeight(image) > g.Height()) {
+    if (x < 0 || y < 0 || x + image.Width() > g.Width() || y + image.Height() > g.Height()) {
         return;
     }
     g.PutImage(x, y, image, PutMode::Copy);

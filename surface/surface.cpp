@@ -1,6 +1,7 @@
 #include "surface/surface.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -62,13 +63,6 @@ std::uint64_t loadEight(const std::uint8_t* p) {
 
 void storeEight(std::uint8_t* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 
-int readWord(std::span<const std::uint8_t> block, std::size_t at) {
-    if (block.size() < at + 2) {
-        return 0;
-    }
-    return block[at] | (block[at + 1] << 8);
-}
-
 // Index of the last `value` in [begin, end), or -1.
 int lastIndexOf(const std::uint8_t* row, int begin, int end, std::uint8_t value) {
     if (end <= begin) {
@@ -88,19 +82,6 @@ int firstIndexOf(const std::uint8_t* row, int begin, int end, std::uint8_t value
 }
 
 }  // namespace
-
-ImageBlock ImageBlockFromWords(std::span<const std::uint16_t> words) {
-    ImageBlock block;
-    block.reserve(words.size() * 2);
-    for (std::uint16_t w : words) {
-        block.push_back(static_cast<std::uint8_t>(w & 0xFF));
-        block.push_back(static_cast<std::uint8_t>(w >> 8));
-    }
-    return block;
-}
-
-int ImageBlockWidth(std::span<const std::uint8_t> block) { return readWord(block, 0); }
-int ImageBlockHeight(std::span<const std::uint8_t> block) { return readWord(block, 2); }
 
 Surface::Surface(int width, int height)
     : width_(std::max(width, 0)),
@@ -946,18 +927,15 @@ ImageBlock Surface::CaptureImage(int x1, int y1, int x2, int y2) const {
     }
     const int w = std::min(x2 - x1 + 1, 0xFFFF);
     const int h = std::min(y2 - y1 + 1, 0xFFFF);
-    const int strip = (w + 7) / 8;
-    ImageBlock block(4 + static_cast<std::size_t>(h) * 4 * strip, 0);
-    block[0] = static_cast<std::uint8_t>(w & 0xFF);
-    block[1] = static_cast<std::uint8_t>(w >> 8);
-    block[2] = static_cast<std::uint8_t>(h & 0xFF);
-    block[3] = static_cast<std::uint8_t>(h >> 8);
+    ImageBlock block(w, h);
     for (int r = 0; r < h; ++r) {
         const int y = y1 + r;
         if (y < 0 || y >= height_) {
             continue;
         }
-        std::uint8_t* planes = &block[4 + static_cast<std::size_t>(r) * 4 * strip];
+        const std::array<std::span<std::uint8_t>, 4> planes = {block.Plane(r, 0), block.Plane(r, 1),
+                                                               block.Plane(r, 2), block.Plane(r, 3)};
+        const int strip = block.StripBytes();
         const std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
         for (int byte = 0; byte < strip; ++byte) {
             const int c0 = byte * 8;
@@ -965,7 +943,7 @@ ImageBlock Surface::CaptureImage(int x1, int y1, int x2, int y2) const {
             if (c0 + 7 < w && x >= 0 && x + 7 < width_) {
                 const std::uint64_t eight = loadEight(row + x);
                 for (int p = 0; p < 4; ++p) {
-                    planes[p * strip + byte] = gatherPlane(eight, p);
+                    planes[p][byte] = gatherPlane(eight, p);
                 }
                 continue;
             }
@@ -977,7 +955,7 @@ ImageBlock Surface::CaptureImage(int x1, int y1, int x2, int y2) const {
                 const std::uint8_t colour = row[x1 + c];
                 for (int p = 0; p < 4; ++p) {
                     if ((colour & (1 << p)) != 0) {
-                        planes[p * strip + byte] |= static_cast<std::uint8_t>(0x80 >> (c & 7));
+                        planes[p][byte] |= static_cast<std::uint8_t>(0x80 >> (c & 7));
                     }
                 }
             }
@@ -1002,14 +980,12 @@ std::uint64_t combine(std::uint64_t screen, std::uint64_t image, PutMode mode) {
 
 }  // namespace
 
-void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode) {
-    const int w = ImageBlockWidth(block);
-    const int h = ImageBlockHeight(block);
-    const int strip = (w + 7) / 8;
-    if (w == 0 || h == 0 || block.size() < 4) {
+void Surface::PutImage(int x, int y, const ImageBlock& block, PutMode mode) {
+    const int w = block.Width();
+    const int rows = block.Rows();
+    if (w == 0 || rows == 0) {
         return;
     }
-    const int rows = static_cast<int>(std::min<std::size_t>(h, (block.size() - 4) / (4 * static_cast<std::size_t>(strip))));
     // Block columns that land inside the clip window.
     const int cFirst = std::max(0, clipX1_ - x);
     const int cLast = std::min(w - 1, clipX2_ - x);
@@ -1018,13 +994,15 @@ void Surface::PutImage(int x, int y, std::span<const std::uint8_t> block, PutMod
         if (sy < clipY1_ || sy > clipY2_) {
             continue;
         }
-        const std::uint8_t* planes = &block[4 + static_cast<std::size_t>(r) * 4 * strip];
+        const std::uint8_t* blue = block.Plane(r, 0).data();
+        const std::uint8_t* green = block.Plane(r, 1).data();
+        const std::uint8_t* red = block.Plane(r, 2).data();
+        const std::uint8_t* intensity = block.Plane(r, 3).data();
         std::uint8_t* row = &pixels_[static_cast<std::size_t>(sy) * width_];
         std::uint64_t diff = 0;
         for (int byte = cFirst / 8; byte <= cLast / 8 && cFirst <= cLast; ++byte) {
-            const std::uint64_t image = kSpread.words[planes[byte]] | (kSpread.words[planes[strip + byte]] << 1) |
-                                        (kSpread.words[planes[2 * strip + byte]] << 2) |
-                                        (kSpread.words[planes[3 * strip + byte]] << 3);
+            const std::uint64_t image = kSpread.words[blue[byte]] | (kSpread.words[green[byte]] << 1) |
+                                        (kSpread.words[red[byte]] << 2) | (kSpread.words[intensity[byte]] << 3);
             const int c0 = byte * 8;
             if (c0 >= cFirst && c0 + 7 <= cLast) {
                 std::uint8_t* dst = row + x + c0;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "surface/image_block.h"
+
 namespace vh {
 
 inline constexpr int kScreenWidth = 640;
@@ -22,17 +24,6 @@ inline constexpr std::uint16_t kSolidLine = 0xFFFF;
 inline constexpr std::uint16_t kDottedLine = 0x5555;  // 21845
 
 enum class PutMode { Copy, Or, Xor };
-
-// An image block: a 16-bit little-endian width and height, then per pixel row
-// four plane strips (blue, green, red, intensity) of ceil(width / 8) bytes,
-// bit 7 of a strip's first byte the left-most pixel.
-using ImageBlock = std::vector<std::uint8_t>;
-
-// An image block from the 16-bit words of a table: word 0x3800 stands for the
-// bytes 00h, 38h.
-ImageBlock ImageBlockFromWords(std::span<const std::uint16_t> words);
-int ImageBlockWidth(std::span<const std::uint8_t> block);
-int ImageBlockHeight(std::span<const std::uint8_t> block);
 
 // 256 glyphs of 16 bytes, one byte per pixel row from the top, bit 7 left.
 inline constexpr int kGlyphBytes = 16;
@@ -181,7 +172,7 @@ public:
     // Combines the block with the screen, its top-left pixel at (x, y); only
     // pixels inside the clip window change. A block shorter than its header
     // says is drawn as far as its rows go.
-    void PutImage(int x, int y, std::span<const std::uint8_t> block, PutMode mode);
+    void PutImage(int x, int y, const ImageBlock& block, PutMode mode);
 
     // Sets the pixels of the rectangle (corners inclusive) that lie inside
     // the clip window to those of `from` at the same places; `from` has this

@@ -64,7 +64,7 @@ TEST(IconImages, SizesOfAllThirtyTwo) {
         const ImageBlock& b = IconImage(i);
         EXPECT_EQ(BlockWidth(b), kIconSizes[i].width);
         EXPECT_EQ(BlockHeight(b), kIconSizes[i].height);
-        EXPECT_EQ(b.size(), 4u + static_cast<std::size_t>(kIconSizes[i].height) * 4 * ((kIconSizes[i].width + 7) / 8));
+        EXPECT_EQ(b.Bytes().size(), 4u + static_cast<std::size_t>(kIconSizes[i].height) * 4 * ((kIconSizes[i].width + 7) / 8));
     }
 }
 
@@ -85,9 +85,9 @@ TEST(IconImages, GivenImagesPixelForPixel) {
 TEST(IconImages, FreeCampFirstRowIsStoredAsTheDesignsWords) {
     const ImageBlock& b = IconImage(1);
     // Words 0, &HFEFF, 0, 0: blue 00 00, green FF FE, red and intensity 0.
-    const std::vector<std::uint8_t> row0(b.begin() + 4, b.begin() + 12);
+    const std::vector<std::uint8_t> row0(b.Bytes().begin() + 4, b.Bytes().begin() + 12);
     EXPECT_EQ(row0, (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(std::vector<std::uint8_t>(b.begin(), b.begin() + 4), (std::vector<std::uint8_t>{15, 0, 14, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(b.Bytes().begin(), b.Bytes().begin() + 4), (std::vector<std::uint8_t>{15, 0, 14, 0}));
 }
 
 // Yellow becomes black, black becomes the alliance colour; a City's bottom

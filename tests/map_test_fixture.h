@@ -59,8 +59,10 @@ struct MapFixture {
     }
 };
 
-// Colour of pixel (x, y) of an image block.
-inline int BlockPixel(std::span<const std::uint8_t> block, int x, int y) {
+// Colour of pixel (x, y) of an image block, read from its stored bytes
+// rather than through the block's own accessors.
+inline int BlockPixel(const ImageBlock& image, int x, int y) {
+    const std::vector<std::uint8_t>& block = image.Bytes();
     const int width = block[0] | (block[1] << 8);
     const int strip = (width + 7) / 8;
     int colour = 0;
@@ -70,8 +72,8 @@ inline int BlockPixel(std::span<const std::uint8_t> block, int x, int y) {
     }
     return colour;
 }
-inline int BlockWidth(std::span<const std::uint8_t> block) { return block[0] | (block[1] << 8); }
-inline int BlockHeight(std::span<const std::uint8_t> block) { return block[2] | (block[3] << 8); }
+inline int BlockWidth(const ImageBlock& image) { return image.Bytes()[0] | (image.Bytes()[1] << 8); }
+inline int BlockHeight(const ImageBlock& image) { return image.Bytes()[2] | (image.Bytes()[3] << 8); }
 
 // Colour of the screen pixel (x, y) under a tile pattern anchored to the screen.
 inline int TileColour(std::span<const std::uint8_t> pattern, int x, int y) {

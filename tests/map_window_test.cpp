@@ -67,16 +67,16 @@ TEST(DigitGlyphs, ZeroIsTheDesignsBytesInColourEleven) {
     constexpr std::array<int, 16> kZero = {0, 0, 0x38, 0x6C, 0xC6, 0xC6, 0xD6, 0xD6,
                                            0xC6, 0xC6, 0x6C, 0x38, 0, 0, 0, 0};
     const ImageBlock& zero = DigitGlyph(0);
-    ASSERT_EQ(zero.size(), 4u + 16u * 4u);
+    ASSERT_EQ(zero.Bytes().size(), 4u + 16u * 4u);
     EXPECT_EQ(BlockWidth(zero), 8);
     EXPECT_EQ(BlockHeight(zero), 16);
     for (int r = 0; r < 16; ++r) {
         SCOPED_TRACE(r);
         const std::size_t at = 4 + static_cast<std::size_t>(r) * 4;
-        EXPECT_EQ(zero[at + 0], kZero[r]);  // blue
-        EXPECT_EQ(zero[at + 1], kZero[r]);  // green
-        EXPECT_EQ(zero[at + 2], 0);         // red
-        EXPECT_EQ(zero[at + 3], kZero[r]);  // intensity
+        EXPECT_EQ(zero.Bytes()[at + 0], kZero[r]);  // blue
+        EXPECT_EQ(zero.Bytes()[at + 1], kZero[r]);  // green
+        EXPECT_EQ(zero.Bytes()[at + 2], 0);         // red
+        EXPECT_EQ(zero.Bytes()[at + 3], kZero[r]);  // intensity
     }
     for (int d = 0; d <= 9; ++d) {
         SCOPED_TRACE(d);

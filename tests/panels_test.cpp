@@ -48,7 +48,7 @@ TEST(Panels, CapturedBlockHoldsItsWords) {
     for (const auto& c : kWords) {
         SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
         const ImageBlock block = rig.s.screen.CaptureImage(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(block.size(), static_cast<std::size_t>(c.words + 1) * 2);
+        EXPECT_EQ(block.Bytes().size(), static_cast<std::size_t>(c.words + 1) * 2);
     }
 }
 

@@ -742,14 +742,17 @@ TEST(SurfaceImage, BlockLayoutIsPlanarByRow) {
     s.SetPixel(9, 0, 15);
     s.SetPixel(0, 1, 5);
     const ImageBlock block = s.CaptureImage(0, 0, 9, 1);
-    const ImageBlock expected = {
+    const std::vector<std::uint8_t> expected = {
         10, 0, 2, 0,
         0x80, 0x40,  0x40, 0x40,  0x20, 0x40,  0x10, 0x40,  // row 0: blue, green, red, intensity
         0x80, 0x00,  0x00, 0x00,  0x80, 0x00,  0x00, 0x00,  // row 1
     };
-    EXPECT_EQ(block, expected);
-    EXPECT_EQ(ImageBlockWidth(block), 10);
-    EXPECT_EQ(ImageBlockHeight(block), 2);
+    EXPECT_EQ(block.Bytes(), expected);
+    EXPECT_EQ(block.Width(), 10);
+    EXPECT_EQ(block.Height(), 2);
+    EXPECT_EQ(block.At(3, 0), 8);
+    EXPECT_EQ(block.At(9, 0), 15);
+    EXPECT_EQ(block.At(0, 1), 5);
 }
 
 TEST(SurfaceImage, CaptureOffTheScreenReadsZeroAndPadsTheLastByte) {
@@ -757,22 +760,40 @@ TEST(SurfaceImage, CaptureOffTheScreenReadsZeroAndPadsTheLastByte) {
     s.FillBox(0, 0, 15, 1, 15);
     // Columns 13..20: 3 white on the screen, 5 off it; width 8 fills one byte.
     const ImageBlock edge = s.CaptureImage(13, 0, 20, 0);
-    EXPECT_EQ(edge, (ImageBlock{8, 0, 1, 0, 0xE0, 0xE0, 0xE0, 0xE0}));
+    EXPECT_EQ(edge.Bytes(), (std::vector<std::uint8_t>{8, 0, 1, 0, 0xE0, 0xE0, 0xE0, 0xE0}));
     // Width 11 from x = -2: two off-screen columns, then 9 white; the five
     // bits past the width stay 0.
     const ImageBlock left = s.CaptureImage(-2, 1, 8, 1);
-    EXPECT_EQ(left, (ImageBlock{11, 0, 1, 0, 0x3F, 0xE0, 0x3F, 0xE0, 0x3F, 0xE0, 0x3F, 0xE0}));
+    EXPECT_EQ(left.Bytes(), (std::vector<std::uint8_t>{11, 0, 1, 0, 0x3F, 0xE0, 0x3F, 0xE0, 0x3F, 0xE0, 0x3F, 0xE0}));
+}
+
+TEST(SurfaceImage, SetRewritesAllFourPlanesOfAPixel) {
+    ImageBlock block(9, 2);  // two bytes per strip
+    block.Set(8, 1, 15);
+    block.Set(8, 1, 5);  // green and intensity cleared again
+    block.Set(0, 0, 10);
+    EXPECT_EQ(block.At(8, 1), 5);
+    EXPECT_EQ(block.At(0, 0), 10);
+    EXPECT_EQ(block.At(1, 0), 0);
+    EXPECT_EQ(block.Bytes(), (std::vector<std::uint8_t>{9, 0, 2, 0,
+                                                        0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00,  // row 0
+                                                        0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00}));  // row 1
+    // A block cut short holds only its whole rows.
+    std::vector<std::uint8_t> cut = block.Bytes();
+    cut.pop_back();
+    EXPECT_EQ(ImageBlock::FromBytes(cut).Rows(), 1);
+    EXPECT_EQ(block.Rows(), 2);
 }
 
 TEST(SurfaceImage, WordsStoreTheLowByteFirst) {
     const std::uint16_t words[] = {0x0010, 0x0002, 0x3800, 0x3838};
-    EXPECT_EQ(ImageBlockFromWords(words), (ImageBlock{0x10, 0x00, 0x02, 0x00, 0x00, 0x38, 0x38, 0x38}));
+    EXPECT_EQ(ImageBlock::FromWords(words).Bytes(), (std::vector<std::uint8_t>{0x10, 0x00, 0x02, 0x00, 0x00, 0x38, 0x38, 0x38}));
 }
 
 TEST(SurfaceImage, CaptureThenPutRoundTripsAtAnUnalignedPosition) {
     Surface s = Busy();
     const ImageBlock block = s.CaptureImage(3, 7, 27, 19);  // 25 x 13
-    EXPECT_EQ(block.size(), 4u + 13 * 4 * 4);
+    EXPECT_EQ(block.Bytes().size(), 4u + 13 * 4 * 4);
     Surface t;
     t.EnterGraphicsScreen();
     t.PutImage(101, 53, block, PutMode::Copy);
@@ -843,8 +864,9 @@ TEST(SurfaceImage, PutOnlyChangesPixelsInsideTheClipWindow) {
         }
     }
     // A block shorter than its header says draws the rows it has.
-    ImageBlock truncated = white;
-    truncated.resize(4 + 3 * 4 * 2);
+    std::vector<std::uint8_t> bytes = white.Bytes();
+    bytes.resize(4 + 3 * 4 * 2);
+    const ImageBlock truncated = ImageBlock::FromBytes(bytes);
     Surface t(32, 32);
     t.PutImage(0, 0, truncated, PutMode::Copy);
     EXPECT_EQ(t.At(0, 2), 15);

@@ -62,9 +62,7 @@ std::optional<int> fourDigits(std::string_view text) {
 bool maskCovers(int dx, int dy) {
     if (dx < 0 || dy < 0 || dx >= kMaskWidth || dy >= kMaskHeight) return false;
     const ImageBlock& mask = HexMask();
-    const int strip = (kMaskWidth + 7) / 8;
-    const std::size_t at = 4 + static_cast<std::size_t>(dy) * 4 * strip + static_cast<std::size_t>(dx / 8);
-    return at < mask.size() && (mask[at] & (0x80 >> (dx % 8))) != 0;
+    return dy < mask.Rows() && dx < mask.Width() && mask.At(dx, dy) != 0;
 }
 
 // Offsets (from a hex's top corner) of the mask pixels within kRingDepth of
