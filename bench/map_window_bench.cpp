@@ -2,7 +2,8 @@
 // plain pass over a 640 x 480 frame, and "x_memset". Goals:
 // BM_FullMapRedraw, the main loop's redraw from the bundled world's files
 // (grid, terrain, features, labels and icons), at most 5; BM_RedrawHex, one
-// hex redrawn after an edit with what it reads, at most 0.2.
+// hex redrawn after an army edit with what it reads (the hex's map record;
+// its hex record is the one the edit wrote), at most 0.2.
 // BM_FillMapHexes is the terrain fills of the 154 hexes of the first window,
 // as the redraw does them; BM_SeedFillMapHexes the same regions filled by the
 // surface's general seed fill.
@@ -16,6 +17,7 @@
 
 #include "bench_baseline.h"
 #include "bench_world.h"
+#include "map_utility/hex_editor.h"
 #include "map_utility/main_loop.h"
 #include "map_view/map_icons.h"
 #include "map_utility/map_state.h"
@@ -50,14 +52,20 @@ void BM_RedrawHex(benchmark::State& state) {
     if (!HaveBundledWorld(state)) return;
     BenchWorld m;
     const MapWindow window(14, 12);
-    DrawMapWindow(m.s.screen, ReadWorld(m.s), window);
+    const World world = ReadWorld(m.s);
+    DrawMapWindow(m.s.screen, world, window);
+    // Hexes across the window, so every kind of terrain and feature comes up,
+    // each as an army edit leaves it: its record written, the map's to read.
+    std::vector<std::pair<Hex, HexEdit>> edits;
+    for (int k = 0; k < kWindowHexes; ++k) {
+        const Hex hex{14 + k % kWindowColumns, 12 + k / kWindowColumns};
+        edits.push_back({hex, HexEdit{.written = true, .records = {{hex, world.HexRecordOf(hex)}}}});
+    }
     std::size_t i = 0;
     bench::RatioTimer timer(state);
     for (auto _ : state) {
-        // Hexes across the window, so every kind of terrain and feature comes up.
-        const int k = static_cast<int>(i++ % 154);
-        const Hex hex{14 + k % 14, 12 + k / 14};
-        RedrawHex(m.s.screen, World::ReadHex(m.s.dir, m.s.GameFileName(), hex), window, hex);
+        const auto& [hex, edit] = edits[i++ % edits.size()];
+        RedrawEditedHex(m.s.screen, EditedWorld(m.s, hex, edit), window, hex, edit.changedBridgeSides);
         benchmark::DoNotOptimize(m.s.screen.Pixels().data());
     }
 }

@@ -1,5 +1,6 @@
 #include "map_utility/hex_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -126,7 +127,7 @@ bool editArmies(MapState& s) {
 // The bridge toggles of the hex's river sides, written to the hex and its
 // neighbours on "Save & Exit". True when the hex's own bridge bits changed
 // and were written.
-bool editBridges(MapState& s, GameFile& game, Hex hex) {
+bool editBridges(MapState& s, GameFile& game, Hex hex, std::vector<HexWrite>& written) {
     const World map = World::ReadMap(s.dir);
     if (!map.MapFileFound()) return false;
     s.MapRec = map.MapRecordOf(hex);
@@ -188,6 +189,7 @@ bool editBridges(MapState& s, GameFile& game, Hex hex) {
     if (!game.WriteTogether(writes)) return false;
     EndGameChange(s, *before);
     s.HexRec = edited;
+    written = std::move(writes);
     return changed;
 }
 
@@ -308,16 +310,38 @@ HexEdit EditHex(MapState& s, int column, int row) {
     if (!record) return {};
     s.HexRec = *record;
 
+    const auto savedHex = [&](bool saved) {
+        if (!saved) return HexEdit{};
+        return HexEdit{.written = true, .changedBridgeSides = 0, .records = {{hex, s.HexRec}}};
+    };
     switch (choice) {
-        case kArmyNavy: return {.written = editArmies(s) && saveHex(s, *game, hex)};
+        case kArmyNavy: return savedHex(editArmies(s) && saveHex(s, *game, hex));
         case kPopulationCenter:
             // Saved even when nothing was altered.
-            return {.written = ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, *game, hex)};
-        case kBridges:
-            if (!editBridges(s, *game, hex)) return {};
-            return {.written = true, .changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F};
+            return savedHex(ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, *game, hex));
+        case kBridges: {
+            std::vector<HexWrite> written;
+            if (!editBridges(s, *game, hex, written)) return {};
+            return {.written = true,
+                    .changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F,
+                    .records = std::move(written)};
+        }
         default: return {};
     }
+}
+
+World EditedWorld(const MapState& s, Hex hex, const HexEdit& edit) {
+    std::vector<Hex> drawn = {hex};
+    for (int d = 0; d < kDirectionCount; ++d) {
+        if ((edit.changedBridgeSides & (1 << d)) == 0) continue;
+        if (const auto n = hex.Neighbour(d)) drawn.push_back(*n);
+    }
+    const bool allWritten = std::ranges::all_of(drawn, [&](Hex h) {
+        return std::ranges::any_of(edit.records, [h](const HexWrite& w) { return w.hex == h; });
+    });
+    World world = allWritten ? World::ReadMapHexes(s.dir, drawn) : World::ReadHexes(s.dir, s.GameFileName(), drawn);
+    for (const HexWrite& w : edit.records) world.SetHexRecord(w.hex, w.record);
+    return world;
 }
 
 }  // namespace vh

@@ -184,7 +184,8 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
             HighlightMenuTitle(s, kHexId);
             const HexEdit edit = EditHex(s, column, row);
             if (edit.written && s.Window().Contains({column, row})) {
-                RedrawEditedHex(s.screen, ReadWorld(s), s.Window(), {column, row}, edit.changedBridgeSides);
+                RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window(), {column, row},
+                                edit.changedBridgeSides);
             }
             DrawMenuBar(s);
             break;

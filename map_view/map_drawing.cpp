@@ -301,9 +301,9 @@ void RedrawHex(Surface& g, const World& world, const MapWindow& window, Hex hex)
     if (!hex.IsOnMap() || !window.Contains(hex)) return;
     const auto [x, y] = window.TopCorner(hex);
 
-    // OR then XOR with the white mask turns the inside black and leaves the rest.
-    putHexMask(g, x, y, PutMode::Or);
-    putHexMask(g, x, y, PutMode::Xor);
+    // OR then XOR with the white mask turns the inside black and leaves the
+    // rest: the mask's rows set to 0, where the mask would fit.
+    if (fitsOnSurface(g, x - 21, y, kMaskWidth, kMaskHeight)) g.FillRows(x, y, hexInsideRows(), 0);
     DrawHexOutline(g, x, y);
 
     const MapRecord m = world.MapRecordOf(hex);

@@ -115,18 +115,38 @@ World World::FromRecords(std::span<const MapRecord> map, std::span<const HexReco
     return w;
 }
 
-World World::ReadHex(const std::filesystem::path& dir, std::string_view gameFileName, Hex hex) {
-    World w;
-    if (!hex.IsOnMap()) return w;
-    const auto readOne = [&](std::string_view name, std::size_t size, std::vector<std::uint8_t>& bytes) {
-        const auto file = RecordFile::Open(dir, name, size, RecordFile::Access::ReadOnly);
-        if (!file) return false;
+namespace {
+
+// The listed hexes' records of one file into `bytes`, the file opened once;
+// a record it does not hold stays zeros. False when it could not be opened.
+bool readListed(const std::filesystem::path& dir, std::string_view name, std::size_t size, std::span<const Hex> hexes,
+                std::vector<std::uint8_t>& bytes) {
+    const auto file = RecordFile::Open(dir, name, size, RecordFile::Access::ReadOnly);
+    if (!file) return false;
+    for (const Hex hex : hexes) {
+        if (!hex.IsOnMap()) continue;
         const std::span<std::uint8_t> record(bytes.data() + offsetOf(hex, size), size);
         if (!file->Read(hex.RecordNumber(), record)) std::fill(record.begin(), record.end(), 0);
-        return true;
-    };
-    w.mapFound_ = readOne(kMapFileName, kMapRecordSize, w.map_);
-    w.gameFound_ = readOne(gameFileName, kHexRecordSize, w.hexes_);
+    }
+    return true;
+}
+
+}  // namespace
+
+World World::ReadHex(const std::filesystem::path& dir, std::string_view gameFileName, Hex hex) {
+    if (!hex.IsOnMap()) return World();
+    return ReadHexes(dir, gameFileName, std::span<const Hex>(&hex, 1));
+}
+
+World World::ReadHexes(const std::filesystem::path& dir, std::string_view gameFileName, std::span<const Hex> hexes) {
+    World w = ReadMapHexes(dir, hexes);
+    w.gameFound_ = readListed(dir, gameFileName, kHexRecordSize, hexes, w.hexes_);
+    return w;
+}
+
+World World::ReadMapHexes(const std::filesystem::path& dir, std::span<const Hex> hexes) {
+    World w;
+    w.mapFound_ = readListed(dir, kMapFileName, kMapRecordSize, hexes, w.map_);
     return w;
 }
 

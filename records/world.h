@@ -94,6 +94,10 @@ public:
     // The records of one hex only, one record read from each file, the other
     // hexes left all zeros: for redrawing a single hex.
     static World ReadHex(const std::filesystem::path& dir, std::string_view gameFileName, Hex hex);
+    // The records of the listed hexes only, each file opened once: for
+    // redrawing a few hexes. ReadMapHexes leaves all hex records zeros.
+    static World ReadHexes(const std::filesystem::path& dir, std::string_view gameFileName, std::span<const Hex> hexes);
+    static World ReadMapHexes(const std::filesystem::path& dir, std::span<const Hex> hexes);
     // The map's records only, with the hexes left all zeros.
     static World ReadMap(const std::filesystem::path& dir);
     // The game file's records only, with the map left all zeros.

@@ -68,6 +68,23 @@ constexpr WarningCase kWarningCases[] = {
     {"2950.100", false},
 };
 
+// The redraw after an edit draws each of its hexes from the records the
+// files hold once the edit is over.
+void expectEditedWorldAsTheFilesHoldIt(const Session& session, Hex hex, const HexEdit& edit) {
+    const World edited = EditedWorld(session.s, hex, edit);
+    const World files = ReadWorld(session.s);
+    std::vector<Hex> drawn = {hex};
+    for (int d = 0; d < kDirectionCount; ++d) {
+        if ((edit.changedBridgeSides & (1 << d)) == 0) continue;
+        if (const auto n = hex.Neighbour(d)) drawn.push_back(*n);
+    }
+    for (const Hex h : drawn) {
+        SCOPED_TRACE(::testing::Message() << "hex " << h.column << "," << h.row);
+        EXPECT_EQ(EncodeMapRecord(edited.MapRecordOf(h)), EncodeMapRecord(files.MapRecordOf(h)));
+        EXPECT_EQ(EncodeHexRecord(edited.HexRecordOf(h)), EncodeHexRecord(files.HexRecordOf(h)));
+    }
+}
+
 TEST(HexEditor, WarnsOnlyForBaseSetupFiles) {
     for (const auto& c : kWarningCases) {
         SCOPED_TRACE(c.file);
@@ -172,6 +189,7 @@ TEST(HexEditor, ArmyToggles) {
         const EditRun run = runEditor(session);
         EXPECT_FALSE(run.ended);
         EXPECT_EQ(run.edit.written, c.written);
+        if (run.edit.written) expectEditedWorldAsTheFilesHoldIt(session, {kCol, kRow}, run.edit);
 
         h.FreeArmy = static_cast<std::int16_t>(c.after[0]);
         h.DarkArmy = static_cast<std::int16_t>(c.after[1]);
@@ -288,6 +306,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
         const EditRun run = runEditor(session);
         EXPECT_FALSE(run.ended);
         EXPECT_EQ(run.edit.written, c.written);
+        if (run.edit.written) expectEditedWorldAsTheFilesHoldIt(session, {kCol, kRow}, run.edit);
         c.expect(world);
         EXPECT_EQ(dir.Bytes(kGame), world.HexBytes());
         EXPECT_EQ(dir.Bytes("Map.Dat"), mapBefore);
@@ -661,7 +680,7 @@ TEST(HexEditor, MissingGameFileChangesNothing) {
     for (int choice = 1; choice <= 3; ++choice) {
         SCOPED_TRACE(choice);
         Session session(dir, kGame, Script({Choose(choice), Choose(1), Choose(1)}));
-        HexEdit edit{.written = true};
+        HexEdit edit{.written = true, .records = {}};
         try {
             edit = EditHex(session.s, kCol, kRow);
         } catch (const HostInputEnded&) {
