@@ -59,6 +59,7 @@ constexpr std::array<BridgeMark, 6> kBridges = {{
 }};
 
 constexpr int kRiverColour = 1;
+constexpr int kRoadColour = 6;
 constexpr int kCrossingColour = 15;
 constexpr int kBridgeColour = 0;
 
@@ -172,17 +173,6 @@ void drawBridge(Surface& g, int x, int y, int d) {
     g.RunTurtle(sidePaths().bridges[static_cast<std::size_t>(d)]);
 }
 
-const TurtlePath& colourPath(int colour) {
-    static const std::array<TurtlePath, 16> paths = [] {
-        std::array<TurtlePath, 16> p{TurtlePath("c 0"),  TurtlePath("c 1"),  TurtlePath("c 2"),  TurtlePath("c 3"),
-                                     TurtlePath("c 4"),  TurtlePath("c 5"),  TurtlePath("c 6"),  TurtlePath("c 7"),
-                                     TurtlePath("c 8"),  TurtlePath("c 9"),  TurtlePath("c 10"), TurtlePath("c 11"),
-                                     TurtlePath("c 12"), TurtlePath("c 13"), TurtlePath("c 14"), TurtlePath("c 15")};
-        return p;
-    }();
-    return paths[static_cast<std::size_t>(colour & 15)];
-}
-
 }  // namespace
 
 std::string TurtleNumber(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
@@ -199,7 +189,7 @@ void DrawRivers(Surface& g, const MapRecord& map, int x, int y, SideRule rule) {
 
 void DrawRoads(Surface& g, const MapRecord& map, int x, int y) {
     const int roads = map.Roads;
-    g.RunTurtle(colourPath(6));
+    g.SetDrawingColour(kRoadColour);
     const SidePaths& paths = sidePaths();
     for (int d = 0; d < 6; ++d) {
         if (!hasSide(roads, d)) continue;
@@ -219,11 +209,11 @@ void DrawSideMarks(Surface& g, const MapRecord& map, const HexRecord& hex, int x
     const int last = lastSide(rule);
     for (int d = 0; d <= last; ++d) {
         if (hasSide(crossings, d)) {
-            g.RunTurtle(colourPath(kCrossingColour));
+            g.SetDrawingColour(kCrossingColour);
             drawCrossing(g, x, y, d);
         }
         if (hasSide(bridges, d)) {
-            g.RunTurtle(colourPath(kBridgeColour));
+            g.SetDrawingColour(kBridgeColour);
             drawBridge(g, x, y, d);
         }
     }

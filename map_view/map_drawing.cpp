@@ -167,23 +167,19 @@ void drawHexGrid(Surface& g, int topRow) {
         drawHexGridWalk(g, topRow);
         return;
     }
-    struct Drawn {
-        Surface picture;
-        TurtlePath colour;
-    };
     const int colour = g.ForegroundColour();
-    thread_local std::array<std::unique_ptr<Drawn>, 32> grids;
+    thread_local std::array<std::unique_ptr<Surface>, 32> grids;
     auto& grid = grids[static_cast<std::size_t>(2 * colour + (topRow % 2 != 0 ? 1 : 0))];
     if (!grid) {
-        grid.reset(new Drawn{Surface(g.Width(), g.Height()), TurtlePath("c" + std::to_string(colour))});
-        grid->picture.SetForegroundColour(colour);
-        drawHexGridWalk(grid->picture, topRow);
+        grid = std::make_unique<Surface>(g.Width(), g.Height());
+        grid->SetForegroundColour(colour);
+        drawHexGridWalk(*grid, topRow);
     }
     g.SetClipWindow(0, kGridTop, 639, kGridBottom);
-    g.CopyArea(grid->picture, 0, kGridTop, 639, kGridBottom);
+    g.CopyArea(*grid, 0, kGridTop, 639, kGridBottom);
     g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
-    g.MovePen(grid->picture.PenX(), grid->picture.PenY());
-    g.RunTurtle(grid->colour);
+    g.MovePen(grid->PenX(), grid->PenY());
+    g.SetDrawingColour(colour);
 }
 
 // Two digits, a "0" in front of a single one.
@@ -235,8 +231,7 @@ void FillHexTerrain(Surface& g, int terrain, int coast, int majorRivers, int x, 
 }
 
 void DrawHexOutline(Surface& g, int x, int y) {
-    static const TurtlePath outlineColour("c11");
-    g.RunTurtle(outlineColour);
+    g.SetDrawingColour(kOutlineColour);
     g.MovePen(x, y);
     g.RunTurtle(hexOutlinePath());
 }

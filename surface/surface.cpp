@@ -886,6 +886,8 @@ void Surface::MovePen(int x, int y) {
     penY_ = std::clamp(y, -kTurtleLimit, kTurtleLimit);
 }
 
+void Surface::SetDrawingColour(int colour) { drawing_ = std::clamp(colour, 0, 15); }
+
 void Surface::runTurtleCommand(const TurtlePath::Command& c) {
     int targetX = penX_;
     int targetY = penY_;

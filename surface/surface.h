@@ -163,6 +163,9 @@ public:
     void RunTurtle(const TurtlePath& path);
     // Moves the pen as "BM x,y" does, drawing nothing.
     void MovePen(int x, int y);
+    // Sets the colour turtle segments are drawn in, as "C n" does: colours
+    // beyond 0..15 are taken as the nearest of them.
+    void SetDrawingColour(int colour);
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 

@@ -613,6 +613,31 @@ TEST(SurfaceTurtle, ColourCommand) {
     }
 }
 
+// SetDrawingColour and MovePen leave the surface as "C n" and "BM x,y" do.
+TEST(SurfaceTurtle, ColourAndPenCallsActAsTheirCommands) {
+    struct Case {
+        int colour, x, y;
+        const char* commands;
+    };
+    const Case cases[] = {
+        {15, 10, 10, "c15 bm10,10"}, {3, 0, 0, "c3 bm0,0"},  {200, 639, 479, "c200 bm639,479"},
+        {0, 20000, 5, "c0 bm20000,5"}, {-4, 7, 8, "c0 bm7,8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commands);
+        Surface byCalls, byText;
+        for (Surface* s : {&byCalls, &byText}) s->EnterGraphicsScreen();
+        byCalls.SetDrawingColour(c.colour);
+        byCalls.MovePen(c.x, c.y);
+        byText.RunTurtle(c.commands);
+        EXPECT_EQ(byCalls.DrawingColour(), byText.DrawingColour());
+        EXPECT_EQ(byCalls.PenX(), byText.PenX());
+        EXPECT_EQ(byCalls.PenY(), byText.PenY());
+        for (Surface* s : {&byCalls, &byText}) s->RunTurtle("bm30,30 r5");
+        EXPECT_EQ(byCalls.At(33, 30), byText.At(33, 30));
+    }
+}
+
 TEST(SurfaceTurtle, DrawsSegmentsWithBothEndsInTheDrawingColour) {
     Surface s(40, 40);
     s.RunTurtle("c4 bm5,5 r3 d2 nm+10,-3 l1");

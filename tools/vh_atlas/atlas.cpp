@@ -202,8 +202,8 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
     // window's grid is: the outline string brings the pen back to the top
     // corner, and a blank move goes on to the next hex.
     for (int row = r.firstRow; row <= r.lastRow; ++row) {
-        g.RunTurtle("c" + std::to_string(kOutlineColour) + " bm" + TurtleNumber(layout.HexX(r.firstColumn, row)) +
-                    "," + TurtleNumber(layout.HexY(row)));
+        g.SetDrawingColour(kOutlineColour);
+        g.MovePen(layout.HexX(r.firstColumn, row), layout.HexY(row));
         for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
             g.RunTurtle(kHexOutline);
             g.RunTurtle("BM+42,0");
@@ -233,13 +233,14 @@ void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const in
         if (!OnMap(column, row) || !layout.Contains(column, row)) continue;
         const int x = layout.HexX(column, row);
         const int y = layout.HexY(row);
-        g.RunTurtle("c" + std::to_string(colour) + " bm" + TurtleNumber(x) + "," + TurtleNumber(y));
+        g.SetDrawingColour(colour);
+        g.MovePen(x, y);
         g.RunTurtle(kHexOutline);
         for (const auto& [dx, dy] : ringOffsets()) {
             if (x + dx >= 0 && x + dx < g.Width() && y + dy < g.Height()) g.SetPixel(x + dx, y + dy, colour);
         }
     }
-    g.RunTurtle("c" + std::to_string(kOutlineColour));
+    g.SetDrawingColour(kOutlineColour);
 }
 
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale) {
