@@ -982,6 +982,52 @@ std::uint64_t combine(std::uint64_t screen, std::uint64_t image, PutMode mode) {
 
 }  // namespace
 
+const Surface::DecodedImage* Surface::decodedImage(const ImageBlock& block) {
+    constexpr std::size_t kLargestDecoded = 2048;
+    constexpr std::size_t kKeptImages = 64;
+    const std::vector<std::uint8_t>& bytes = block.Bytes();
+    if (bytes.size() > kLargestDecoded) {
+        return nullptr;
+    }
+    DecodedImage* image = nullptr;
+    for (DecodedImage& d : images_) {
+        if (d.source == bytes.data() && d.bytes.size() == bytes.size()) {
+            image = &d;
+            break;
+        }
+    }
+    if (image != nullptr && std::memcmp(image->bytes.data(), bytes.data(), bytes.size()) == 0) {
+        return image;
+    }
+    if (image == nullptr) {
+        if (images_.size() < kKeptImages) {
+            image = &images_.emplace_back();
+        } else {
+            image = &images_[nextImage_];
+            nextImage_ = (nextImage_ + 1) % kKeptImages;
+        }
+    }
+    image->source = bytes.data();
+    image->bytes = bytes;
+    image->width = block.Width();
+    image->rows = block.Rows();
+    image->colours.assign(static_cast<std::size_t>(image->width) * image->rows, 0);
+    const int strip = block.StripBytes();
+    for (int r = 0; r < image->rows; ++r) {
+        std::uint8_t* out = &image->colours[static_cast<std::size_t>(r) * image->width];
+        for (int byte = 0; byte < strip; ++byte) {
+            std::uint64_t eight = 0;
+            for (int plane = 0; plane < 4; ++plane) {
+                eight |= kSpread.words[block.Plane(r, plane)[static_cast<std::size_t>(byte)]] << plane;
+            }
+            for (int c = byte * 8; c < std::min(byte * 8 + 8, image->width); ++c) {
+                out[c] = static_cast<std::uint8_t>(eight >> (8 * (c - byte * 8)));
+            }
+        }
+    }
+    return image;
+}
+
 void Surface::PutImage(int x, int y, const ImageBlock& block, PutMode mode) {
     const int w = block.Width();
     const int rows = block.Rows();
@@ -991,6 +1037,38 @@ void Surface::PutImage(int x, int y, const ImageBlock& block, PutMode mode) {
     // Block columns that land inside the clip window.
     const int cFirst = std::max(0, clipX1_ - x);
     const int cLast = std::min(w - 1, clipX2_ - x);
+    if (const DecodedImage* image = decodedImage(block)) {
+        const int n = cLast - cFirst + 1;
+        for (int r = 0; r < rows && n > 0; ++r) {
+            const int sy = y + r;
+            if (sy < clipY1_ || sy > clipY2_) {
+                continue;
+            }
+            const std::uint8_t* src = &image->colours[static_cast<std::size_t>(r) * w + cFirst];
+            std::uint8_t* dst = &pixels_[static_cast<std::size_t>(sy) * width_ + x + cFirst];
+            if (mode == PutMode::Copy) {
+                changed_ = changed_ || std::memcmp(dst, src, static_cast<std::size_t>(n)) != 0;
+                std::memcpy(dst, src, static_cast<std::size_t>(n));
+                continue;
+            }
+            std::uint64_t diff = 0;
+            int c = 0;
+            for (; c + 8 <= n; c += 8) {
+                const std::uint64_t old = loadEight(dst + c);
+                const std::uint64_t result = combine(old, loadEight(src + c), mode);
+                diff |= old ^ result;
+                storeEight(dst + c, result);
+            }
+            for (; c < n; ++c) {
+                const auto result = static_cast<std::uint8_t>(combine(dst[c], src[c], mode));
+                diff |= dst[c] ^ result;
+                dst[c] = result;
+            }
+            changed_ |= diff != 0;
+        }
+        finishOperation();
+        return;
+    }
     for (int r = 0; r < rows; ++r) {
         const int sy = y + r;
         if (sy < clipY1_ || sy > clipY2_) {

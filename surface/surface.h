@@ -248,6 +248,19 @@ private:
     };
     std::vector<DecodedTile> tiles_;
     std::size_t nextTile_ = 0;  // the entry replaced next once all are taken
+    // Small blocks put again and again (icons, digits, the hex mask), decoded
+    // into rows of colours; each known by where its bytes lie and checked
+    // against a copy of them, so that a block changed in place is decoded anew.
+    struct DecodedImage {
+        const std::uint8_t* source = nullptr;
+        std::vector<std::uint8_t> bytes;
+        int width = 0;
+        int rows = 0;
+        std::vector<std::uint8_t> colours;
+    };
+    const DecodedImage* decodedImage(const ImageBlock& block);
+    std::vector<DecodedImage> images_;
+    std::size_t nextImage_ = 0;
     std::size_t tileInUse_ = 0;
     int tileRows_ = 0;  // 0 while no tile is in use
 };

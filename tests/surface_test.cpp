@@ -832,6 +832,60 @@ TEST(SurfaceImage, CaptureThenPutRoundTripsAtAnUnalignedPosition) {
     EXPECT_EQ(t.CaptureImage(101, 53, 125, 65), block);
 }
 
+// Small blocks are put from rows of colours decoded once, large ones from
+// their planes: both combine each pixel with the screen as the mode says,
+// inside the clip window only, and a block changed in place is put as it is
+// now.
+TEST(SurfaceImage, SmallAndLargeBlocksCombineEachPixelInsideTheClip) {
+    const auto pattern = [](int width, int height) {
+        ImageBlock block(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) block.Set(x, y, (x * 5 + y * 11 + 1) % 16);
+        }
+        return block;
+    };
+    struct Put {
+        int x, y;
+        int clipX1, clipY1, clipX2, clipY2;
+    };
+    const Put puts[] = {{100, 50, 0, 0, 639, 479}, {3, 2, 10, 5, 639, 479}, {600, 460, 0, 0, 620, 470}};
+    ImageBlock small = pattern(13, 9);       // decoded
+    const ImageBlock large = pattern(120, 40);  // over 2,048 bytes: from its planes
+    ASSERT_GT(large.Bytes().size(), 2048u);
+    for (const ImageBlock* block : {static_cast<const ImageBlock*>(&small), &large}) {
+        for (const PutMode mode : {PutMode::Copy, PutMode::Or, PutMode::Xor}) {
+            for (const Put& p : puts) {
+                SCOPED_TRACE(::testing::Message() << "width " << block->Width() << " mode "
+                                                  << static_cast<int>(mode) << " at " << p.x << "," << p.y);
+                const Surface before = Busy();
+                Surface s = before;
+                s.SetClipWindow(p.clipX1, p.clipY1, p.clipX2, p.clipY2);
+                s.PutImage(p.x, p.y, *block, mode);
+                int wrong = 0;
+                for (int y = 0; y < 480; ++y) {
+                    for (int x = 0; x < 640; ++x) {
+                        int want = before.At(x, y);
+                        const int bx = x - p.x;
+                        const int by = y - p.y;
+                        const bool inClip = x >= p.clipX1 && x <= p.clipX2 && y >= p.clipY1 && y <= p.clipY2;
+                        if (inClip && bx >= 0 && bx < block->Width() && by >= 0 && by < block->Height()) {
+                            const int c = block->At(bx, by);
+                            want = mode == PutMode::Copy ? c : mode == PutMode::Or ? (want | c) : (want ^ c);
+                        }
+                        wrong += s.At(x, y) != want ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+    Surface s;
+    s.PutImage(10, 10, small, PutMode::Copy);
+    small.Set(0, 0, 9);
+    s.PutImage(10, 10, small, PutMode::Copy);
+    EXPECT_EQ(s.At(10, 10), 9);
+}
+
 TEST(SurfaceImage, XorTwiceRestoresAndOrThenXorOfWhiteClears) {
     Surface source(64, 64);
     source.FillBox(0, 0, 63, 63, 15);
