@@ -187,9 +187,9 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
     }
 }
 
-std::string NameEntryBox(MapState& s, int x1, int x2, int y1, int y2, std::string_view name) {
-    Panel panel(s, x1, x2, y1, y2);
-    s.screen.SetTextPosition((y1 + 1) / 16 + 1, x1 / 8 + 2);
+std::string NameEntryBox(MapState& s, const Rect& box, std::string_view name) {
+    Panel panel(s, box);
+    s.screen.SetTextPosition((box.y1 + 1) / 16 + 1, box.x1 / 8 + 2);
     s.screen.WriteText("Name: ");
     std::string result = TextField(s, 1, 20, name);
     panel.Close();
@@ -202,7 +202,7 @@ std::optional<Hex> HexNumberEntry(MapState& s, int textCol, int textRow) {
     const int x2 = x1 + 144;
     const int y1 = 16 * textRow - 17;
     const int y2 = 16 * textRow;
-    Panel panel(s, x1, x2, y1, y2);
+    Panel panel(s, {x1, y1, x2, y2});
     std::optional<Hex> entered;
     for (;;) {
         s.screen.SetTextPosition(textRow, textCol + 1);

@@ -15,7 +15,7 @@ void ToggleCursor(MapState& s);
 std::string NumberField(MapState& s, int minLen, int maxLen);
 // Text typed at the text position, or `defaultText` (trailing blanks removed).
 std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defaultText);
-std::string NameEntryBox(MapState& s, int x1, int x2, int y1, int y2, std::string_view name);
+std::string NameEntryBox(MapState& s, const Rect& box, std::string_view name);
 // A hex of the map (column 1..44, row 1..39), or nothing when cancelled.
 std::optional<Hex> HexNumberEntry(MapState& s, int textCol, int textRow);
 

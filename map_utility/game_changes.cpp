@@ -39,7 +39,7 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
 }  // namespace
 
 void ShowChangeRefused(MapState& s, const std::string& name) {
-    Panel panel(s, 184, 456, 223, 256);
+    Panel panel(s, {184, 223, 456, 256});
     s.screen.SetTextPosition(15, 25);
     s.screen.WriteText("Game file " + name + " could not be");
     s.screen.SetTextPosition(16, 25);

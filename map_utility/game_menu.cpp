@@ -21,7 +21,6 @@ const std::array<std::string, 5> kGameMenuItems = {"New Game", "Load Game", "Era
 const std::array<std::string, 2> kScenarioItems = {std::string(kScenarios[0].menuText),
                                                    std::string(kScenarios[1].menuText)};
 
-struct Rect { int x1, y1, x2, y2; };
 
 // The number dialog of each of the three operations.
 struct NumberDialog {
@@ -63,7 +62,7 @@ bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
     if (choice == 0) return false;
     std::string digits;
     {
-        Panel panel(s, dialog.panel.x1, dialog.panel.x2, dialog.panel.y1, dialog.panel.y2);
+        Panel panel(s, dialog.panel);
         WriteAt(s, 15, dialog.promptColumn, dialog.prompt);
         s.screen.SetTextPosition(15, dialog.fieldColumn);
         digits = NumberField(s, 0, 3);
@@ -96,7 +95,7 @@ bool AskYesNo(MapState& s) {
 // or click, panel removed.
 struct MessageLine { int row, column; std::string text; };
 void ShowMessage(MapState& s, const Rect& r, std::initializer_list<MessageLine> lines) {
-    Panel panel(s, r.x1, r.x2, r.y1, r.y2);
+    Panel panel(s, r);
     for (const auto& line : lines) WriteAt(s, line.row, line.column, line.text);
     s.input.Beep();
     s.input.WaitKeyOrClick();
@@ -152,7 +151,7 @@ bool NewGame(MapState& s) {
     const std::string line1 = "A file for game " + c.numText + ", Third";
     const int line1Column = 52 - static_cast<int>(line1.size());
 
-    Panel panel(s, kNewGamePanel.x1, kNewGamePanel.x2, kNewGamePanel.y1, kNewGamePanel.y2);
+    Panel panel(s, kNewGamePanel);
     WriteAt(s, 14, line1Column, line1);
     if (c.found) {
         WriteAt(s, 15, 25, "Age, circa " + digits + " already exists;");
@@ -198,7 +197,7 @@ void EraseGame(MapState& s) {
         return;
     }
     const std::string line1 = "All data for game " + c.numText + ", Third";
-    Panel panel(s, kErasePanel.x1, kErasePanel.x2, kErasePanel.y1, kErasePanel.y2);
+    Panel panel(s, kErasePanel);
     WriteAt(s, 14, 54 - static_cast<int>(line1.size()), line1);
     WriteAt(s, 15, 26, "Age, circa " + std::string(c.scenario->digits) + " will be lost.");
     WriteAt(s, 16, 28, "Erase this game? (Y or N)");

@@ -88,9 +88,9 @@ void ShowTitleBox(MapState& s) {
 
 namespace {
 // A panel with a ruled heading and its texts, shown until a fresh key or click.
-void showTextPanel(MapState& s, int x1, int x2, int y1, int y2, std::span<const TextAt> texts) {
-    Panel panel(s, x1, x2, y1, y2);
-    DrawPanelDivider(s, x1, x2, y1);
+void showTextPanel(MapState& s, const Rect& box, std::span<const TextAt> texts) {
+    Panel panel(s, box);
+    DrawPanelDivider(s, box);
     writeTexts(s, texts);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
@@ -98,8 +98,8 @@ void showTextPanel(MapState& s, int x1, int x2, int y1, int y2, std::span<const 
 }
 }  // namespace
 
-void ShowProgramBanner(MapState& s) { showTextPanel(s, 128, 504, 127, 352, kBannerTexts); }
+void ShowProgramBanner(MapState& s) { showTextPanel(s, {128, 127, 504, 352}, kBannerTexts); }
 
-void ShowShortcutKeys(MapState& s) { showTextPanel(s, 240, 392, 159, 336, kShortcutTexts); }
+void ShowShortcutKeys(MapState& s) { showTextPanel(s, {240, 159, 392, 336}, kShortcutTexts); }
 
 }  // namespace vh

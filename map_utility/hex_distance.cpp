@@ -39,8 +39,9 @@ void writeAt(MapState& s, int row, int column, std::string_view text) {
 
 void HexDistanceCalculator(MapState& s) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    Panel panel(s, 248, 392, 79, 176);
-    DrawPanelDivider(s, 248, 392, 79);
+    constexpr Rect kBox{248, 79, 392, 176};
+    Panel panel(s, kBox);
+    DrawPanelDivider(s, kBox);
     for (const TextAt& t : kCalculatorTexts) writeAt(s, t.row, t.column, t.text);
 
     const std::array<std::string, 3> items = {"Enter Origin Hex", "Enter Target Hex", "Exit Calculator"};

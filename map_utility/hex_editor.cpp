@@ -78,7 +78,7 @@ void markOption(std::string& item, bool on) { item[1] = on ? '+' : ' '; }
 // The last three characters of the file name are the game number; 000 is a
 // base set-up file.
 void warnAboutBaseData(MapState& s) {
-    Panel panel(s, 208, 432, 223, 256);
+    Panel panel(s, {208, 223, 432, 256});
     s.screen.SetTextPosition(15, 28);
     s.screen.WriteText("WARNING: You are about to");
     s.screen.SetTextPosition(16, 28);
@@ -272,7 +272,7 @@ bool EditPopulationCenter(MapState& s, std::string_view title) {
         switch (PopupMenu(s, 33, 47, 14, kCenterItems, title)) {
             case 0: return false;
             case kName: {
-                const std::string name = NameEntryBox(s, 208, 432, 207, 224, NameText(s.HexRec.Name));
+                const std::string name = NameEntryBox(s, {208, 207, 432, 224}, NameText(s.HexRec.Name));
                 if (!name.empty()) s.HexRec.Name = PaddedName(name);
                 rewrite(s, kNameField, std::string(s.HexRec.Name.begin(), s.HexRec.Name.end()));
                 break;

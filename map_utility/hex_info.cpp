@@ -124,7 +124,7 @@ bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode) {
     const int y2 = y1 + (big ? 129 : 33);
     const int x1 = big ? 88 : 216;
     const int x2 = big ? 552 : 416;
-    Panel panel(s, x1, x2, y1, y2);
+    Panel panel(s, {x1, y1, x2, y2});
 
     if (big) {
         writeAt(s, top, 18, texts.hex);

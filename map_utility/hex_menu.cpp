@@ -22,7 +22,7 @@ const std::string kHexMenuItems[] = {"Go To...", "Info On...", "Edit Hex...", "L
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void showNoMatch(MapState& s) {
-    Panel panel(s, 256, 392, 223, 240);
+    Panel panel(s, {256, 223, 392, 240});
     s.screen.SetTextPosition(15, 34);
     s.screen.WriteText("No match found.");
     s.input.Beep();
@@ -58,7 +58,7 @@ std::optional<MapWindow> HexMenu(MapState& s) {
     if (choice == 0) return std::nullopt;
 
     if (choice == kLocate) {
-        const std::string text = NameEntryBox(s, 208, 432, 223, 240, "");
+        const std::string text = NameEntryBox(s, {208, 223, 432, 240}, "");
         if (text.empty() || text.front() == ' ') return std::nullopt;
         const int k = LocateName(s, text);
         if (k == 0) {

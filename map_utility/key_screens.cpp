@@ -10,9 +10,6 @@ namespace vh {
 
 namespace {
 
-struct PanelRect {
-    int x1, x2, y1, y2;
-};
 struct TextAt {
     int row, column;
     std::string_view text;
@@ -21,7 +18,7 @@ struct IconAt {
     int x, y, icon;
 };
 
-constexpr PanelRect kIconKeyPanel = {184, 472, 127, 336};
+constexpr Rect kIconKeyPanel = {184, 127, 472, 336};
 constexpr TextAt kIconKeyTexts[] = {
     {9, 39, "Icon Key"},
     {11, 27, "Tower            Free Army"},
@@ -36,7 +33,7 @@ constexpr IconAt kIconKeyPictures[] = {
     {432, 194, 28}, {432, 226, 29}, {432, 258, 25}, {432, 290, 26}, {267, 322, 30}, {432, 322, 31},
 };
 
-constexpr PanelRect kPopCentrePanel = {104, 536, 127, 360};
+constexpr Rect kPopCentrePanel = {104, 127, 536, 360};
 constexpr TextAt kPopCentreTexts[] = {
     {9, 33, "Population Centers"},
     {11, 29, "Free       Dark"},
@@ -56,7 +53,7 @@ constexpr IconAt kPopCentrePictures[] = {
     {229, 336, 17}, {317, 336, 18}, {405, 336, 19}, {485, 336, 16},
 };
 
-constexpr PanelRect kTerrainPanel = {192, 448, 95, 400};
+constexpr Rect kTerrainPanel = {192, 95, 448, 400};
 constexpr TextAt kTerrainTitle = {7, 35, "Terrain Key"};
 constexpr TextAt kTerrainCaptions[] = {
     {9, 27, "Seas       Coastal     Plains"},
@@ -80,9 +77,9 @@ void writeAt(MapState& s, const TextAt& t) {
 // The common frame: a panel over the saved rectangle, a double separator under
 // the title, the content, a wait for a fresh key or click, the pixels back.
 template <typename Content>
-void showKeyScreen(MapState& s, const PanelRect& p, Content content) {
-    Panel panel(s, p.x1, p.x2, p.y1, p.y2);
-    DrawPanelDivider(s, p.x1, p.x2, p.y1);
+void showKeyScreen(MapState& s, const Rect& p, Content content) {
+    Panel panel(s, p);
+    DrawPanelDivider(s, p);
     content();
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();

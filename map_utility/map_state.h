@@ -14,6 +14,7 @@
 #include "map_view/map_drawing.h"
 #include "map_view/map_window.h"
 #include "records/world.h"
+#include "surface/geometry.h"
 #include "surface/glyphs.h"
 #include "surface/host.h"
 #include "surface/input.h"
@@ -24,13 +25,6 @@ namespace vh {
 // Thrown by ExitProgram and caught only at the program's entry.
 struct ProgramExit {
     int status = 0;
-};
-
-// The pixels a panel covers while it is open (its frame included).
-struct PanelArea {
-    int x1, y1, x2, y2;
-    bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-    bool operator==(const PanelArea&) const = default;
 };
 
 struct MapState {
@@ -87,8 +81,9 @@ struct MapState {
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;
 
-    // The panels open over the map, in the order they opened.
-    std::vector<PanelArea> OpenPanels;
+    // The pixels the panels open over the map cover (their frames
+    // included), in the order they opened.
+    std::vector<Rect> OpenPanels;
 };
 
 // The map and the current game's hex records, as the files hold them now.

@@ -225,13 +225,14 @@ int MovementMenu(MapState& s, int modelCount) {
 bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, int& forceMarch, int& evasive,
                         int& depleted) {
     selectInverted(s);
-    Panel panel(s, 176, 464, 95, 368);
-    DrawPanelDivider(s, 176, 464, 95);
+    constexpr Rect kBox{176, 95, 464, 368};
+    Panel panel(s, kBox);
+    DrawPanelDivider(s, kBox);
     for (const TextAt& t : kOptionTexts) writeAt(s, t.row, t.column, t.text);
     writeAt(s, 9, 44, startText);
 
-    DrawPanel(s, 200, 312, 319, 336);
-    DrawPanel(s, 328, 440, 319, 336);
+    DrawPanel(s, {200, 319, 312, 336});
+    DrawPanel(s, {328, 319, 440, 336});
     writeAt(s, 21, 29, "Continue");
     writeAt(s, 21, 43, "Cancel Model");
 
@@ -303,13 +304,14 @@ bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, 
 
 bool StopRulesDialog(MapState& s, std::string_view startText, int& stopAtForts, int& stopAtArmies) {
     selectInverted(s);
-    Panel panel(s, 152, 480, 127, 352);
-    DrawPanelDivider(s, 152, 480, 127);
+    constexpr Rect kBox{152, 127, 480, 352};
+    Panel panel(s, kBox);
+    DrawPanelDivider(s, kBox);
     for (const TextAt& t : kStopTexts) writeAt(s, t.row, t.column, t.text);
     writeAt(s, 11, 44, startText);
 
-    DrawPanel(s, 168, 280, 303, 320);
-    DrawPanel(s, 352, 464, 303, 320);
+    DrawPanel(s, {168, 303, 280, 320});
+    DrawPanel(s, {352, 303, 464, 320});
     writeAt(s, 20, 25, "Continue");
     writeAt(s, 20, 46, "Cancel Model");
 

@@ -12,7 +12,8 @@ Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow) {
     return {8 * leftCol - 8, std::max(16 * topRow - 17, 0), 8 * rightCol, 16 * bottomRow};
 }
 
-void DrawPanel(MapState& s, int x1, int x2, int y1, int y2) {
+void DrawPanel(MapState& s, const Rect& box) {
+    const auto [x1, y1, x2, y2] = box;
     Surface& g = s.screen;
     g.FillBox(x1, y1, x2, y2, 11);
     g.DrawBox(x1, y1 - 3, x2, y2 + 3, 0);
@@ -43,11 +44,12 @@ void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_v
     s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, 0, kSolidLine);
 }
 
-void DrawPanelDivider(MapState& s, int x1, int x2, int y1) {
-    s.screen.DrawLine(x1 + 3, y1 + 18, x2 - 3, y1 + 18, 0, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y1 + 19, x2 - 2, y1 + 19, 3, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y1 + 20, x2 - 2, y1 + 20, 3, kSolidLine);
-    s.screen.DrawLine(x1 + 3, y1 + 21, x2 - 3, y1 + 21, 0, kSolidLine);
+void DrawPanelDivider(MapState& s, const Rect& box) {
+    const int x1 = box.x1, x2 = box.x2, y = box.y1;
+    s.screen.DrawLine(x1 + 3, y + 18, x2 - 3, y + 18, 0, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y + 19, x2 - 2, y + 19, 3, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y + 20, x2 - 2, y + 20, 3, kSolidLine);
+    s.screen.DrawLine(x1 + 3, y + 21, x2 - 3, y + 21, 0, kSolidLine);
 }
 
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
@@ -134,15 +136,15 @@ int clampY(int y) { return std::clamp(y, 0, kScreenHeight - 1); }
 }  // namespace
 
 bool UnderPanel(const MapState& s, int x, int y) {
-    return std::any_of(s.OpenPanels.begin(), s.OpenPanels.end(), [&](const PanelArea& a) { return a.Contains(x, y); });
+    return std::any_of(s.OpenPanels.begin(), s.OpenPanels.end(), [&](const Rect& a) { return a.Contains({x, y}); });
 }
 
-Panel::Panel(MapState& s, int x1, int x2, int y1, int y2)
-    : s_(s), x1_(x1), y1_(clampY(y1 - 3)), area_{x1, y1_, x2, clampY(y2 + 3)} {
+Panel::Panel(MapState& s, const Rect& box)
+    : s_(s), area_{box.x1, clampY(box.y1 - 3), box.x2, clampY(box.y2 + 3)} {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    saved_ = s.screen.CaptureImage(x1, y1_, x2, area_.y2);
+    saved_ = s.screen.CaptureImage(area_);
     s.OpenPanels.push_back(area_);
-    DrawPanel(s, x1, x2, y1, y2);
+    DrawPanel(s, box);
 }
 
 Panel::~Panel() { Close(); }
@@ -153,7 +155,7 @@ void Panel::Close() {
     if (auto it = std::find(s_.OpenPanels.rbegin(), s_.OpenPanels.rend(), area_); it != s_.OpenPanels.rend()) {
         s_.OpenPanels.erase(std::next(it).base());
     }
-    s_.screen.PutImage(x1_, y1_, saved_, PutMode::Copy);
+    s_.screen.PutImage(area_.x1, area_.y1, saved_, PutMode::Copy);
     saved_ = ImageBlock();
 }
 

@@ -15,14 +15,14 @@ namespace vh {
 
 // x1 = 8 leftCol - 8, x2 = 8 rightCol, y1 = 16 topRow - 17 (not below 0), y2 = 16 bottomRow.
 Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow);
-void DrawPanel(MapState& s, int x1, int x2, int y1, int y2);
+void DrawPanel(MapState& s, const Rect& box);
 // Redraws `count` cells from (row, col) in the other glyph set: on nonzero
 // turns inverted cells into highlighted (ROM) ones, 0 turns them back.
 void HighlightCells(MapState& s, int row, int col, int count, int on);
 void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title);
 // The double rule under a heading on a panel's first text row: four lines
 // (black, cyan, cyan, black) from y1 + 18, inside the panel's frame.
-void DrawPanelDivider(MapState& s, int x1, int x2, int y1);
+void DrawPanelDivider(MapState& s, const Rect& box);
 // Returns 1..n for the item chosen, 0 when cancelled.
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title);
@@ -34,8 +34,7 @@ bool UnderPanel(const MapState& s, int x, int y);
 // draws the panel; the destructor (or Close) puts the pixels back.
 class Panel {
 public:
-    Panel(MapState& s, int x1, int x2, int y1, int y2);
-    Panel(MapState& s, const Rect& box) : Panel(s, box.x1, box.x2, box.y1, box.y2) {}
+    Panel(MapState& s, const Rect& box);
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
@@ -43,8 +42,7 @@ public:
 
 private:
     MapState& s_;
-    int x1_, y1_;
-    PanelArea area_;
+    Rect area_;
     ImageBlock saved_;
     bool open_ = true;
 };

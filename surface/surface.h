@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "surface/geometry.h"
 #include "surface/image_block.h"
 
 namespace vh {
@@ -172,6 +173,7 @@ public:
     // Corners inclusive; callers keep blocks on the screen (pixels off the
     // screen read as 0).
     ImageBlock CaptureImage(int x1, int y1, int x2, int y2) const;
+    ImageBlock CaptureImage(const Rect& r) const { return CaptureImage(r.x1, r.y1, r.x2, r.y2); }
     // Combines the block with the screen, its top-left pixel at (x, y); only
     // pixels inside the clip window change. A block shorter than its header
     // says is drawn as far as its rows go.
@@ -183,6 +185,7 @@ public:
     void CopyArea(const Surface& from, int x1, int y1, int x2, int y2);
 
     void SetClipWindow(int x1, int y1, int x2, int y2);
+    void SetClipWindow(const Rect& r) { SetClipWindow(r.x1, r.y1, r.x2, r.y2); }
     bool InClipWindow(int x, int y) const { return InClip(x, y); }
     // Sets every pixel of the clip window to 0.
     void ClearClipWindow();

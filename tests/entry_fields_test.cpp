@@ -182,14 +182,14 @@ TEST(EntryFields, NameEntryBoxAsksAndRestores) {
     std::string name;
     // Cells of row 12 from column 21: the label at column 22.
     const int x1 = 160, x2 = 400, y1 = 175, y2 = 192;
-    ASSERT_TRUE(Finishes([&] { name = NameEntryBox(rig.s, x1, x2, y1, y2, "Arden"); }));
+    ASSERT_TRUE(Finishes([&] { name = NameEntryBox(rig.s, {x1, y1, x2, y2}, "Arden"); }));
     EXPECT_EQ(name, "Tor");
     EXPECT_EQ(rig.Pixels(), before);
 }
 
 TEST(EntryFields, NameEntryBoxLayout) {
     DialogRig rig(Script({Key('B')}));
-    EXPECT_FALSE(Finishes([&] { NameEntryBox(rig.s, 160, 400, 175, 192, "Arden"); }));
+    EXPECT_FALSE(Finishes([&] { NameEntryBox(rig.s, {160, 175, 400, 192}, "Arden"); }));
     Surface g = rig.Frame();
     rig.RemoveCursor(g, 12, 29);
     EXPECT_EQ(rig.DialogText(g, 12, 22, 12), "Name: B     ");

@@ -98,7 +98,7 @@ TEST(HexEditor, WarnsOnlyForBaseSetupFiles) {
         EXPECT_EQ(session.FrameText(15, 28, 25) == "WARNING: You are about to", c.warns);
         if (c.warns) {
             EXPECT_EQ(session.FrameText(16, 28, 26), "alter your base setup data");
-            testing::ExpectPanelAt(session.host, 208, 432, 223, 256);
+            testing::ExpectPanelAt(session.host, {208, 223, 432, 256});
         }
     }
 }
@@ -666,7 +666,7 @@ TEST(HexEditor, EditModeAlwaysUsesTheBigPanelAtTheTop) {
     EXPECT_EQ(session.FrameText(3, 46, 15), "Terrain: Plains");
     EXPECT_EQ(session.FrameText(5, 17, 26), "Name: " + padded("Nowhere", 20));
     EXPECT_EQ(session.FrameText(6, 13, 14), "Defenses: None");
-    testing::ExpectPanelAt(session.host, 88, 552, 31, 160);
+    testing::ExpectPanelAt(session.host, {88, 31, 552, 160});
     // The editor's menu sits below the header, titled with the hex.
     EXPECT_EQ(session.FrameText(13, 35, 9), "Hex: 1010");
     EXPECT_EQ(session.FrameText(14, 34, 4, true), "Name");

@@ -127,7 +127,8 @@ inline std::vector<ScriptStep> RightClickHex(int windowColumn, int windowRow, in
 // The last frame shows a dialog panel drawn over (x1, y1)-(x2, y2): its two
 // cyan frame lines lie just inside the black outer line, which is checked to
 // be where the (black) screen around it starts.
-inline void ExpectPanelAt(const ScriptedHost& host, int x1, int x2, int y1, int y2) {
+inline void ExpectPanelAt(const ScriptedHost& host, const Rect& box) {
+    const auto [x1, y1, x2, y2] = box;
     const int midX = (x1 + x2) / 2;
     const int midY = (y1 + y2) / 2;
     EXPECT_EQ(host.LastFrameAt(x1, midY), 0) << "left edge " << x1;

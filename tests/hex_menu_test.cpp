@@ -252,7 +252,7 @@ TEST(HexMenu, LocateWithoutAMatchSaysSoWithTheBell) {
     const MenuRun run = runHexMenu(session);
     EXPECT_TRUE(run.ended) << "the message waits for a key or click";
     EXPECT_EQ(session.FrameText(15, 34, 15), "No match found.");
-    testing::ExpectPanelAt(session.host, 256, 392, 223, 240);
+    testing::ExpectPanelAt(session.host, {256, 223, 392, 240});
     EXPECT_EQ(session.host.Bells(), 1);
     EXPECT_EQ(dir.Bytes(kGame), before);
 }
@@ -309,7 +309,7 @@ TEST(HexInfo, SmallPanelForAHexWithoutSizeOrDefences) {
     showPanel(dir, [](Session& session) {
         EXPECT_EQ(session.FrameText(15, 37, 9), "Hex: 1010");
         EXPECT_EQ(session.FrameText(16, 33, 15), "Terrain: Plains");
-        testing::ExpectPanelAt(session.host, 216, 416, 223, 256);
+        testing::ExpectPanelAt(session.host, {216, 223, 416, 256});
         // The small panel spans (216, 223)-(416, 256) and nothing more.
         EXPECT_EQ(session.host.LastFrameAt(230, 240), 11);
         EXPECT_EQ(session.host.LastFrameAt(205, 240), 0);
@@ -344,7 +344,7 @@ TEST(HexInfo, BigPanelShowsEveryValue) {
             EXPECT_EQ(session.FrameText(l.row, l.column, static_cast<int>(l.text.size())), l.text)
                 << "row " << l.row << " column " << l.column;
         }
-        testing::ExpectPanelAt(session.host, 88, 552, 175, 304);
+        testing::ExpectPanelAt(session.host, {88, 175, 552, 304});
         EXPECT_EQ(session.host.LastFrameAt(95, 180), 11);
         EXPECT_EQ(session.host.LastFrameAt(545, 300), 11);
         EXPECT_EQ(session.host.LastFrameAt(80, 180), 0);

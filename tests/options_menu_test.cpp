@@ -336,7 +336,7 @@ TEST(OptionsMenu, AllianceMoveThatCannotBeWrittenSaysSo) {
             EXPECT_TRUE(runOptions(shown));
             EXPECT_EQ(shown.FrameText(15, 25, 31), "Game file 1650.007 could not be");
             EXPECT_EQ(shown.FrameText(16, 25, 29), "written. Nothing was changed.");
-            testing::ExpectPanelAt(shown.host, 184, 456, 223, 256);
+            testing::ExpectPanelAt(shown.host, {184, 223, 456, 256});
             EXPECT_EQ(shown.host.Bells(), 1);
 
             Session dismissed(dir, kGame, Script({steps, Enter()}));

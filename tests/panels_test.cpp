@@ -57,7 +57,7 @@ TEST(Panels, DrawPanelFrameReachesThreePixelsAboveAndBelow) {
     rig.PaintBackground();
     const auto before = rig.Pixels();
     const int x1 = 100, x2 = 200, y1 = 50, y2 = 90;
-    DrawPanel(rig.s, x1, x2, y1, y2);
+    DrawPanel(rig.s, {x1, y1, x2, y2});
     const Surface& g = rig.s.screen;
     // Down the left side at mid height: black, cyan, cyan, black, then the fill.
     const int ym = 70;
@@ -93,10 +93,10 @@ TEST(Panels, PanelPutsBackExactlyWhatWasUnderIt) {
     rig.PaintBackground();
     const auto before = rig.Pixels();
     {
-        Panel outer(rig.s, 80, 400, 100, 300);
+        Panel outer(rig.s, {80, 100, 400, 300});
         const auto withOuter = rig.Pixels();
         {
-            Panel inner(rig.s, 200, 480, 150, 350);
+            Panel inner(rig.s, {200, 150, 480, 350});
             EXPECT_NE(rig.Pixels(), withOuter);
         }
         EXPECT_EQ(rig.Pixels(), withOuter) << "the inner panel unstacks first";
