@@ -1,14 +1,12 @@
 #include "records/world.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 namespace vh {
 
 namespace {
-
-constexpr std::size_t kMapBytes = static_cast<std::size_t>(kHexCount) * kMapRecordSize;
-constexpr std::size_t kHexBytes = static_cast<std::size_t>(kHexCount) * kHexRecordSize;
 
 // The first 1,716 records' bytes of a file, zeros past its end; false when
 // the file is missing or unreadable (then all zeros).
@@ -17,13 +15,12 @@ bool readRecords(const std::filesystem::path& dir, std::string_view name, std::s
     const std::size_t total = static_cast<std::size_t>(kHexCount) * recordSize;
     auto bytes = ReadFileStart(dir, name, total);
     if (!bytes) {
-        out.assign(total, 0);
+        out.clear();
         wholeRecords = 0;
         return false;
     }
     out = std::move(*bytes);
     wholeRecords = static_cast<int>(out.size() / recordSize);
-    out.resize(total, 0);
     return true;
 }
 
@@ -61,26 +58,45 @@ std::string BuildGameFileName(const GameId& game) {
 
 std::string GameId::FileName() const { return BuildGameFileName(*this); }
 
-World::World() : map_(kMapBytes, 0), hexes_(kHexBytes, 0) {}
+World::World() = default;
+
+namespace {
+
+// The record at `offset` of `bytes`, or zeros where the bytes end before it.
+template <std::size_t kSize>
+std::array<std::uint8_t, kSize> recordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::array<std::uint8_t, kSize> record{};
+    if (offset < bytes.size()) {
+        const std::size_t n = std::min(kSize, bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, record.begin());
+    }
+    return record;
+}
+
+// Room in `bytes` for the record at `offset`, new bytes zeros.
+std::span<std::uint8_t> roomFor(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
+    if (bytes.size() < offset + size) bytes.resize(offset + size, 0);
+    return std::span<std::uint8_t>(bytes).subspan(offset, size);
+}
+
+}  // namespace
 
 MapRecord World::MapRecordOf(Hex hex) const {
-    return DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize>(map_.data() + offsetOf(hex, kMapRecordSize),
-                                                                         kMapRecordSize));
+    return DecodeMapRecord(recordAt<kMapRecordSize>(map_, offsetOf(hex, kMapRecordSize)));
 }
 
 HexRecord World::HexRecordOf(Hex hex) const {
-    return DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(hexes_.data() + offsetOf(hex, kHexRecordSize),
-                                                                         kHexRecordSize));
+    return DecodeHexRecord(recordAt<kHexRecordSize>(hexes_, offsetOf(hex, kHexRecordSize)));
 }
 
 void World::SetMapRecord(Hex hex, const MapRecord& record) {
     const MapRecordBytes bytes = EncodeMapRecord(record);
-    std::copy(bytes.begin(), bytes.end(), map_.begin() + static_cast<std::ptrdiff_t>(offsetOf(hex, kMapRecordSize)));
+    std::ranges::copy(bytes, roomFor(map_, offsetOf(hex, kMapRecordSize), kMapRecordSize).begin());
 }
 
 void World::SetHexRecord(Hex hex, const HexRecord& record) {
     const HexRecordBytes bytes = EncodeHexRecord(record);
-    std::copy(bytes.begin(), bytes.end(), hexes_.begin() + static_cast<std::ptrdiff_t>(offsetOf(hex, kHexRecordSize)));
+    std::ranges::copy(bytes, roomFor(hexes_, offsetOf(hex, kHexRecordSize), kHexRecordSize).begin());
 }
 
 std::vector<MapRecord> World::MapRecords() const {
@@ -125,7 +141,7 @@ bool readListed(const std::filesystem::path& dir, std::string_view name, std::si
     if (!file) return false;
     for (const Hex hex : hexes) {
         if (!hex.IsOnMap()) continue;
-        const std::span<std::uint8_t> record(bytes.data() + offsetOf(hex, size), size);
+        const std::span<std::uint8_t> record = roomFor(bytes, offsetOf(hex, size), size);
         if (!file->Read(hex.RecordNumber(), record)) std::fill(record.begin(), record.end(), 0);
     }
     return true;

@@ -80,7 +80,8 @@ std::string BuildGameFileName(const GameId& game);
 // The map records and one game's hex records of all 1,716 hexes. Records
 // missing from a short or absent file are all zeros, as a record read past
 // the end of a file is. The records are kept as the files' bytes and decoded
-// when asked for, so that a read costs no more than the hexes looked at.
+// when asked for, so that a read costs no more than the hexes looked at;
+// bytes past the last record held are not stored and read as zeros.
 class World {
 public:
     World();
