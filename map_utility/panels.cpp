@@ -15,11 +15,11 @@ Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow) {
 void DrawPanel(MapState& s, const Rect& box) {
     const auto [x1, y1, x2, y2] = box;
     Surface& g = s.screen;
-    g.FillBox(x1, y1, x2, y2, 11);
-    g.DrawBox(x1, y1 - 3, x2, y2 + 3, 0);
-    g.DrawBox(x1 + 1, y1 - 2, x2 - 1, y2 + 2, 3);
-    g.DrawBox(x1 + 2, y1 - 1, x2 - 2, y2 + 1, 3);
-    g.DrawBox(x1 + 3, y1, x2 - 3, y2, 0);
+    g.FillBox(x1, y1, x2, y2, Colour::LightCyan);
+    g.DrawBox(x1, y1 - 3, x2, y2 + 3, Colour::Black);
+    g.DrawBox(x1 + 1, y1 - 2, x2 - 1, y2 + 2, Colour::Cyan);
+    g.DrawBox(x1 + 2, y1 - 1, x2 - 2, y2 + 1, Colour::Cyan);
+    g.DrawBox(x1 + 3, y1, x2 - 3, y2, Colour::Black);
 }
 
 void HighlightCells(MapState& s, int row, int col, int count, int on) {
@@ -41,15 +41,15 @@ void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_v
     s.screen.WriteTextLine(title);
     // Along the pixel row between the title and the first item, joining the
     // inner black frame line on both sides.
-    s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, 0, kSolidLine);
+    s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, Colour::Black, kSolidLine);
 }
 
 void DrawPanelDivider(MapState& s, const Rect& box) {
     const int x1 = box.x1, x2 = box.x2, y = box.y1;
-    s.screen.DrawLine(x1 + 3, y + 18, x2 - 3, y + 18, 0, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y + 19, x2 - 2, y + 19, 3, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y + 20, x2 - 2, y + 20, 3, kSolidLine);
-    s.screen.DrawLine(x1 + 3, y + 21, x2 - 3, y + 21, 0, kSolidLine);
+    s.screen.DrawLine(x1 + 3, y + 18, x2 - 3, y + 18, Colour::Black, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y + 19, x2 - 2, y + 19, Colour::Cyan, kSolidLine);
+    s.screen.DrawLine(x1 + 2, y + 20, x2 - 2, y + 20, Colour::Cyan, kSolidLine);
+    s.screen.DrawLine(x1 + 3, y + 21, x2 - 3, y + 21, Colour::Black, kSolidLine);
 }
 
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,

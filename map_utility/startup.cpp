@@ -109,7 +109,7 @@ void ExitProgram(MapState& s) {
 
 void PrepareScreen(MapState& s) {
     s.screen.EnterGraphicsScreen();
-    s.screen.SetForegroundColour(11);
+    s.screen.SetForegroundColour(Colour::LightCyan);
     LoadTerrainTiles(s);
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);

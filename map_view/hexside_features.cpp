@@ -58,10 +58,10 @@ constexpr std::array<BridgeMark, 6> kBridges = {{
     {{-11, -3}, {"d2 m+8,+12 r2", "u1 l2 m-7,-11 u2", "bm-10,+6", "r2 m+8,+12 d2", "l1 u2 m-7,-11 l2"}}, // 5 NW
 }};
 
-constexpr int kRiverColour = 1;
-constexpr int kRoadColour = 6;
-constexpr int kCrossingColour = 15;
-constexpr int kBridgeColour = 0;
+constexpr Colour kRiverColour = Colour::Blue;
+constexpr Colour kRoadColour = Colour::Brown;
+constexpr Colour kCrossingColour = Colour::White;
+constexpr Colour kBridgeColour = Colour::Black;
 
 bool hasSide(int mask, int d) { return (mask & (1 << d)) != 0; }
 
@@ -148,7 +148,7 @@ const SidePaths& sidePaths() {
             const Offset a = kCorners[d];
             const Offset b = kCorners[(d + 1) % 6];
             const std::string side =
-                "C" + TurtleNumber(kRiverColour) + " M" + signedNumber(b.dx - a.dx) + "," + signedNumber(b.dy - a.dy) + " ";
+                "C" + TurtleNumber(Index(kRiverColour)) + " M" + signedNumber(b.dx - a.dx) + "," + signedNumber(b.dy - a.dy) + " ";
             const RiverTail& tail = kRiverTails[d];
             p.rivers.push_back({TurtlePath(side + std::string(tail.minor)),
                                 TurtlePath(side + std::string(tail.minor) + " " + std::string(tail.majorExtension))});

@@ -252,7 +252,7 @@ std::array<ImageBlock, kIconCount> buildIcons() {
         const int unknown = size * 4;
         p[unknown] = fromArt(*centres[size]);
         for (int alliance = 1; alliance <= 3; ++alliance) {
-            p[unknown + alliance] = allianceVariant(p[unknown], kAllianceColours[alliance], size == 4);
+            p[unknown + alliance] = allianceVariant(p[unknown], Index(kAllianceColours[alliance]), size == 4);
         }
     }
     for (int defenses = 1; defenses <= 5; ++defenses) p[19 + defenses] = fortification(defenses + 1);

@@ -14,6 +14,6 @@ inline constexpr int kIconCount = 32;
 const ImageBlock& IconImage(int iconNumber);
 
 // The colour of each alliance's population centres: green, red, cyan.
-inline constexpr int kAllianceColours[4] = {0, 2, 4, 3};
+inline constexpr Colour kAllianceColours[4] = {Colour::Black, Colour::Green, Colour::Red, Colour::Cyan};
 
 }  // namespace vh

@@ -48,8 +48,8 @@ const std::array<std::vector<std::uint8_t>, 9> kTerrainTilePatterns = {{
 
 constexpr int kTileSlotBytes = 64;
 constexpr int kShoreTile = 8;
-constexpr int kSeaColour = 9;
-constexpr int kOutlineColour = 11;
+constexpr Colour kSeaColour = Colour::LightBlue;
+constexpr Colour kOutlineColour = Colour::LightCyan;
 
 // Covered x offsets, relative to the centre line, of rows 1..14 of the hex
 // mask; rows 53 - r mirror them and rows 15..38 cover -20..+20.
@@ -103,7 +103,7 @@ std::array<ImageBlock, 10> buildDigitGlyphs() {
         const std::uint8_t* glyph = glyphs + ('0' + d) * kGlyphBytes;
         for (int r = 0; r < 16; ++r) {
             for (int c = 0; c < 8; ++c) {
-                if ((glyph[r] & (0x80 >> c)) != 0) pixels[r * 8 + c] = kOutlineColour;
+                if ((glyph[r] & (0x80 >> c)) != 0) pixels[r * 8 + c] = Index(kOutlineColour);
             }
         }
         digits[d] = ImageBlock::FromPixels(8, 16, pixels);
@@ -223,7 +223,7 @@ void FillHexTerrain(Surface& g, int terrain, int coast, int majorRivers, int x, 
     int index = terrain;
     if (terrain == kPlains && coast + majorRivers != 0) index = kShoreTile;
     const std::vector<std::uint8_t>& tile = TerrainTilePatterns()[static_cast<std::size_t>(index)];
-    if (insideKnown && g.ForegroundColour() == kOutlineColour) {
+    if (insideKnown && g.ForegroundColour() == Index(kOutlineColour)) {
         g.TileRows(x, y, hexInsideRows(), tile);
     } else {
         g.TileFill(x, y + 14, tile);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "surface/colour.h"
 #include "surface/geometry.h"
 #include "surface/image_block.h"
 
@@ -94,6 +95,7 @@ public:
     void EnterGraphicsScreen();
 
     void SetForegroundColour(int colour);
+    void SetForegroundColour(Colour colour) { SetForegroundColour(Index(colour)); }
     int ForegroundColour() const { return foreground_; }
     int DrawingColour() const { return drawing_; }
 
@@ -129,9 +131,14 @@ public:
     // the drawing colour at the colour it drew with.
     void DrawLine(int x1, int y1, int x2, int y2);
     void DrawLine(int x1, int y1, int x2, int y2, int colour, std::uint16_t style = kSolidLine);
+    void DrawLine(int x1, int y1, int x2, int y2, Colour colour, std::uint16_t style = kSolidLine) {
+        DrawLine(x1, y1, x2, y2, Index(colour), style);
+    }
     void DrawBox(int x1, int y1, int x2, int y2);
     void DrawBox(int x1, int y1, int x2, int y2, int colour);
+    void DrawBox(int x1, int y1, int x2, int y2, Colour colour) { DrawBox(x1, y1, x2, y2, Index(colour)); }
     void FillBox(int x1, int y1, int x2, int y2, int colour);
+    void FillBox(int x1, int y1, int x2, int y2, Colour colour) { FillBox(x1, y1, x2, y2, Index(colour)); }
 
     // Fill the 4-connected region around (x, y) of pixels not of the border
     // colour, inside the clip window; every region pixel is set, whatever its
@@ -139,6 +146,9 @@ public:
     // nothing. The border defaults to the fill colour.
     void FloodFill(int x, int y, int fillColour);
     void FloodFill(int x, int y, int fillColour, int borderColour);
+    void FloodFill(int x, int y, Colour fillColour, Colour borderColour) {
+        FloodFill(x, y, Index(fillColour), Index(borderColour));
+    }
     // As FloodFill with the foreground colour as border; each pixel (x, y)
     // takes the colour of bit 7 - x mod 8 in tile row y mod rows (1..256
     // bytes, 4 plane bytes per row, a short last row padded with 0). The
@@ -152,6 +162,9 @@ public:
     // them. FillRows leaves the drawing colour at the fill colour, TileRows
     // as it was.
     void FillRows(int x0, int y0, std::span<const RowSpan> rows, int fillColour);
+    void FillRows(int x0, int y0, std::span<const RowSpan> rows, Colour fillColour) {
+        FillRows(x0, y0, rows, Index(fillColour));
+    }
     void TileRows(int x0, int y0, std::span<const RowSpan> rows, std::span<const std::uint8_t> pattern);
 
     // Interprets a turtle string (U D L R E F G H M, B and N prefixes, C n).
@@ -167,6 +180,7 @@ public:
     // Sets the colour turtle segments are drawn in, as "C n" does: colours
     // beyond 0..15 are taken as the nearest of them.
     void SetDrawingColour(int colour);
+    void SetDrawingColour(Colour colour) { SetDrawingColour(Index(colour)); }
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 
@@ -192,6 +206,7 @@ public:
 
     // Direct pixel write inside the clip window; leaves the drawing colour.
     void SetPixel(int x, int y, int colour);
+    void SetPixel(int x, int y, Colour colour) { SetPixel(x, y, Index(colour)); }
 
 private:
     bool InClip(int x, int y) const { return x >= clipX1_ && x <= clipX2_ && y >= clipY1_ && y <= clipY2_; }

@@ -317,10 +317,10 @@ TEST(Atlas, OutlinedHexesGetARingAndNothingElseChanges) {
     for (const int hex : {HexNumber(5, 6), HexNumber(3, 3)}) {
         const int x = layout.HexX(HexNumberColumn(hex), HexNumberRow(hex));
         const int y = layout.HexY(HexNumberRow(hex));
-        EXPECT_EQ(after.At(x, y), kMarkColour);           // top corner of the outline
-        EXPECT_EQ(after.At(x - 21, y + 26), kMarkColour);  // west side
-        EXPECT_EQ(after.At(x - 18, y + 26), kMarkColour);  // three pixels in
-        EXPECT_EQ(after.At(x, y + 50), kMarkColour);       // above the bottom corner
+        EXPECT_EQ(after.At(x, y), Index(kMarkColour));           // top corner of the outline
+        EXPECT_EQ(after.At(x - 21, y + 26), Index(kMarkColour));  // west side
+        EXPECT_EQ(after.At(x - 18, y + 26), Index(kMarkColour));  // three pixels in
+        EXPECT_EQ(after.At(x, y + 50), Index(kMarkColour));       // above the bottom corner
         EXPECT_EQ(after.At(x, y + 27), before.At(x, y + 27));  // the middle is left
     }
     // Pixels away from the two marked hexes are as they were.

@@ -289,8 +289,8 @@ TEST(CompareProgram, PictureRingsTheChangedHexes) {
         SCOPED_TRACE(::testing::Message() << p.column << "," << p.row);
         const int x = layout.HexX(p.column, p.row);
         const int y = layout.HexY(p.row);
-        EXPECT_EQ(png->IndexAt(x - 19, y + 26) == kMarkColour, p.ringed);
-        EXPECT_EQ(png->IndexAt(x, y + 1) == kMarkColour, p.ringed);
+        EXPECT_EQ(png->IndexAt(x - 19, y + 26) == Index(kMarkColour), p.ringed);
+        EXPECT_EQ(png->IndexAt(x, y + 1) == Index(kMarkColour), p.ringed);
         EXPECT_EQ(png->IndexAt(x + 16, y + 24), 9);  // open sea inside, clear of the icons
     }
 }

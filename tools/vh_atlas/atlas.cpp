@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kOutlineColour = 11;
+constexpr Colour kOutlineColour = Colour::LightCyan;
 // The numbers sit as the window's do: a column's two digits 27 pixels right
 // of the frame's left edge plus 42 per column, in the 16 pixels above the
 // frame; a row's 19 pixels below its top corner, 7 pixels clear of the frame.
@@ -226,7 +226,7 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
     }
 }
 
-void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour) {
+void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, Colour colour) {
     for (int hex : hexNumbers) {
         const int column = HexNumberColumn(hex);
         const int row = HexNumberRow(hex);

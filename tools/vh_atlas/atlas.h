@@ -87,10 +87,10 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
 
 // Rings each listed hex (hex numbers; those outside the layout are skipped)
 // with its outline and the three pixels inside it in `colour`.
-void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, int colour);
+void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, Colour colour);
 
 // The colour that marks hexes: light magenta, which no terrain uses.
-inline constexpr int kMarkColour = 13;
+inline constexpr Colour kMarkColour = Colour::LightMagenta;
 
 // The surface's pixels with each one repeated `scale` times across and down.
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);

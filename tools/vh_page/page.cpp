@@ -379,7 +379,7 @@ std::string BuildPage(const PageSource& source) {
     data += ",\"distanceSpan\":[" + std::to_string(kDistanceColumnSpan) + "," + std::to_string(kDistanceRowSpan) + "]";
     data += ",\"words\":{\"distance\":" + jsonString(kDistanceLabel) + ",\"origin\":" + jsonString(kOriginHexLabel) +
             ",\"target\":" + jsonString(kTargetHexLabel) + "}";
-    data += ",\"markColour\":" + jsonString(colourText(kMarkColour));
+    data += ",\"markColour\":" + jsonString(colourText(Index(kMarkColour)));
 
     if (source.reach != nullptr) {
         data += ",\"reach\":{\"title\":" + jsonString(DescribeReach(*source.reach)) + ",\"start\":" +

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     const vh::World world = vh::World::Read(argv[1], argv[2]);
     vh::Surface screen;
     screen.EnterGraphicsScreen();
-    screen.SetForegroundColour(11);
+    screen.SetForegroundColour(vh::Colour::LightCyan);
 
     for (int top : {1, 15, 29}) {
         for (int left : {1, 16, 31}) {
