@@ -113,11 +113,11 @@ ConversionOutcome Run(ConversionState& s) {
     screen.Locate(12, 33);
     screen.Print("Game Number:    ");
     screen.Locate(12, 46);
-    const int number = DigitField(s, 0, 3);
-    // 0 is no number; F1 on the empty field (-100) ends the same way.
-    if (number <= 0) return ConversionOutcome::Cancelled;
+    const std::optional<int> number = DigitField(s, 0, 3);
+    // 0 is no number; F1 on the empty field ends the same way.
+    if (!number || *number <= 0) return ConversionOutcome::Cancelled;
 
-    std::string digits = NumberText(number);
+    std::string digits = NumberText(*number);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     const std::string name = std::string(kScenarioDigits[scenario]) + "." + digits;
     // A game that is replaced is kept in history/ first; when that cannot be

@@ -145,12 +145,12 @@ void ClearToColumn(ConversionState& s, int endCol) {
     screen.Locate(row, column);
 }
 
-int DigitField(ConversionState& s, int minLen, int maxLen) {
+std::optional<int> DigitField(ConversionState& s, int minLen, int maxLen) {
     TextScreen& screen = s.screen;
     screen.ShowCursor(true);
     if (maxLen > 9) maxLen = 9;  // the number must fit an int
     std::string text;
-    int value = 0;
+    std::optional<int> value = 0;
     for (;;) {
         const Keystroke key = WaitKey(s);
         if (!key.IsExtended() && key.ascii >= '0' && key.ascii <= '9') {
@@ -160,8 +160,9 @@ int DigitField(ConversionState& s, int minLen, int maxLen) {
             }
         } else if (key == keys::kEnter) {
             if (static_cast<int>(text.size()) >= minLen) {
-                value = 0;
-                for (char c : text) value = value * 10 + (c - '0');
+                int number = 0;
+                for (char c : text) number = number * 10 + (c - '0');
+                value = number;
                 break;
             }
         } else if (key == keys::kBackspace) {
@@ -174,7 +175,7 @@ int DigitField(ConversionState& s, int minLen, int maxLen) {
             }
         } else if (key == keys::F(1)) {
             if (text.empty()) {
-                value = -100;
+                value = std::nullopt;
                 break;
             }
         } else {

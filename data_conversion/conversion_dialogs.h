@@ -3,6 +3,7 @@
 // the error tones. Rows 1 to 25, columns 1 to 80.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,9 +55,9 @@ void BoxShadow(ConversionState& s, int leftCol, int rightCol, int topRow, int bo
 void ClearToColumn(ConversionState& s, int endCol);
 
 // Digit entry at the cursor: up to maxLen digits, Enter accepted with at least
-// minLen. Returns the number typed (0 when none), or -100 for F1 on the empty
-// field.
-int DigitField(ConversionState& s, int minLen, int maxLen);
+// minLen. Returns the number typed (0 when none), or nothing for F1 on the
+// empty field.
+std::optional<int> DigitField(ConversionState& s, int minLen, int maxLen);
 
 // The number in decimal: 7 gives "7", -100 gives "-100".
 std::string NumberText(int value);

@@ -259,7 +259,7 @@ struct DigitCase {
     const char* what;
     int minLen, maxLen;
     std::vector<Keystroke> keys;
-    int expected;
+    std::optional<int> expected;
     std::string shown;  // columns 46 to 50 afterwards
     bool tones;
 };
@@ -277,7 +277,7 @@ TEST(DigitField, TakesDigitsAsTheKeysSay) {
         {"Backspace to empty, then Enter", 0, 3, {keys::Char('9'), keys::kBackspace, keys::kEnter}, 0, " ....", false},
         {"leading zeros", 0, 3, {keys::Char('0'), keys::Char('1'), keys::Char('2'), keys::kEnter}, 12, "012..",
          false},
-        {"F1 on the empty field gives -100", 0, 3, {keys::F(1)}, -100, ".....", false},
+        {"F1 on the empty field gives nothing", 0, 3, {keys::F(1)}, std::nullopt, ".....", false},
         {"F1 after a digit is ignored", 0, 3, {keys::Char('7'), keys::F(1), keys::kEnter}, 7, "7....", false},
         {"Enter short of minLen is ignored", 2, 3,
          {keys::Char('4'), keys::kEnter, keys::Char('2'), keys::kEnter}, 42, "42...", false},
