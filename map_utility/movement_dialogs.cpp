@@ -67,7 +67,7 @@ void selectInverted(MapState& s) { SelectGlyphs(s.screen, s.glyphs.InvertedGlyph
 
 // The focus mark: the field cursor on a mark cell, the 12-cell highlight on
 // the button row.
-void toggleFocusMark(MapState& s, Cell focus, int buttonRow, int on) {
+void toggleFocusMark(MapState& s, Cell focus, int buttonRow, bool on) {
     if (focus.row == buttonRow) {
         HighlightCells(s, focus.row, focus.column, 12, on);
         selectInverted(s);
@@ -86,7 +86,7 @@ struct DialogEvent {
 // One turn of an option dialog: shows the focus, waits with the pointer shown
 // for a keystroke or the left button, waits for the release, removes the mark.
 DialogEvent awaitDialogEvent(MapState& s, Cell focus, int buttonRow) {
-    toggleFocusMark(s, focus, buttonRow, 1);
+    toggleFocusMark(s, focus, buttonRow, true);
     DialogEvent event;
     s.input.MouseCursor(true);
     for (;;) {
@@ -102,7 +102,7 @@ DialogEvent awaitDialogEvent(MapState& s, Cell focus, int buttonRow) {
     }
     s.input.WaitRelease();
     s.input.MouseCursor(false);
-    toggleFocusMark(s, focus, buttonRow, 0);
+    toggleFocusMark(s, focus, buttonRow, false);
     return event;
 }
 

@@ -22,9 +22,9 @@ void DrawPanel(MapState& s, const Rect& box) {
     g.DrawBox(x1 + 3, y1, x2 - 3, y2, Colour::Black);
 }
 
-void HighlightCells(MapState& s, int row, int col, int count, int on) {
-    const std::uint8_t* drawnIn = on != 0 ? s.glyphs.InvertedGlyphTable : s.glyphs.RomGlyphTable;
-    const std::uint8_t* redrawIn = on != 0 ? s.glyphs.RomGlyphTable : s.glyphs.InvertedGlyphTable;
+void HighlightCells(MapState& s, int row, int col, int count, bool on) {
+    const std::uint8_t* drawnIn = on ? s.glyphs.InvertedGlyphTable : s.glyphs.RomGlyphTable;
+    const std::uint8_t* redrawIn = on ? s.glyphs.RomGlyphTable : s.glyphs.InvertedGlyphTable;
     s.screen.SetTextPosition(row, col);
     for (int c = col; c < col + count; ++c) {
         // A cell is recognised only against the set it was drawn with.
@@ -73,7 +73,7 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
     int choice = 0;
     int row = 0, col = 0;
     for (;;) {
-        HighlightCells(s, current, barCol, barCells, 1);
+        HighlightCells(s, current, barCol, barCells, true);
         s.input.MouseCursor(true);
 
         std::optional<Keystroke> key;
@@ -90,15 +90,15 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
             col = pointer.x / 8 + 1;
             if (col >= leftCol && col <= rightCol && row >= topRow && row <= bottomRow && row != current) {
                 s.input.MouseCursor(false);
-                HighlightCells(s, current, barCol, barCells, 0);
+                HighlightCells(s, current, barCol, barCells, false);
                 current = row;
-                HighlightCells(s, current, barCol, barCells, 1);
+                HighlightCells(s, current, barCol, barCells, true);
                 s.input.MouseCursor(true);
             }
         }
 
         s.input.MouseCursor(false);
-        HighlightCells(s, current, barCol, barCells, 0);
+        HighlightCells(s, current, barCol, barCells, false);
         s.input.WaitRelease();
 
         if (!key) {
@@ -112,11 +112,11 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
         } else if (*key == keys::kDown) {
             current = current == bottomRow ? topRow : current + 1;
         } else if (!key->IsExtended() && key->ascii == keys::kEnter.ascii) {
-            HighlightCells(s, current, barCol, barCells, 1);
+            HighlightCells(s, current, barCol, barCells, true);
             choice = current - topRow + 1;
             break;
         } else if (!key->IsExtended() && key->ascii == keys::kEscape.ascii) {
-            HighlightCells(s, current, barCol, barCells, 1);
+            HighlightCells(s, current, barCol, barCells, true);
             choice = 0;
             break;
         }

@@ -16,9 +16,9 @@ namespace vh {
 // x1 = 8 leftCol - 8, x2 = 8 rightCol, y1 = 16 topRow - 17 (not below 0), y2 = 16 bottomRow.
 Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow);
 void DrawPanel(MapState& s, const Rect& box);
-// Redraws `count` cells from (row, col) in the other glyph set: on nonzero
-// turns inverted cells into highlighted (ROM) ones, 0 turns them back.
-void HighlightCells(MapState& s, int row, int col, int count, int on);
+// Redraws `count` cells from (row, col) in the other glyph set: on turns
+// inverted cells into highlighted (ROM) ones, off turns them back.
+void HighlightCells(MapState& s, int row, int col, int count, bool on);
 void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title);
 // The double rule under a heading on a panel's first text row: four lines
 // (black, cyan, cyan, black) from y1 + 18, inside the panel's frame.

@@ -135,13 +135,13 @@ TEST(Panels, HighlightCellsSwapsGlyphSetsAndBack) {
     SelectGlyphs(reference.s.screen, reference.s.glyphs.InvertedGlyphTable);
     reference.s.screen.WriteText("Key");
 
-    HighlightCells(rig.s, 5, 11, 7, 1);
+    HighlightCells(rig.s, 5, 11, 7, true);
     EXPECT_EQ(rig.Pixels(), reference.Pixels());
     EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.RomGlyphTable);
     EXPECT_EQ(rig.s.screen.TextRow(), 5);
     EXPECT_EQ(rig.s.screen.TextColumn(), 11);
 
-    HighlightCells(rig.s, 5, 11, 7, 0);
+    HighlightCells(rig.s, 5, 11, 7, false);
     EXPECT_EQ(rig.Pixels(), plain);
     EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.InvertedGlyphTable);
 }
