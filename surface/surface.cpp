@@ -366,7 +366,8 @@ bool runHolds(const std::uint8_t* p, int n, std::uint64_t word) {
 // turned to start at xl, and the last eight with it turned to start there.
 // A run that holds its colours already is left alone; once this operation
 // has changed a pixel, nothing more needs comparing.
-void Surface::fillRun(std::uint8_t* row, int xl, int xr, std::uint64_t word) {
+// Inlined into its callers: a hex takes 54 short runs.
+[[gnu::always_inline]] inline void Surface::fillRun(std::uint8_t* row, int xl, int xr, std::uint64_t word) {
     if (xr < xl) {
         return;
     }
