@@ -147,8 +147,7 @@ const SidePaths& sidePaths() {
             // The side from corner a to corner b, then its tail.
             const Offset a = kCorners[d];
             const Offset b = kCorners[(d + 1) % 6];
-            const std::string side =
-                "C" + TurtleNumber(Index(kRiverColour)) + " M" + signedNumber(b.dx - a.dx) + "," + signedNumber(b.dy - a.dy) + " ";
+            const std::string side = "M" + signedNumber(b.dx - a.dx) + "," + signedNumber(b.dy - a.dy) + " ";
             const RiverTail& tail = kRiverTails[d];
             p.rivers.push_back({TurtlePath(side + std::string(tail.minor)),
                                 TurtlePath(side + std::string(tail.minor) + " " + std::string(tail.majorExtension))});
@@ -163,6 +162,7 @@ const SidePaths& sidePaths() {
 
 void drawRiver(Surface& g, int x, int y, int d, bool major) {
     const Offset a = kCorners[d];
+    g.SetDrawingColour(kRiverColour);
     g.MovePen(x + a.dx, y + a.dy);
     g.RunTurtle(sidePaths().rivers[static_cast<std::size_t>(d)][major ? 1 : 0]);
 }
