@@ -111,7 +111,7 @@ void ShowTerrainKey(MapState& s) {
             s.screen.PutImage(j.x - 21, j.y, HexMask(), PutMode::Xor);
             DrawHexOutline(s.screen, j.x, j.y);
             if (j.tile == 0) {
-                s.screen.FloodFill(j.x, j.y + 14, 9, 11);
+                s.screen.FloodFill(j.x, j.y + 14, Colour::LightBlue, Colour::LightCyan);  // sea inside the outline
             } else if (!s.TerrainTiles[static_cast<std::size_t>(j.tile)].empty()) {
                 s.screen.TileFill(j.x, j.y + 14, s.TerrainTiles[static_cast<std::size_t>(j.tile)]);
             }
