@@ -307,19 +307,20 @@ void Surface::DrawBox(int x1, int y1, int x2, int y2, int colour) {
     finishOperation();
 }
 
-void Surface::fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+Rect Surface::orderedInClip(int x1, int y1, int x2, int y2) const {
     if (x2 < x1) {
         std::swap(x1, x2);
     }
     if (y2 < y1) {
         std::swap(y1, y2);
     }
-    x1 = std::max(x1, clipX1_);
-    y1 = std::max(y1, clipY1_);
-    x2 = std::min(x2, clipX2_);
-    y2 = std::min(y2, clipY2_);
-    for (int y = y1; y <= y2; ++y) {
-        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], x1, x2, kOnes * colour);
+    return {std::max(x1, clipX1_), std::max(y1, clipY1_), std::min(x2, clipX2_), std::min(y2, clipY2_)};
+}
+
+void Surface::fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    const Rect r = orderedInClip(x1, y1, x2, y2);
+    for (int y = r.y1; y <= r.y2; ++y) {
+        fillRun(&pixels_[static_cast<std::size_t>(y) * width_], r.x1, r.x2, kOnes * colour);
     }
 }
 
@@ -1111,22 +1112,13 @@ void Surface::CopyArea(const Surface& from, int x1, int y1, int x2, int y2) {
     if (from.width_ != width_ || from.height_ != height_) {
         return;
     }
-    if (x2 < x1) {
-        std::swap(x1, x2);
-    }
-    if (y2 < y1) {
-        std::swap(y1, y2);
-    }
-    x1 = std::max(x1, clipX1_);
-    y1 = std::max(y1, clipY1_);
-    x2 = std::min(x2, clipX2_);
-    y2 = std::min(y2, clipY2_);
-    if (x2 < x1) {
+    const Rect r = orderedInClip(x1, y1, x2, y2);
+    if (r.x2 < r.x1) {
         return;
     }
-    const auto bytes = static_cast<std::size_t>(x2 - x1 + 1);
-    for (int y = y1; y <= y2; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width_ + x1;
+    const auto bytes = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+    for (int y = r.y1; y <= r.y2; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x1;
         if (!changed_ && std::memcmp(&pixels_[at], &from.pixels_[at], bytes) == 0) {
             continue;
         }

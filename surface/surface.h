@@ -228,6 +228,9 @@ private:
     void DrawCell(int row, int column, std::uint8_t code);
     void scrollTextUp();
     void drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t style);
+    // The rectangle between two corners given in any order, cut to the clip
+    // window (empty when x2 < x1 or y2 < y1).
+    Rect orderedInClip(int x1, int y1, int x2, int y2) const;
     void fillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);
     void RegionFill(int x, int y, int borderColour, int fillColour, std::span<const std::uint8_t> pattern);
     void runTurtleCommand(const TurtlePath::Command& c);
