@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -431,13 +430,10 @@ TEST(Atlas, ReadAtlasWorldReadsOnlyTheRecordsAndNamesWhatIsMissing) {
 }
 
 // Runs of the built program: its status, and what it leaves in the directory.
-std::filesystem::path AtlasProgram() { return std::filesystem::path(VH_BINARY_DIR) / "bin" / "vh-atlas"; }
+std::filesystem::path AtlasProgram() { return testing::BuiltProgram("vh-atlas"); }
 
 int RunAtlas(const testing::GameDir& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir.Path().string() + "' && '" + AtlasProgram().string() + "' " +
-                                arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing::RunBuiltProgram(dir, "vh-atlas", arguments).status;
 }
 
 TEST(AtlasProgram, WritesThePictureOrRefusesWithoutWritingAnything) {

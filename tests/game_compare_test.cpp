@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +20,10 @@
 namespace vh {
 namespace {
 
+using testing::BuiltProgram;
 using testing::GameDir;
+using testing::ProgramRun;
+using testing::RunBuiltProgram;
 
 std::vector<std::uint8_t> Encode(const std::vector<HexRecord>& records) {
     std::vector<std::uint8_t> bytes;
@@ -166,25 +168,10 @@ TEST(ReadGameFile, ScenarioFromTheNameAndRefusals) {
 }
 
 // Runs of the built program.
-std::filesystem::path CompareProgram() { return std::filesystem::path(VH_BINARY_DIR) / "bin" / "vh-compare"; }
+std::filesystem::path CompareProgram() { return BuiltProgram("vh-compare"); }
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-RunResult RunCompare(const GameDir& dir, const std::string& arguments) {
-    const std::string command =
-        "cd '" + dir.Path().string() + "' && '" + CompareProgram().string() + "' " + arguments + " 2>/dev/null";
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+ProgramRun RunCompare(const GameDir& dir, const std::string& arguments) {
+    return RunBuiltProgram(dir, "vh-compare", arguments);
 }
 
 TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
@@ -203,14 +190,14 @@ TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
     dir.Write("1650.009", shortGame);
     const auto files = dir.Listing();
 
-    const RunResult differ = RunCompare(dir, "1650.001 1650.002");
+    const ProgramRun differ = RunCompare(dir, "1650.001 1650.002");
     EXPECT_EQ(differ.status, 1);
     EXPECT_EQ(differ.out,
               "1005  Harrowgate            Size: Town \u2192 Major Town\n"
               "1207  -                     Dark Servants army: No \u2192 Yes\n"
               "2 changes in 2 hexes.\n");
 
-    const RunResult equal = RunCompare(dir, "1650.001 1650.003");
+    const ProgramRun equal = RunCompare(dir, "1650.001 1650.003");
     EXPECT_EQ(equal.status, 0);
     EXPECT_EQ(equal.out, "");
 
@@ -218,7 +205,7 @@ TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
                                   "1650.001 1650.009", "1650.001", "", "1650.001 1650.002 1650.003",
                                   "--bogus 1650.001 1650.002", "--picture", "--picture out.txt 1650.001 1650.002"}) {
         SCOPED_TRACE(arguments);
-        const RunResult r = RunCompare(dir, arguments);
+        const ProgramRun r = RunCompare(dir, arguments);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
     }
@@ -243,7 +230,7 @@ TEST(CompareProgram, KeptVersionsOnEitherSide) {
 
     for (const char* arguments : {"1650.001@1 1650.001", "1650.002 1650.001", "1650.002 history/../1650.001"}) {
         SCOPED_TRACE(arguments);
-        const RunResult r = RunCompare(dir, arguments);
+        const ProgramRun r = RunCompare(dir, arguments);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, line);
     }
@@ -251,7 +238,7 @@ TEST(CompareProgram, KeptVersionsOnEitherSide) {
     for (const char* arguments : {"1650.001@2 1650.001", "1650.001 1650.001@3", "1650.002@1 1650.001",
                                   "1650.001 history", "history/1650.001 1650.001"}) {
         SCOPED_TRACE(arguments);
-        const RunResult r = RunCompare(dir, arguments);
+        const ProgramRun r = RunCompare(dir, arguments);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
     }
@@ -268,13 +255,13 @@ TEST(CompareProgram, PictureRingsTheChangedHexes) {
     dir.Write("2950.001", Encode(OldGame()));
     dir.Write("2950.002", Encode(after));
 
-    const RunResult noMap = RunCompare(dir, "--picture changes.png 2950.001 2950.002");
+    const ProgramRun noMap = RunCompare(dir, "--picture changes.png 2950.001 2950.002");
     EXPECT_EQ(noMap.status, 2);
     EXPECT_EQ(noMap.out, "");
     EXPECT_FALSE(dir.Has("changes.png"));
 
     dir.Write("Map.Dat", EmptyMap());
-    const RunResult r = RunCompare(dir, "--picture changes.png 2950.001 2950.002");
+    const ProgramRun r = RunCompare(dir, "--picture changes.png 2950.001 2950.002");
     EXPECT_EQ(r.status, 1);
     const auto png = ReadPng(dir / "changes.png");
     ASSERT_TRUE(png);

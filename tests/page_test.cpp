@@ -1,7 +1,6 @@
 // vh-page and the movement runs of the whole-map tools, without a browser:
 // the tables the page looks things up in, the programs' statuses and files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +24,8 @@ namespace vh {
 namespace {
 
 using testing::GameDir;
+using testing::ProgramRun;
+using testing::RunBuiltProgram;
 
 TEST(PageTables, TheDistanceTableHoldsTheCalculatorsDistanceForEveryPairOfHexes) {
     const auto table = DistanceTable();
@@ -88,19 +89,9 @@ TEST(PageTables, TheSearchListsEveryNameLocateWouldTakeAndLocateFindsTheFirst) {
     for (const char* text : {"carf", " car", "x", "barrows"}) EXPECT_EQ(LocateName(s, text), 0) << text;
 }
 
-// Runs of the built programs.
-int RunProgram(const GameDir& dir, const std::string& program, const std::string& arguments, std::string* out = nullptr) {
-    const auto binary = std::filesystem::path(VH_BINARY_DIR) / "bin" / program;
-    const auto capture = dir / ".out";
-    const std::string command =
-        "cd '" + dir.Path().string() + "' && '" + binary.string() + "' " + arguments + " >'" + capture.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    if (out != nullptr) {
-        const auto bytes = dir.Bytes(".out");
-        out->assign(bytes.begin(), bytes.end());
-    }
-    std::filesystem::remove(capture);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The exit status of a built program run in the directory.
+int RunProgram(const GameDir& dir, std::string_view program, const std::string& arguments) {
+    return RunBuiltProgram(dir, program, arguments).status;
 }
 
 TEST(PageProgram, WritesOnePageThatNeedsNothingElseOrRefusesWithoutWritingAnything) {
@@ -132,11 +123,12 @@ TEST(PageProgram, WritesOnePageThatNeedsNothingElseOrRefusesWithoutWritingAnythi
         EXPECT_EQ(RunProgram(dir, "vh-page", r.arguments), r.status);
         EXPECT_EQ(dir.Listing(), files);
     }
-    std::string out;
-    EXPECT_EQ(RunProgram(dir, "vh-page", "--help", &out), 0);
-    EXPECT_NE(out.find("--stop-at-armies"), std::string::npos) << out;
-    EXPECT_EQ(RunProgram(dir, "vh-page", "--version", &out), 0);
-    EXPECT_EQ(out.rfind("vh-page ", 0), 0u) << out;
+    const ProgramRun help = RunBuiltProgram(dir, "vh-page", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--stop-at-armies"), std::string::npos) << help.out;
+    const ProgramRun version = RunBuiltProgram(dir, "vh-page", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vh-page ", 0), 0u) << version.out;
 
     ASSERT_EQ(RunProgram(dir, "vh-page", "--reach 1010 --unit infantry --stop-at-armies dark,neutral 2950.000 World.HTML"), 0);
     auto withPage = files;

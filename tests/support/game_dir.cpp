@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -63,6 +64,23 @@ fs::path BundledDataDir() { return VH_BUNDLED_DATA_DIR; }
 std::vector<std::uint8_t> BundledBytes(std::string_view name) {
     std::ifstream in(BundledDataDir() / std::string(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path BuiltProgram(std::string_view program) { return fs::path(VH_BINARY_DIR) / "bin" / std::string(program); }
+
+ProgramRun RunBuiltProgram(const GameDir& dir, std::string_view program, const std::string& arguments) {
+    // What the program prints goes to a directory of its own, so that the
+    // game directory holds only what the program leaves there.
+    const GameDir capture;
+    const std::string command = "cd '" + dir.Path().string() + "' && '" + BuiltProgram(program).string() + "' " +
+                                arguments + " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() +
+                                "' </dev/null";
+    const int status = std::system(command.c_str());
+    const auto text = [&](std::string_view name) {
+        const auto bytes = capture.Bytes(name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text("out"), text("err")};
 }
 
 std::vector<std::uint8_t> Words(std::initializer_list<int> words) {

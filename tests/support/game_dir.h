@@ -38,6 +38,17 @@ std::filesystem::path BundledDataDir();
 // Bytes of a bundled data file.
 std::vector<std::uint8_t> BundledBytes(std::string_view name);
 
+// A run of one of the built programs (build/bin/PROGRAM) in a game
+// directory: its exit status (-1 when it did not exit) and what it printed.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+std::filesystem::path BuiltProgram(std::string_view program);
+// `arguments` go to the shell as they are, so that tests can quote.
+ProgramRun RunBuiltProgram(const GameDir& dir, std::string_view program, const std::string& arguments);
+
 // Little-endian words, for writing small fixtures.
 std::vector<std::uint8_t> Words(std::initializer_list<int> words);
 
