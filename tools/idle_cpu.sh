@@ -12,37 +12,7 @@ SECONDS_IDLE=${2:-10}
 VH_MAP="$BUILD_DIR/bin/vh_map"
 GOAL_PERCENT=0.5
 
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 2; }
-done
-[ -x "$VH_MAP" ] || { echo "no $VH_MAP; build first"; exit 2; }
-for f in Map.Dat 1650.000 2950.000; do
-    [ -f "$BUILD_DIR/data/$f" ] || { echo "no $BUILD_DIR/data/$f; build first"; exit 2; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-MAP_PID=""
-cleanup() {
-    [ -n "$MAP_PID" ] && kill "$MAP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-exec </dev/null
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-done
-[ -s "$WORK/display" ] || { echo "Xvfb did not start"; exit 2; }
-export DISPLAY=":$(head -n1 "$WORK/display")"
-
-mkdir "$WORK/game"
-cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$WORK/game/"
+source "$(dirname "$0")/virtual_display.sh"
 (cd "$WORK/game" && SDL_AUDIODRIVER=dummy exec "$VH_MAP") >"$WORK/vh_map.out" 2>&1 &
 MAP_PID=$!
 

@@ -21,37 +21,10 @@ VH_MAP="$BUILD_DIR/bin/vh_map"
 KEYS=40
 KEY_GAP_MS=100
 
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 2; }
-done
-[ -x "$VH_MAP" ] || { echo "no $VH_MAP; build first"; exit 2; }
 [ -r /proc/self/schedstat ] || { echo "no /proc/PID/schedstat here"; exit 2; }
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-MAP_PID=""
-cleanup() {
-    [ -n "$MAP_PID" ] && kill "$MAP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-exec </dev/null
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-done
-[ -s "$WORK/display" ] || { echo "Xvfb did not start"; exit 2; }
-export DISPLAY=":$(head -n1 "$WORK/display")"
+source "$(dirname "$0")/virtual_display.sh"
 export SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME="$WORK/config"
-
-mkdir "$WORK/game"
-cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$WORK/game/"
 TRACE="$WORK/trace"
 started=$(date +%s%N)
 (cd "$WORK/game" && VH_HOST_TRACE="$TRACE" exec "$VH_MAP") >"$WORK/vh_map.out" 2>&1 &
