@@ -616,14 +616,23 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
     };
     const bool driverChosen = set("SDL_VIDEODRIVER");
     if (!driverChosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
-        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
+    // The display asked for, by the names the variables give it.
+    std::string displayName;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!set(name)) continue;
+        if (!displayName.empty()) displayName += " or ";
+        displayName += std::getenv(name);
+    }
+    const std::string cannotOpen =
+        displayName.empty() ? std::string("cannot open a display") : "cannot open the display " + displayName;
     // The window's class, which the desktop entry's StartupWMClass names.
     setenv("SDL_VIDEO_X11_WMCLASS", "varnholt-map", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "varnholt-map", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display could be opened (") + SDL_GetError() + ")";
+        error = cannotOpen + " (" + SDL_GetError() + ")";
         return nullptr;
     }
     // Without a display SDL falls back to drivers that draw nowhere; a window
@@ -632,7 +641,7 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         !driverChosen && chosen != nullptr &&
         (std::string_view(chosen) == "offscreen" || std::string_view(chosen) == "dummy")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        error = "no display could be opened";
+        error = cannotOpen + " (no display server answers there)";
         return nullptr;
     }
     // On X11 the window's own frame buffer is the cheapest exact way to the
@@ -651,7 +660,7 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
     SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window) {
-        error = std::string("no window could be opened (") + SDL_GetError() + ")";
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

@@ -432,13 +432,19 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
     GAME="$WORK/game"
     mkdir -p "$GAME"
     cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$GAME/"
-    # Neither variable set, and a display named that does not answer: SDL
-    # must not fall back to a driver that draws nowhere.
-    for how in "env -u DISPLAY -u WAYLAND_DISPLAY" "env -u WAYLAND_DISPLAY DISPLAY=:199"; do
+    # Neither variable set, and a display named that does not answer (the
+    # message names it): SDL must not fall back to a driver that draws
+    # nowhere.
+    for case in "env -u DISPLAY -u WAYLAND_DISPLAY|vh_map: cannot open a window: no display (" \
+                "env -u WAYLAND_DISPLAY DISPLAY=:199|vh_map: cannot open the display :199 ("; do
+        how=${case%%|*}
+        said=${case#*|}
         (cd "$GAME" && $how timeout 20 "$VH_MAP") >"$WORK/nodisplay.out" 2>&1
         status=$?
-        if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "cannot open a window" "$WORK/nodisplay.out"; then
-            pass "vh_map without a display ($how) says so and fails ($(grep 'cannot open' "$WORK/nodisplay.out"))"
+        # (SDL's own drivers may add lines of theirs.)
+        message=$(grep '^vh_map:' "$WORK/nodisplay.out")
+        if [ "$status" -eq 1 ] && [ "${message:0:${#said}}" == "$said" ]; then
+            pass "vh_map without a display ($how) says so and fails ($message)"
         else
             fail "vh_map without a display ($how): status $status, $(cat "$WORK/nodisplay.out")"
         fi
