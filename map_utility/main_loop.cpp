@@ -102,6 +102,14 @@ void scrollMap(MapState& s, ScrollDirection direction) {
     RedrawMap(s);
 }
 
+// The title box of the game made current, with the window's title naming
+// the game from the same moment (the pointer's hex comes back in the next
+// wait of the loop).
+void showNewGame(MapState& s) {
+    ShowPointerInCaption(s, 0, 0);
+    ShowTitleBox(s);
+}
+
 // The action of a menu-bar entry.
 void runMenu(MapState& s, int menuId) {
     switch (menuId) {
@@ -110,7 +118,7 @@ void runMenu(MapState& s, int menuId) {
                 // Undo reaches back only to the start of the current game.
                 s.Undo.Clear();
                 RedrawMap(s);
-                ShowTitleBox(s);
+                showNewGame(s);
             }
             break;
         }
@@ -291,7 +299,7 @@ void ShowPointerInCaption(MapState& s, int y, int x) { s.host.SetCaption(Pointer
 void MainLoop(MapState& s) {
     DrawMenuBar(s);
     RedrawMap(s);
-    ShowTitleBox(s);
+    showNewGame(s);
     ReportMissingGameFile(s);
     s.KeyMenuIndex = 1;
     s.ModelHexes.assign(451, 0);

@@ -91,6 +91,32 @@ TEST(DesktopInput, TheTitleNamesTheGameAndTheHexUnderThePointer) {
     }
 }
 
+TEST(DesktopInput, TheTitleNamesTheGameWhoseTitleBoxShows) {
+    // The opening title box, and the one of game 12 after Load Game (the
+    // Game menu, its third item, the 2950 scenario, the number): the script
+    // ends while the box waits.
+    const auto hex1712 = HexCentre(4, 2, 11);
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> steps;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"at start", Script({MoveTo(hex1712.x, hex1712.y), Idle()}), "Set-up Data, circa 2950"},
+        {"after Load Game",
+         Script({DismissTitle(), MoveTo(hex1712.x, hex1712.y), Idle(), HeldClickCell(1, 2, Button::Left, 5),
+                 HeldClickCell(3, 4), HeldClickCell(16, 35), Type("12"), Key(keys::kEnter), Idle()}),
+         "Game 12, circa 2950"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopRig rig(c.steps, MiddleOfTheMap());
+        rig.dir.CopyBundled("2950.000", "2950.012");
+        rig.Run();
+        EXPECT_EQ(rig.host.Caption(), c.caption);
+    }
+}
+
 // The Hex menu's Go To (the menu's first item, on row 2) with what follows.
 std::vector<ScriptStep> GoTo(std::vector<ScriptStep> then) {
     return Script({DismissTitle(), HeldClickCell(1, 9, Button::Left, 5), HeldClickCell(2, 10), then});

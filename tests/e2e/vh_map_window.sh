@@ -15,7 +15,7 @@
 #          the base data chosen through the Game menu, then the game loaded
 #          again through "Load Game"; the Help menu opened with Alt and the
 #          cursor keys, and an Alt pressed in the Game menu forgotten when it
-#          closes.
+#          closes; the window's title names the game whose title box shows.
 #   run 4: the mouse wheel scrolls as the cursor keys do, and only in the
 #          main loop; the window's title names the game and the hex under
 #          the pointer; a click on a hex in the Go To box goes there as typing
@@ -217,6 +217,9 @@ params_are() { [ -f "$GAME/MParams.Dat" ] && [ "$(words "$GAME/MParams.Dat")" ==
 unchanged() { cmp -s "$WORK/$1" "$GAME/$1"; }
 files_are() { [ "$(cd "$GAME" && ls | tr '\n' ' ')" == "$1" ]; }
 
+# The window's title as the window manager reads it, in UTF-8.
+window_title() { xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'; }
+
 # The 16 x 16 pixels of text cell (row, column) all in one colour.
 cell_is() { [ "$(px count "$SHOTS/$1.png" $((8 * ($3 - 1))) $((16 * ($2 - 1))) $((8 * $3 - 1)) $((16 * $2 - 1)) "$4")" -eq 128 ]; }
 
@@ -399,6 +402,9 @@ click_cell 15 35
 typed 7
 press Return
 snap title_loaded
+title=$(window_title)
+check "while the title box of game 7 shows, the title names it ($title)" \
+    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650" ]
 press Return
 snap loaded
 # The whole redraw and the one-hex redraw of the edit differ only where the
@@ -491,7 +497,7 @@ check "the wheel does nothing while a key screen waits" same start4 afterkey
 # title is read as the window manager reads it, in UTF-8.
 xdotool mousemove --window "$WID" $(win_xy 178 98)
 sleep 0.4
-title=$(xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+title=$(window_title)
 check "the title names the game and the hex under the pointer ($title)" \
     [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1712" ]
 
