@@ -228,6 +228,7 @@ private:
     std::uint64_t activityAt_ = 0;  // performance counter
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     std::deque<WheelStep> wheel_;
+    WheelAxis wheelX_, wheelY_;
     bool wheelAsked_ = false;
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
@@ -376,13 +377,14 @@ void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
     lastPumpMs_ = SDL_GetTicks64();
 }
 
-// Each notch (or the integer part SDL reports) is one step; a run of
-// steps beyond a few is dropped, as a keyboard buffer drops keys.
+// Each notch is one step, and a touchpad's fractions of one add up to
+// steps; a run of steps beyond a few is dropped, as a keyboard buffer drops
+// keys.
 void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
     constexpr std::size_t kWheelBuffer = 4;
-    const int flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-    int dx = e.x * flip;
-    int dy = e.y * flip;
+    const double flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    double dx = e.preciseX * flip;
+    double dy = e.preciseY * flip;
     if (dy != 0 && (SDL_GetModState() & KMOD_SHIFT) != 0) {
         dx = -dy;  // Shift turns the wheel sideways: up is left
         dy = 0;
@@ -390,8 +392,8 @@ void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
     const auto add = [this](int n, WheelStep positive, WheelStep negative) {
         for (int i = 0; i < std::abs(n) && wheel_.size() < kWheelBuffer; ++i) wheel_.push_back(n > 0 ? positive : negative);
     };
-    add(dy, WheelStep::Up, WheelStep::Down);
-    add(dx, WheelStep::Right, WheelStep::Left);
+    add(wheelY_.Add(dy), WheelStep::Up, WheelStep::Down);
+    add(wheelX_.Add(dx), WheelStep::Right, WheelStep::Left);
 }
 
 void SdlHost::toggleFullScreen() {

@@ -1,6 +1,7 @@
 #include "surface/window_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -188,6 +189,18 @@ RowRange ChangedRows(std::span<const std::uint8_t> before, std::span<const std::
     int last = rows - 1;
     while (last > first && !rowDiffers(last)) --last;
     return {first, last};
+}
+
+int WheelAxis::Add(double notches) {
+    // Tenths added up fall a hair short of a whole notch.
+    constexpr double kSlack = 1e-6;
+    if (notches == 0 || !std::isfinite(notches)) return 0;
+    if ((notches > 0) != (pending_ > 0)) pending_ = 0;
+    pending_ += notches;
+    const double whole = std::trunc(pending_ + (pending_ > 0 ? kSlack : -kSlack));
+    pending_ -= whole;
+    if (std::abs(pending_) < kSlack) pending_ = 0;
+    return static_cast<int>(whole);
 }
 
 }  // namespace vh

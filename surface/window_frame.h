@@ -59,4 +59,16 @@ struct RowRange {
 };
 RowRange ChangedRows(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after, int width);
 
+// One axis of the wheel: its movements, in notches and fractions of one
+// (a touchpad's small ones), added up into whole steps. A movement the other
+// way starts afresh, so that turning back answers at once.
+class WheelAxis {
+public:
+    // The whole steps the movement completes, signed as it is.
+    int Add(double notches);
+
+private:
+    double pending_ = 0;
+};
+
 }  // namespace vh

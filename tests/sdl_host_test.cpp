@@ -3,7 +3,9 @@
 // indices to window pixels, and the speaker's square waves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "surface/square_wave.h"
@@ -170,6 +172,32 @@ TEST(ChangedRows, FindsTheBandOfRowsThatDiffer) {
     const vh::RowRange all = vh::ChangedRows(before, bigger, kW);
     EXPECT_EQ(all.first, 0);
     EXPECT_EQ(all.last, kH + 1);
+}
+
+TEST(WheelAxis, AddsFractionsOfANotchUpToWholeSteps) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> moves;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {"notches of a mouse wheel", {1, 1, -1, 3}, {1, 1, -1, 3}},
+        {"quarters", {0.25, 0.25, 0.25, 0.25, 0.25}, {0, 0, 0, 1, 0}},
+        {"tenths make a whole notch", {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"what is left over counts", {0.7, 0.7, 0.7}, {0, 1, 1}},
+        {"turning back starts afresh", {0.9, -0.3, -0.8}, {0, 0, -1}},
+        {"a move on the other axis is no turn", {0.6, 0, 0.6}, {0, 0, 1}},
+        {"one move of several notches", {-2.5, -0.5}, {-2, -1}},
+        {"what SDL should never send", {kInfinity, 0.5, std::nan(""), 0.5}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vh::WheelAxis axis;
+        std::vector<int> steps;
+        for (const double m : c.moves) steps.push_back(axis.Add(m));
+        EXPECT_EQ(steps, c.steps);
+    }
 }
 
 int SignChanges(const std::vector<std::int16_t>& s) {

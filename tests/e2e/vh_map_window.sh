@@ -16,8 +16,8 @@
 #          again through "Load Game"; the Help menu opened with Alt and the
 #          cursor keys, and an Alt pressed in the Game menu forgotten when it
 #          closes; the window's title names the game whose title box shows.
-#   run 4: the mouse wheel scrolls as the cursor keys do, and only in the
-#          main loop; the window's title names the game and the hex under
+#   run 4: the mouse wheel scrolls two rows or columns a notch, and only in
+#          the main loop; the window's title names the game and the hex under
 #          the pointer; a click on a hex in the Go To box goes there as typing
 #          its number does; under a window manager (openbox, when installed)
 #          F11 makes the window cover the screen, a click still hits the same
@@ -461,32 +461,53 @@ fi
 start_app
 press Return
 snap start4
-# The wheel over the map: down as the Down key, up back again; the
-# horizontal wheel (buttons 6 and 7) as Right and Left.
-wheel() {  # button
+# The wheel over the map: a notch moves the window two rows or columns (to
+# where Go To of a hex seven columns right and five rows down of its corner
+# puts it), five notches down go as far as the Down key; at the map's edge
+# the window stops.
+wheel() {  # button [notches]
     xdotool mousemove --window "$WID" $(win_xy 300 300)
     sleep 0.1
-    xdotool click "$1"
-    sleep 0.4
+    for _ in $(seq "${2:-1}"); do
+        xdotool click "$1"
+        sleep 0.4
+    done
+}
+goto_hex() {  # NNNN, through the Hex menu's Go To
+    click_cell 1 9
+    click_cell 2 11
+    typed "$1"
+    press Return
 }
 press Down
 snap keydown
 press Up
 wheel 5
 snap wheeldown
-check "the wheel down scrolls as the Down key does" same keydown wheeldown
-wheel 4
+goto_hex 2118
+snap goto2118
+check "a notch of the wheel down moves the window two rows" same wheeldown goto2118
+wheel 5 4
+snap wheeldown5
+check "five notches down go as far as the Down key" same keydown wheeldown5
+wheel 4 5
 snap wheelup
-check "the wheel up scrolls back" same start4 wheelup
+check "five notches up scroll back" same start4 wheelup
 press Left
 snap keyleft
 press Right
-wheel 6
+wheel 6 7
 snap wheelleft
-check "the horizontal wheel scrolls as the cursor keys do" same keyleft wheelleft
+check "the horizontal wheel (buttons 6 and 7) stops at the map's edge" same keyleft wheelleft
+press Right
 wheel 7
 snap wheelright
-check "and back" same start4 wheelright
+goto_hex 2316
+snap goto2316
+check "a notch of the horizontal wheel moves the window two columns" same wheelright goto2316
+wheel 6
+snap wheelback
+check "and back" same start4 wheelback
 press F2
 wheel 5
 press Escape
