@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,9 +164,55 @@ private:
     std::string keyName_;
 };
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X display and window of an SDL window, when it is on X11.
+struct X11Window {
+    Display* display = nullptr;
+    Window window = 0;
+};
+std::optional<X11Window> x11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The window that a running window manager names on the root window and on
+// itself (a manager that ended leaves the root's naming a window that is
+// gone); none, no manager that takes a request for the full screen.
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    const auto named = [&](Window on) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+            w = *reinterpret_cast<Window*>(data);
+        }
+        if (data) XFree(data);
+        return w;
+    };
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreXError);
+    const Window manager = named(DefaultRootWindow(display));
+    const bool runs = manager != 0 && named(manager) == manager;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return runs;
+}
+#endif
+
 class SdlHost final : public Host {
 public:
-    SdlHost(SDL_Window* window, SdlHostOptions options) : window_(window), options_(std::move(options)) {}
+    SdlHost(SDL_Window* window, SdlHostOptions options, SDL_Rect windowed)
+        : window_(window), options_(std::move(options)), windowed_(windowed) {}
     ~SdlHost() override;
 
     void Present(const Surface& screen) override;
@@ -195,11 +242,13 @@ private:
     void markActivity();
     void wheel(const SDL_MouseWheelEvent& e);
     void toggleFullScreen();
+    void coverByHand(bool full);
     void draw(const Surface& screen);
     void saveSnapshot();
 
     SDL_Window* window_;
     SdlHostOptions options_;
+    SDL_Rect windowed_;  // where the window goes back to from the full screen
     bool shown_ = false;
 
     // The frame as last shown, for change detection and snapshots.
@@ -398,7 +447,12 @@ void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
 
 void SdlHost::toggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect windowed{};
+    SDL_GetWindowPosition(window_, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window_, &windowed.w, &windowed.h);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (!full) windowed_ = windowed;
+    coverByHand(!full);
     redrawWhole_ = true;
     WindowSettings settings = ReadWindowSettings(options_.settingsDir);
     settings.fullScreen = !full;
@@ -407,10 +461,31 @@ void SdlHost::toggleFullScreen() {
     }
 }
 
+// SDL asks the window manager for the full screen; with none that answers
+// (an X server of its own, a kiosk), the window is laid over the display,
+// and back to where it was, by hand.
+void SdlHost::coverByHand(bool full) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const auto x = x11Window(window_);
+    if (!x || windowManagerRuns(x->display)) return;
+    SDL_Rect to = windowed_;
+    if (full && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &to) != 0) return;
+    if (to.w <= 0 || to.h <= 0) return;
+    XMoveResizeWindow(x->display, x->window, to.x, to.y, static_cast<unsigned>(to.w), static_cast<unsigned>(to.h));
+    if (full) XRaiseWindow(x->display, x->window);
+    XFlush(x->display);
+#else
+    (void)full;
+#endif
+}
+
 void SdlHost::Present(const Surface& screen) {
     drain();
     if (!shown_) {
         SDL_ShowWindow(window_);
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
+            coverByHand(true);
+        }
         shown_ = true;
         redrawWhole_ = true;
         int x = 0, y = 0;
@@ -659,8 +734,9 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (ReadWindowSettings(options.settingsDir).fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kScreenWidth * scale, kScreenHeight * scale, flags);
+    SDL_Rect windowed{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    SDL_Window* window =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed.w, windowed.h, flags);
     if (!window) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -678,7 +754,13 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         }
     }
     SDL_StartTextInput();
-    return std::make_unique<SdlHost>(window, options);
+    // Where a window that opens on the full screen goes back to, as SDL
+    // would have placed it.
+    if (SDL_Rect display{}; SDL_GetDisplayBounds(0, &display) == 0) {
+        windowed.x = display.x + (display.w - windowed.w) / 2;
+        windowed.y = display.y + (display.h - windowed.h) / 2;
+    }
+    return std::make_unique<SdlHost>(window, options, windowed);
 }
 
 void ShowFailureBox(const std::string& text) {

@@ -15,7 +15,10 @@
 #          the base data chosen through the Game menu, then the game loaded
 #          again through "Load Game"; the Help menu opened with Alt and the
 #          cursor keys, and an Alt pressed in the Game menu forgotten when it
-#          closes; the window's title names the game whose title box shows.
+#          closes; the window's title names the game whose title box shows;
+#          F11 with no window manager covers the screen.
+#   run 3b: that full screen comes back at start, and F11 puts the window
+#          back where it opens.
 #   run 4: the mouse wheel scrolls two rows or columns a notch, and only in
 #          the main loop; the window's title names the game and the hex under
 #          the pointer; a click on a hex in the Go To box goes there as typing
@@ -217,6 +220,11 @@ params_are() { [ -f "$GAME/MParams.Dat" ] && [ "$(words "$GAME/MParams.Dat")" ==
 unchanged() { cmp -s "$WORK/$1" "$GAME/$1"; }
 files_are() { [ "$(cd "$GAME" && ls | tr '\n' ' ')" == "$1" ]; }
 
+# The window's size and place on the screen: WxH+X+Y.
+placed() {
+    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h "+" x "+" y }'
+}
 # The window's title as the window manager reads it, in UTF-8.
 window_title() { xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'; }
 
@@ -439,6 +447,14 @@ press Escape
 snap altforgotten
 check "an Alt pressed in the Game menu is forgotten when it closes" same helpclosed altforgotten
 
+# With no window manager to ask, F11 lays the window over the screen itself.
+press F11
+sleep 0.5
+check "F11 with no window manager covers the screen ($(placed))" [ "$(placed)" == "1280x1024+0+0" ]
+measure_window
+snap fullnowm
+check "the full screen shows the same screen" same altforgotten fullnowm
+
 press F10
 check "F10 ends the third run" wait_exit
 check "F10 keeps game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
@@ -447,6 +463,17 @@ check "the game directory holds the data files, the new game, its history and th
     files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat history "
 check "the history holds one version of game 7, kept before the run's first change" \
     [ "$(cd "$GAME/history" && ls -R | tr '\n' ' ')" == ".: 1650.007  ./1650.007: 0001.dat 0001.txt " ]
+
+echo "== run 3b: the full screen again at start, with no window manager"
+start_app
+check "the next start covers the screen ($(placed))" [ "$(placed)" == "1280x1024+0+0" ]
+press Return
+press F11
+sleep 0.5
+check "F11 gives the window where it opens ($(placed))" [ "$(placed)" == "1280x960+0+32" ]
+check "the window is remembered" grep -qx 'full-screen=no' "$XDG_CONFIG_HOME/varnholt/vh_map.conf"
+press F10
+check "F10 ends run 3b" wait_exit
 
 # ---------------------------------------------------------------- run 4
 echo "== run 4: the wheel, the title, picking a hex, full screen"
