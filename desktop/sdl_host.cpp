@@ -529,16 +529,19 @@ void SdlHost::draw(const Surface& screen) {
     const int bpp = target->format->BytesPerPixel;
     SDL_Surface* canvas = target;
     Viewport at = viewport_;
-    // A window manager may ignore the minimum size and leave the window
-    // smaller than the screen: then too the frame goes through a staging
-    // surface, and SDL's blit clips it to the window.
-    const bool fits = viewport_.x + width * scale <= target->w && viewport_.y + height * scale <= target->h;
+    // A window smaller than the screen (on a small display, or where a
+    // window manager ignores the minimum size) shows it shrunk: the frame
+    // goes through a staging surface at scale 1, which SDL scales down.
+    const bool shrunk = viewport_.Shrunk(width, height);
+    const bool fits =
+        !shrunk && viewport_.x + width * scale <= target->w && viewport_.y + height * scale <= target->h;
     if ((bpp != 4 && bpp != 2) || !fits) {
         // An unusual window format: convert into 32 bits and let SDL blit.
         if (!staging_ || staging_->w != width * scale || staging_->h != height * scale) {
             if (staging_) SDL_FreeSurface(staging_);
             staging_ = SDL_CreateRGBSurfaceWithFormat(0, width * scale, height * scale, 32, SDL_PIXELFORMAT_XRGB8888);
             if (!staging_) return;
+            rows = RowRange{0, height - 1};
         }
         canvas = staging_;
         at = Viewport{0, 0, scale};
@@ -565,7 +568,16 @@ void SdlHost::draw(const Surface& screen) {
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 
     SDL_Rect band{viewport_.x, viewport_.y + rows.first * scale, width * scale, (rows.last - rows.first + 1) * scale};
-    if (canvas == staging_) {
+    if (shrunk) {
+        // Each window pixel a blend of the screen pixels it covers, so that
+        // lines one pixel thin stay visible; a nearest pixel where SDL cannot.
+        band = SDL_Rect{viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+        if (staging_->format->format != target->format->format ||
+            SDL_SoftStretchLinear(staging_, nullptr, target, &band) != 0) {
+            SDL_Rect to = band;
+            SDL_BlitScaled(staging_, nullptr, target, &to);
+        }
+    } else if (canvas == staging_) {
         SDL_Rect from{0, rows.first * scale, band.w, band.h};
         SDL_BlitSurface(staging_, &from, target, &band);
     }
@@ -726,15 +738,18 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    int scale = options.scale;
-    if (scale <= 0) {
+    SDL_Rect windowed{0, 0, kScreenWidth * std::max(options.scale, 1), kScreenHeight * std::max(options.scale, 1)};
+    if (options.scale <= 0) {
         SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-        scale = LargestScale(usable.w, usable.h - kTitleBarAllowance, kScreenWidth, kScreenHeight);
+        // The largest whole scale that fits the desktop; on a desktop
+        // smaller than the screen, the screen shrunk to fit it.
+        const Viewport fitted = FitScreen(usable.w, usable.h - kTitleBarAllowance, kScreenWidth, kScreenHeight);
+        windowed.w = fitted.width;
+        windowed.h = fitted.height;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (ReadWindowSettings(options.settingsDir).fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Rect windowed{0, 0, kScreenWidth * scale, kScreenHeight * scale};
     SDL_Window* window =
         SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed.w, windowed.h, flags);
     if (!window) {
@@ -742,7 +757,7 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    SDL_SetWindowMinimumSize(window, std::min(windowed.w, kScreenWidth), std::min(windowed.h, kScreenHeight));
     if (options.iconSize > 0 &&
         options.iconPixels.size() == static_cast<std::size_t>(options.iconSize) * options.iconSize) {
         // SDL only reads the pixels; the surface does not outlive the call.

@@ -25,6 +25,9 @@
 #          its number does; under a window manager (openbox, when installed)
 #          F11 makes the window cover the screen, a click still hits the same
 #          hex, and the choice is remembered.
+#   run 5: on a display smaller than the screen the window opens whole,
+#          the screen shrunk to fit it, and clicks find their cells; so too on
+#          the full screen.
 #
 #   vh_map_window.sh BUILD_DIR SOURCE_DIR
 # Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
@@ -57,10 +60,12 @@ mkdir -p "$GAME" "$SHOTS"
 XVFB_PID=""
 APP_PID=""
 WM_PID=""
+SMALL_XVFB_PID=""
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$SMALL_XVFB_PID" ] && kill "$SMALL_XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     if [ -n "${VH_E2E_KEEP:-}" ]; then
         mkdir -p "$VH_E2E_KEEP" && cp "$SHOTS"/*.png "$VH_E2E_KEEP"/ 2>/dev/null
@@ -102,6 +107,8 @@ cp "$GAME/Map.Dat" "$GAME/1650.000" "$GAME/2950.000" "$WORK/"
 
 WID=""
 SCALE=1
+SHOWN_W=640
+SHOWN_H=480
 OFFX=0
 OFFY=0
 
@@ -126,7 +133,9 @@ start_app() {
     sleep 0.5
 }
 
-# The screen is scaled by the largest integer that fits and centred.
+# The screen is scaled by the largest integer that fits and centred; in a
+# window smaller than it, shrunk to fit with its shape kept. SHOWN_W x
+# SHOWN_H is its size in the window.
 measure_window() {
     local geometry w h
     geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
@@ -134,8 +143,19 @@ measure_window() {
     h=${geometry#*x}
     SCALE=$((w / 640 < h / 480 ? w / 640 : h / 480))
     [ "$SCALE" -ge 1 ] || SCALE=1
-    OFFX=$(((w - 640 * SCALE) / 2))
-    OFFY=$(((h - 480 * SCALE) / 2))
+    SHOWN_W=$((640 * SCALE))
+    SHOWN_H=$((480 * SCALE))
+    if [ "$w" -lt 640 ] || [ "$h" -lt 480 ]; then
+        if [ $((w * 480)) -le $((h * 640)) ]; then
+            SHOWN_W=$w
+            SHOWN_H=$((w * 480 / 640))
+        else
+            SHOWN_H=$h
+            SHOWN_W=$((h * 640 / 480))
+        fi
+    fi
+    OFFX=$(((w - SHOWN_W) / 2))
+    OFFY=$(((h - SHOWN_H) / 2))
 }
 
 # Waits (at most 10 s) for vh_map to end; its exit status in APP_STATUS.
@@ -158,8 +178,9 @@ wait_exit() {
     [ "$APP_STATUS" -eq 0 ]
 }
 
-# Screen pixel (x, y) of the 640 x 480 screen to window coordinates.
-win_xy() { echo $((OFFX + $1 * SCALE + SCALE / 2)) $((OFFY + $2 * SCALE + SCALE / 2)); }
+# Screen pixel (x, y) of the 640 x 480 screen to window coordinates: the
+# window pixel under the screen pixel's centre.
+win_xy() { echo $((OFFX + (2 * $1 + 1) * SHOWN_W / 1280)) $((OFFY + (2 * $2 + 1) * SHOWN_H / 960)); }
 # A click as a hand makes it: the button is held for a moment.
 click_at() {  # x y [button]
     xdotool mousemove --window "$WID" $(win_xy "$1" "$2")
@@ -603,6 +624,43 @@ else
 fi
 press F10
 check "F10 ends the last run" wait_exit
+
+# ---------------------------------------------------------------- run 5
+echo "== run 5: a display smaller than the screen"
+[ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
+WM_PID=""
+Xvfb -displayfd 3 -screen 0 600x400x24 -nolisten tcp 3>"$WORK/small-display" >"$WORK/small-xvfb.log" 2>&1 &
+SMALL_XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/small-display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$WORK/small-display")"
+export XDG_CONFIG_HOME="$WORK/small-config"
+GAME="$WORK/small-game"
+mkdir -p "$GAME"
+cp "$WORK/Map.Dat" "$WORK/1650.000" "$WORK/2950.000" "$GAME/"
+start_app
+check "on a 600x400 display the window opens on the screen, menu bar and all ($(placed))" \
+    awk -v p="$(placed)" 'BEGIN { split(p, a, /[x+]/); exit !(a[3] >= 0 && a[4] >= 0 && a[1] + a[3] <= 600 && a[2] + a[4] <= 400) }'
+press Return
+snap smallmap
+check "the screen itself is the same, pixel for pixel" \
+    [ "$(px diff "$SHOTS/smallmap.png" "$SOURCE_DIR/docs/map-window.png")" == "none" ]
+click_cell 1 2
+snap smallmenu
+check "a click on the shrunk Game title opens the Game menu" differs_within smallmap smallmenu 0 0 120 100
+press Escape
+press F11
+sleep 0.5
+measure_window
+check "F11 covers the small display ($(placed))" [ "$(placed)" == "600x400+0+0" ]
+click_cell 1 2
+snap smallfullmenu
+check "on the shrunk full screen too" same smallmenu smallfullmenu
+press Escape
+press F10
+check "F10 ends the run on the small display" wait_exit
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; vh_map said:"
