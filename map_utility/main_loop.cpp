@@ -79,6 +79,7 @@ constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
+// The map window at another origin, redrawn unless it is where it was.
 void moveWindow(MapState& s, const MapWindow& moved) {
     if (moved == s.Window()) return;
     s.ViewLeftColumn = moved.LeftColumn();
