@@ -179,9 +179,10 @@ std::optional<X11Window> x11Window(SDL_Window* window) {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The window that a running window manager names on the root window and on
-// itself (a manager that ended leaves the root's naming a window that is
-// gone); none, no manager that takes a request for the full screen.
+// Whether a window manager runs that takes a request for the full screen:
+// such a manager names a window of its own on the root window, and that
+// window names itself (one that ended may leave the root naming a window
+// that is gone).
 bool windowManagerRuns(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
