@@ -351,7 +351,12 @@ mouse 320 240 0 0" xdotool mousemove --window "$WID" 245 183 click 1
 mouse 320 240 0 0" xdotool mousemove --window "$WID" 299 200 click 1
     expect "the probe ends" "key 113 0
 bye" xdotool key q
-    wait "$PROBE_PID"
+    for _ in $(seq 50); do
+        kill -0 "$PROBE_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$PROBE_PID" 2>/dev/null
+    wait "$PROBE_PID" 2>/dev/null
 else
     fail "the probe did not start on the small display: $(cat "$WORK/small.out")"
 fi
