@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     options.iconPixels = vh::AppIconPixels(vh::kAppIconSize);
     auto host = vh::CreateSdlHost(error, options);
     if (!host) {
-        std::cerr << "vh_map: cannot open a window: " << error << "\n";
+        std::cerr << "vh_map: " << error << "\n";
         return 1;
     }
     return vh::RunMapUtility(*host, ".", std::cout, std::cerr);

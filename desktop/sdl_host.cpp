@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,9 +164,56 @@ private:
     std::string keyName_;
 };
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X display and window of an SDL window, when it is on X11.
+struct X11Window {
+    Display* display = nullptr;
+    Window window = 0;
+};
+std::optional<X11Window> x11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether a window manager runs that takes a request for the full screen:
+// such a manager names a window of its own on the root window, and that
+// window names itself (one that ended may leave the root naming a window
+// that is gone).
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    const auto named = [&](Window on) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
+            w = *reinterpret_cast<Window*>(data);
+        }
+        if (data) XFree(data);
+        return w;
+    };
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreXError);
+    const Window manager = named(DefaultRootWindow(display));
+    const bool runs = manager != 0 && named(manager) == manager;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return runs;
+}
+#endif
+
 class SdlHost final : public Host {
 public:
-    SdlHost(SDL_Window* window, SdlHostOptions options) : window_(window), options_(std::move(options)) {}
+    SdlHost(SDL_Window* window, SdlHostOptions options, SDL_Rect windowed)
+        : window_(window), options_(std::move(options)), windowed_(windowed) {}
     ~SdlHost() override;
 
     void Present(const Surface& screen) override;
@@ -195,11 +243,13 @@ private:
     void markActivity();
     void wheel(const SDL_MouseWheelEvent& e);
     void toggleFullScreen();
+    void coverByHand(bool full);
     void draw(const Surface& screen);
     void saveSnapshot();
 
     SDL_Window* window_;
     SdlHostOptions options_;
+    SDL_Rect windowed_;  // where the window goes back to from the full screen
     bool shown_ = false;
 
     // The frame as last shown, for change detection and snapshots.
@@ -228,6 +278,7 @@ private:
     std::uint64_t activityAt_ = 0;  // performance counter
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     std::deque<WheelStep> wheel_;
+    WheelAxis wheelX_, wheelY_;
     bool wheelAsked_ = false;
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
@@ -376,13 +427,14 @@ void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
     lastPumpMs_ = SDL_GetTicks64();
 }
 
-// Each notch (or the integer part SDL reports) is one step; a run of
-// steps beyond a few is dropped, as a keyboard buffer drops keys.
+// Each notch is one step, and a touchpad's fractions of one add up to
+// steps; a run of steps beyond a few is dropped, as a keyboard buffer drops
+// keys.
 void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
     constexpr std::size_t kWheelBuffer = 4;
-    const int flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-    int dx = e.x * flip;
-    int dy = e.y * flip;
+    const double flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    double dx = e.preciseX * flip;
+    double dy = e.preciseY * flip;
     if (dy != 0 && (SDL_GetModState() & KMOD_SHIFT) != 0) {
         dx = -dy;  // Shift turns the wheel sideways: up is left
         dy = 0;
@@ -390,13 +442,18 @@ void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
     const auto add = [this](int n, WheelStep positive, WheelStep negative) {
         for (int i = 0; i < std::abs(n) && wheel_.size() < kWheelBuffer; ++i) wheel_.push_back(n > 0 ? positive : negative);
     };
-    add(dy, WheelStep::Up, WheelStep::Down);
-    add(dx, WheelStep::Right, WheelStep::Left);
+    add(wheelY_.Add(dy), WheelStep::Up, WheelStep::Down);
+    add(wheelX_.Add(dx), WheelStep::Right, WheelStep::Left);
 }
 
 void SdlHost::toggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect windowed{};
+    SDL_GetWindowPosition(window_, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window_, &windowed.w, &windowed.h);
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (!full) windowed_ = windowed;
+    coverByHand(!full);
     redrawWhole_ = true;
     WindowSettings settings = ReadWindowSettings(options_.settingsDir);
     settings.fullScreen = !full;
@@ -405,10 +462,31 @@ void SdlHost::toggleFullScreen() {
     }
 }
 
+// SDL asks the window manager for the full screen; with none that answers
+// (an X server of its own, a kiosk), the window is laid over the display,
+// and back to where it was, by hand.
+void SdlHost::coverByHand(bool full) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const auto x = x11Window(window_);
+    if (!x || windowManagerRuns(x->display)) return;
+    SDL_Rect to = windowed_;
+    if (full && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &to) != 0) return;
+    if (to.w <= 0 || to.h <= 0) return;
+    XMoveResizeWindow(x->display, x->window, to.x, to.y, static_cast<unsigned>(to.w), static_cast<unsigned>(to.h));
+    if (full) XRaiseWindow(x->display, x->window);
+    XFlush(x->display);
+#else
+    (void)full;
+#endif
+}
+
 void SdlHost::Present(const Surface& screen) {
     drain();
     if (!shown_) {
         SDL_ShowWindow(window_);
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
+            coverByHand(true);
+        }
         shown_ = true;
         redrawWhole_ = true;
         int x = 0, y = 0;
@@ -452,16 +530,19 @@ void SdlHost::draw(const Surface& screen) {
     const int bpp = target->format->BytesPerPixel;
     SDL_Surface* canvas = target;
     Viewport at = viewport_;
-    // A window manager may ignore the minimum size and leave the window
-    // smaller than the screen: then too the frame goes through a staging
-    // surface, and SDL's blit clips it to the window.
-    const bool fits = viewport_.x + width * scale <= target->w && viewport_.y + height * scale <= target->h;
+    // A window smaller than the screen (on a small display, or where a
+    // window manager ignores the minimum size) shows it shrunk: the frame
+    // goes through a staging surface at scale 1, which SDL scales down.
+    const bool shrunk = viewport_.Shrunk(width, height);
+    const bool fits =
+        !shrunk && viewport_.x + width * scale <= target->w && viewport_.y + height * scale <= target->h;
     if ((bpp != 4 && bpp != 2) || !fits) {
         // An unusual window format: convert into 32 bits and let SDL blit.
         if (!staging_ || staging_->w != width * scale || staging_->h != height * scale) {
             if (staging_) SDL_FreeSurface(staging_);
             staging_ = SDL_CreateRGBSurfaceWithFormat(0, width * scale, height * scale, 32, SDL_PIXELFORMAT_XRGB8888);
             if (!staging_) return;
+            rows = RowRange{0, height - 1};
         }
         canvas = staging_;
         at = Viewport{0, 0, scale};
@@ -488,7 +569,16 @@ void SdlHost::draw(const Surface& screen) {
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 
     SDL_Rect band{viewport_.x, viewport_.y + rows.first * scale, width * scale, (rows.last - rows.first + 1) * scale};
-    if (canvas == staging_) {
+    if (shrunk) {
+        // Each window pixel a blend of the screen pixels it covers, so that
+        // lines one pixel thin stay visible; a nearest pixel where SDL cannot.
+        band = SDL_Rect{viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+        if (staging_->format->format != target->format->format ||
+            SDL_SoftStretchLinear(staging_, nullptr, target, &band) != 0) {
+            SDL_Rect to = band;
+            SDL_BlitScaled(staging_, nullptr, target, &to);
+        }
+    } else if (canvas == staging_) {
         SDL_Rect from{0, rows.first * scale, band.w, band.h};
         SDL_BlitSurface(staging_, &from, target, &band);
     }
@@ -616,14 +706,23 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
     };
     const bool driverChosen = set("SDL_VIDEODRIVER");
     if (!driverChosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
-        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
+    // The display asked for, by the names the variables give it.
+    std::string displayName;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!set(name)) continue;
+        if (!displayName.empty()) displayName += " or ";
+        displayName += std::getenv(name);
+    }
+    const std::string cannotOpen =
+        displayName.empty() ? std::string("cannot open a display") : "cannot open the display " + displayName;
     // The window's class, which the desktop entry's StartupWMClass names.
     setenv("SDL_VIDEO_X11_WMCLASS", "varnholt-map", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "varnholt-map", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display could be opened (") + SDL_GetError() + ")";
+        error = cannotOpen + " (" + SDL_GetError() + ")";
         return nullptr;
     }
     // Without a display SDL falls back to drivers that draw nowhere; a window
@@ -632,7 +731,7 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         !driverChosen && chosen != nullptr &&
         (std::string_view(chosen) == "offscreen" || std::string_view(chosen) == "dummy")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        error = "no display could be opened";
+        error = cannotOpen + " (no display server answers there)";
         return nullptr;
     }
     // On X11 the window's own frame buffer is the cheapest exact way to the
@@ -640,22 +739,26 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    int scale = options.scale;
-    if (scale <= 0) {
+    SDL_Rect windowed{0, 0, kScreenWidth * std::max(options.scale, 1), kScreenHeight * std::max(options.scale, 1)};
+    if (options.scale <= 0) {
         SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-        scale = LargestScale(usable.w, usable.h - kTitleBarAllowance, kScreenWidth, kScreenHeight);
+        // The largest whole scale that fits the desktop; on a desktop
+        // smaller than the screen, the screen shrunk to fit it.
+        const Viewport fitted = FitScreen(usable.w, usable.h - kTitleBarAllowance, kScreenWidth, kScreenHeight);
+        windowed.w = fitted.width;
+        windowed.h = fitted.height;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (ReadWindowSettings(options.settingsDir).fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kScreenWidth * scale, kScreenHeight * scale, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed.w, windowed.h, flags);
     if (!window) {
-        error = std::string("no window could be opened (") + SDL_GetError() + ")";
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    SDL_SetWindowMinimumSize(window, std::min(windowed.w, kScreenWidth), std::min(windowed.h, kScreenHeight));
     if (options.iconSize > 0 &&
         options.iconPixels.size() == static_cast<std::size_t>(options.iconSize) * options.iconSize) {
         // SDL only reads the pixels; the surface does not outlive the call.
@@ -667,7 +770,13 @@ std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& op
         }
     }
     SDL_StartTextInput();
-    return std::make_unique<SdlHost>(window, options);
+    // Where a window that opens on the full screen goes back to, as SDL
+    // would have placed it.
+    if (SDL_Rect display{}; SDL_GetDisplayBounds(0, &display) == 0) {
+        windowed.x = display.x + (display.w - windowed.w) / 2;
+        windowed.y = display.y + (display.h - windowed.h) / 2;
+    }
+    return std::make_unique<SdlHost>(window, options, windowed);
 }
 
 void ShowFailureBox(const std::string& text) {

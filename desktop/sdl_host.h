@@ -28,7 +28,7 @@ struct SdlHostOptions {
 };
 
 // The window host, or nullptr with a message in `error` when no display can
-// be opened. The window stays hidden until the first Present.
+// be opened ("cannot open the display :1 (...)", naming what failed). The window stays hidden until the first Present.
 std::unique_ptr<Host> CreateSdlHost(std::string& error, const SdlHostOptions& options = {});
 
 // Shows a start-up failure in a message box of the desktop, for a program

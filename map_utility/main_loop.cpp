@@ -79,27 +79,43 @@ constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
-// The wheel scrolls as the cursor keys do.
-int wheelKeyCode(std::optional<WheelStep> step) {
-    if (!step) return 0;
-    switch (*step) {
-        case WheelStep::Up: return kKeyUp;
-        case WheelStep::Down: return kKeyDown;
-        case WheelStep::Left: return kKeyLeft;
-        case WheelStep::Right: return kKeyRight;
-    }
-    return 0;
+// The map window at another origin, redrawn unless it is where it was.
+void moveWindow(MapState& s, const MapWindow& moved) {
+    if (moved == s.Window()) return;
+    s.ViewLeftColumn = moved.LeftColumn();
+    s.ViewTopRow = moved.TopRow();
+    RedrawMap(s);
 }
 
-// A scroll arrow, the cursor key or the wheel step for it: the window one
-// step on, redrawn unless it stood at the map's edge already.
-void scrollMap(MapState& s, ScrollDirection direction) {
+// A scroll arrow or the cursor key for it: the window one step on, redrawn
+// unless it stood at the map's edge already.
+void scrollMap(MapState& s, ScrollDirection direction) { moveWindow(s, s.Window().Scroll(direction)); }
+
+// A step of the wheel moves the window by two rows or two columns (two rows
+// keep the rows' stagger), so that a run of steps glides over the map where
+// a window's width at a time would fly to its edge.
+void wheelScroll(MapState& s, WheelStep step) {
+    constexpr int kHexesPerStep = 2;
     const MapWindow window = s.Window();
-    const MapWindow scrolled = window.Scroll(direction);
-    if (scrolled == window) return;
-    s.ViewLeftColumn = scrolled.LeftColumn();
-    s.ViewTopRow = scrolled.TopRow();
-    RedrawMap(s);
+    int left = window.LeftColumn();
+    int top = window.TopRow();
+    switch (step) {
+        case WheelStep::Up: top -= kHexesPerStep; break;
+        case WheelStep::Down: top += kHexesPerStep; break;
+        case WheelStep::Left: left -= kHexesPerStep; break;
+        case WheelStep::Right: left += kHexesPerStep; break;
+    }
+    s.input.MouseCursor(false);
+    moveWindow(s, MapWindow(left, top));
+    s.input.MouseCursor(true);
+}
+
+// The title box of the game made current, with the window's title naming
+// the game from the same moment (the pointer's hex comes back in the next
+// wait of the loop).
+void showNewGame(MapState& s) {
+    ShowPointerInCaption(s, 0, 0);
+    ShowTitleBox(s);
 }
 
 // The action of a menu-bar entry.
@@ -110,7 +126,7 @@ void runMenu(MapState& s, int menuId) {
                 // Undo reaches back only to the start of the current game.
                 s.Undo.Clear();
                 RedrawMap(s);
-                ShowTitleBox(s);
+                showNewGame(s);
             }
             break;
         }
@@ -291,7 +307,7 @@ void ShowPointerInCaption(MapState& s, int y, int x) { s.host.SetCaption(Pointer
 void MainLoop(MapState& s) {
     DrawMenuBar(s);
     RedrawMap(s);
-    ShowTitleBox(s);
+    showNewGame(s);
     ReportMissingGameFile(s);
     s.KeyMenuIndex = 1;
     s.ModelHexes.assign(451, 0);
@@ -312,7 +328,9 @@ void MainLoop(MapState& s) {
             key = s.input.ReadKeyCode();
             pointer = s.input.MouseStatus();
             ShowPointerInCaption(s, pointer.y, pointer.x);
-            if (!alt && key == 0 && !pointer.left && !pointer.right) key = wheelKeyCode(s.input.TakeWheel());
+            if (!alt && key == 0 && !pointer.left && !pointer.right) {
+                if (const auto step = s.input.TakeWheel()) wheelScroll(s, *step);
+            }
         } while (!pointer.left && !pointer.right && !alt && key == 0);
         if (pointer.left) clickKind = 1;
         if (pointer.right) clickKind = 2;  // both buttons count as right

@@ -48,8 +48,8 @@ private:
     int firstColumn_, firstRow_, lastColumn_, lastRow_, frameLeft_;
 };
 
-// The four scroll arrows of the menu bar, and the cursor keys and wheel
-// steps that stand for them.
+// The four scroll arrows of the menu bar, and the cursor keys that stand
+// for them.
 enum class ScrollDirection { Up, Down, Right, Left };
 
 class MapWindow {

@@ -1,6 +1,7 @@
 #include "surface/window_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -16,19 +17,33 @@ int LargestScale(int areaWidth, int areaHeight, int width, int height) {
 Viewport FitScreen(int windowWidth, int windowHeight, int width, int height) {
     Viewport v;
     v.scale = LargestScale(windowWidth, windowHeight, width, height);
-    v.x = std::max(0, (windowWidth - width * v.scale) / 2);
-    v.y = std::max(0, (windowHeight - height * v.scale) / 2);
+    v.width = width * v.scale;
+    v.height = height * v.scale;
+    if (windowWidth < width || windowHeight < height) {
+        // The side that runs short sets the size; the other keeps the shape.
+        const long long w = std::max(windowWidth, 1), h = std::max(windowHeight, 1);
+        if (w * height <= h * width) {
+            v.width = static_cast<int>(w);
+            v.height = static_cast<int>(std::max(1LL, w * height / width));
+        } else {
+            v.height = static_cast<int>(h);
+            v.width = static_cast<int>(std::max(1LL, h * width / height));
+        }
+    }
+    v.x = std::max(0, (windowWidth - v.width) / 2);
+    v.y = std::max(0, (windowHeight - v.height) / 2);
     return v;
 }
 
 ScreenPoint WindowToScreen(const Viewport& v, int windowX, int windowY, int width, int height) {
-    auto toScreen = [&](int w, int origin, int limit) {
-        const int d = w - origin;
-        // Floor division, so that a pixel left of the screen is not rounded onto it.
-        const int p = d >= 0 ? d / v.scale : -1;
-        return std::clamp(p, 0, limit - 1);
+    auto toScreen = [&](int w, int origin, int shown, int limit) {
+        const long long d = w - origin;
+        // The screen pixel under the window pixel's centre; floor division,
+        // so that a pixel left of the screen is not rounded onto it.
+        const long long p = d >= 0 && shown > 0 ? (2 * d + 1) * limit / (2LL * shown) : -1;
+        return static_cast<int>(std::clamp<long long>(p, 0, limit - 1));
     };
-    return {toScreen(windowX, v.x, width), toScreen(windowY, v.y, height)};
+    return {toScreen(windowX, v.x, v.width, width), toScreen(windowY, v.y, v.height, height)};
 }
 
 namespace {
@@ -188,6 +203,18 @@ RowRange ChangedRows(std::span<const std::uint8_t> before, std::span<const std::
     int last = rows - 1;
     while (last > first && !rowDiffers(last)) --last;
     return {first, last};
+}
+
+int WheelAxis::Add(double notches) {
+    // Tenths added up fall a hair short of a whole notch.
+    constexpr double kSlack = 1e-6;
+    if (notches == 0 || !std::isfinite(notches)) return 0;
+    if ((notches > 0) != (pending_ > 0)) pending_ = 0;
+    pending_ += notches;
+    const double whole = std::trunc(pending_ + (pending_ > 0 ? kSlack : -kSlack));
+    pending_ -= whole;
+    if (std::abs(pending_) < kSlack) pending_ = 0;
+    return static_cast<int>(whole);
 }
 
 }  // namespace vh

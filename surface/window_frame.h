@@ -10,12 +10,19 @@
 
 namespace vh {
 
-// Where the screen sits in a window: its top-left corner in window pixels
-// and the size of one screen pixel.
+// Where the screen sits in a window: its top-left corner in window pixels,
+// the size of one screen pixel, and the size it is shown at. In a window
+// smaller than the screen the screen is shrunk: drawn at scale 1, then shown
+// at a smaller width and height.
 struct Viewport {
     int x = 0;
     int y = 0;
     int scale = 1;
+    int width = 640;
+    int height = 480;
+    bool Shrunk(int screenWidth = 640, int screenHeight = 480) const {
+        return width < screenWidth * scale || height < screenHeight * scale;
+    }
     bool operator==(const Viewport&) const = default;
 };
 
@@ -23,8 +30,8 @@ struct Viewport {
 // fits into an area, e.g. the desktop for the first window size.
 int LargestScale(int areaWidth, int areaHeight, int width = 640, int height = 480);
 
-// The screen at the largest scale that fits the window, centred; a window
-// smaller than the screen shows it at scale 1 from the top-left corner.
+// The screen at the largest scale that fits the window, centred; in a
+// window smaller than the screen, shrunk to fit it with its shape kept.
 Viewport FitScreen(int windowWidth, int windowHeight, int width = 640, int height = 480);
 
 // A window position as a screen pixel, clamped to the screen, so that the
@@ -58,5 +65,17 @@ struct RowRange {
     bool Empty() const { return last < first; }
 };
 RowRange ChangedRows(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after, int width);
+
+// One axis of the wheel: its movements, in notches and fractions of one
+// (a touchpad's small ones), added up into whole steps. A movement the other
+// way starts afresh, so that turning back answers at once.
+class WheelAxis {
+public:
+    // The whole steps the movement completes, signed as it is.
+    int Add(double notches);
+
+private:
+    double pending_ = 0;
+};
 
 }  // namespace vh

@@ -31,23 +31,51 @@ LoopSetup MiddleOfTheMap(int gameId = 2000) {
 
 std::vector<ScriptStep> WheelSteps(WheelStep step) { return {Wheel(step), Idle(), Idle(), Idle()}; }
 
-TEST(DesktopInput, EachWheelStepScrollsAsItsCursorKey) {
+TEST(DesktopInput, EachWheelStepMovesTheWindowTwoRowsOrColumns) {
+    // The map after the steps is the map the loop draws at that window; at
+    // the map's edges the window stops as a stored origin does, and five
+    // steps down go as far as the Down key.
     struct Case {
-        WheelStep step;
-        Keystroke key;
+        const char* what;
+        int left, top;
+        std::vector<WheelStep> steps;
+        int wantLeft, wantTop;
     };
-    for (const Case c : {Case{WheelStep::Up, keys::kUp}, Case{WheelStep::Down, keys::kDown},
-                         Case{WheelStep::Left, keys::kLeft}, Case{WheelStep::Right, keys::kRight}}) {
-        SCOPED_TRACE(static_cast<int>(c.step));
-        LoopRig byKey(Script({DismissTitle(), MenuKeys({c.key})}), MiddleOfTheMap());
-        byKey.Run();
-        LoopRig byWheel(Script({DismissTitle(), WheelSteps(c.step)}), MiddleOfTheMap());
+    using enum WheelStep;
+    const Case cases[] = {
+        {"up", 14, 11, {Up}, 14, 9},
+        {"down", 14, 11, {Down}, 14, 13},
+        {"left", 14, 11, {Left}, 12, 11},
+        {"right", 14, 11, {Right}, 16, 11},
+        {"down and right twice", 14, 11, {Down, Right, Down, Right}, 18, 15},
+        {"five down, a Down key's way", 14, 11, {Down, Down, Down, Down, Down}, 14, 21},
+        {"up at the top", 14, 1, {Up}, 14, 1},
+        {"up to the top", 14, 2, {Up}, 14, 1},
+        {"right to the last column", 30, 11, {Right}, 31, 11},
+        {"down at the last row", 14, 29, {Down}, 14, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopSetup setup = MiddleOfTheMap();
+        setup.left = c.left;
+        setup.top = c.top;
+        std::vector<ScriptStep> script = DismissTitle();
+        for (const WheelStep step : c.steps) script = Script({script, WheelSteps(step)});
+        LoopRig byWheel(script, setup);
         byWheel.Run();
-        EXPECT_NE(byWheel.s.ViewLeftColumn * 100 + byWheel.s.ViewTopRow, 14 * 100 + 11);
-        EXPECT_EQ(byWheel.s.ViewLeftColumn, byKey.s.ViewLeftColumn);
-        EXPECT_EQ(byWheel.s.ViewTopRow, byKey.s.ViewTopRow);
-        EXPECT_EQ(byWheel.host.LastFrame(), byKey.host.LastFrame());
+        EXPECT_EQ(byWheel.s.ViewLeftColumn, c.wantLeft);
+        EXPECT_EQ(byWheel.s.ViewTopRow, c.wantTop);
+        setup.left = c.wantLeft;
+        setup.top = c.wantTop;
+        LoopRig there(Script({DismissTitle(), Idle()}), setup);
+        there.Run();
+        EXPECT_EQ(byWheel.host.LastFrame(), there.host.LastFrame());
     }
+    // The cursor keys still scroll by a window's width.
+    LoopRig byKey(Script({DismissTitle(), MenuKeys({keys::kDown, keys::kRight})}), MiddleOfTheMap());
+    byKey.Run();
+    EXPECT_EQ(byKey.s.ViewLeftColumn, 27);
+    EXPECT_EQ(byKey.s.ViewTopRow, 21);
 }
 
 TEST(DesktopInput, TheWheelDoesNothingOutsideTheMainLoop) {
@@ -86,6 +114,32 @@ TEST(DesktopInput, TheTitleNamesTheGameAndTheHexUnderThePointer) {
          }) {
         SCOPED_TRACE(c.caption);
         LoopRig rig(Script({DismissTitle(), MoveTo(c.x, c.y), Idle(), Idle()}), MiddleOfTheMap(c.gameId));
+        rig.Run();
+        EXPECT_EQ(rig.host.Caption(), c.caption);
+    }
+}
+
+TEST(DesktopInput, TheTitleNamesTheGameWhoseTitleBoxShows) {
+    // The opening title box, and the one of game 12 after Load Game (the
+    // Game menu, its third item, the 2950 scenario, the number): the script
+    // ends while the box waits.
+    const auto hex1712 = HexCentre(4, 2, 11);
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> steps;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"at start", Script({MoveTo(hex1712.x, hex1712.y), Idle()}), "Set-up Data, circa 2950"},
+        {"after Load Game",
+         Script({DismissTitle(), MoveTo(hex1712.x, hex1712.y), Idle(), HeldClickCell(1, 2, Button::Left, 5),
+                 HeldClickCell(3, 4), HeldClickCell(16, 35), Type("12"), Key(keys::kEnter), Idle()}),
+         "Game 12, circa 2950"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopRig rig(c.steps, MiddleOfTheMap());
+        rig.dir.CopyBundled("2950.000", "2950.012");
         rig.Run();
         EXPECT_EQ(rig.host.Caption(), c.caption);
     }

@@ -3,7 +3,9 @@
 // indices to window pixels, and the speaker's square waves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "surface/square_wave.h"
@@ -12,6 +14,9 @@
 namespace {
 
 using vh::Viewport;
+
+// The screen at a whole scale, its corner at (x, y).
+Viewport At(int x, int y, int scale) { return {x, y, scale, 640 * scale, 480 * scale}; }
 
 TEST(LargestScale, IsTheLargestWholeScaleThatFits) {
     struct Case {
@@ -33,13 +38,18 @@ TEST(FitScreen, CentresTheLargestScaleWithBlackBarsAround) {
         Viewport v;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 1}},       {1280, 960, {0, 0, 2}},     {1300, 1000, {10, 20, 2}},
-        {1920, 1080, {320, 60, 2}},  {700, 2000, {30, 760, 1}},  {1919, 1440, {319, 240, 2}},
-        {1921, 1441, {0, 0, 3}},     {600, 400, {0, 0, 1}},
+        {640, 480, At(0, 0, 1)},       {1280, 960, At(0, 0, 2)},     {1300, 1000, At(10, 20, 2)},
+        {1920, 1080, At(320, 60, 2)},  {700, 2000, At(30, 760, 1)},  {1919, 1440, At(319, 240, 2)},
+        {1921, 1441, At(0, 0, 3)},
+        // Smaller than the screen: shrunk to fit, its shape kept.
+        {600, 400, {33, 0, 1, 533, 400}}, {600, 2000, {0, 775, 1, 600, 450}}, {490, 368, {0, 0, 1, 490, 367}},
+        {640, 479, {1, 0, 1, 638, 479}},  {100, 70, {3, 0, 1, 93, 70}},        {0, 0, {0, 0, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
-        EXPECT_EQ(vh::FitScreen(c.w, c.h), c.v);
+        const Viewport v = vh::FitScreen(c.w, c.h);
+        EXPECT_EQ(v, c.v);
+        EXPECT_EQ(v.Shrunk(), c.w < 640 || c.h < 480);
     }
 }
 
@@ -49,16 +59,21 @@ TEST(WindowToScreen, GivesScreenPixelsWhateverTheScaleAndLetterbox) {
         int wx, wy;
         vh::ScreenPoint p;
     };
+    const Viewport shrunk{33, 0, 1, 533, 400};  // on a 600 x 400 screen
     const Case cases[] = {
-        {{0, 0, 1}, 0, 0, {0, 0}},          {{0, 0, 1}, 639, 479, {639, 479}},
-        {{0, 0, 2}, 201, 101, {100, 50}},   {{320, 60, 2}, 320, 60, {0, 0}},
-        {{320, 60, 2}, 321, 61, {0, 0}},    {{320, 60, 2}, 322, 62, {1, 1}},
-        {{320, 60, 2}, 1599, 1019, {639, 479}},
+        {At(0, 0, 1), 0, 0, {0, 0}},          {At(0, 0, 1), 639, 479, {639, 479}},
+        {At(0, 0, 2), 201, 101, {100, 50}},   {At(320, 60, 2), 320, 60, {0, 0}},
+        {At(320, 60, 2), 321, 61, {0, 0}},    {At(320, 60, 2), 322, 62, {1, 1}},
+        {At(320, 60, 2), 1599, 1019, {639, 479}},
         // In the bars: the nearest edge of the screen.
-        {{320, 60, 2}, 0, 0, {0, 0}},       {{320, 60, 2}, 319, 500, {0, 220}},
-        {{320, 60, 2}, 1919, 1079, {639, 479}}, {{320, 60, 2}, 1600, 59, {639, 0}},
-        {{10, 20, 3}, 13, 23, {1, 1}},      {{10, 20, 3}, 12, 22, {0, 0}},
-        {{0, 0, 1}, -5, -1, {0, 0}},
+        {At(320, 60, 2), 0, 0, {0, 0}},       {At(320, 60, 2), 319, 500, {0, 220}},
+        {At(320, 60, 2), 1919, 1079, {639, 479}}, {At(320, 60, 2), 1600, 59, {639, 0}},
+        {At(10, 20, 3), 13, 23, {1, 1}},      {At(10, 20, 3), 12, 22, {0, 0}},
+        {At(0, 0, 1), -5, -1, {0, 0}},
+        // Shrunk: 533 window pixels to 640 screen pixels, 400 to 480.
+        {shrunk, 33, 0, {0, 0}},              {shrunk, 565, 399, {639, 479}},
+        {shrunk, 33 + 266, 200, {320, 240}},  {shrunk, 33 + 5, 5, {6, 6}},
+        {shrunk, 10, 200, {0, 240}},          {shrunk, 590, 200, {639, 240}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "scale " << c.v.scale << " at " << c.wx << "," << c.wy);
@@ -170,6 +185,32 @@ TEST(ChangedRows, FindsTheBandOfRowsThatDiffer) {
     const vh::RowRange all = vh::ChangedRows(before, bigger, kW);
     EXPECT_EQ(all.first, 0);
     EXPECT_EQ(all.last, kH + 1);
+}
+
+TEST(WheelAxis, AddsFractionsOfANotchUpToWholeSteps) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> moves;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {"notches of a mouse wheel", {1, 1, -1, 3}, {1, 1, -1, 3}},
+        {"quarters", {0.25, 0.25, 0.25, 0.25, 0.25}, {0, 0, 0, 1, 0}},
+        {"tenths make a whole notch", {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"what is left over counts", {0.7, 0.7, 0.7}, {0, 1, 1}},
+        {"turning back starts afresh", {0.9, -0.3, -0.8}, {0, 0, -1}},
+        {"a move on the other axis is no turn", {0.6, 0, 0.6}, {0, 0, 1}},
+        {"one move of several notches", {-2.5, -0.5}, {-2, -1}},
+        {"what SDL should never send", {kInfinity, 0.5, std::nan(""), 0.5}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vh::WheelAxis axis;
+        std::vector<int> steps;
+        for (const double m : c.moves) steps.push_back(axis.Add(m));
+        EXPECT_EQ(steps, c.steps);
+    }
 }
 
 int SignChanges(const std::vector<std::int16_t>& s) {

@@ -5,8 +5,9 @@
 # at 2x scale and after a resize, the middle button, the one-shot Alt, Print
 # Screen snapshots (pixels and numbering, the key never reaching the
 # program), the window's own pixels, the tones written by the disk audio
-# driver, closing the window, vh_map's message box for a start-up failure
-# and its message without a display.
+# driver, closing the window, the picture shrunk on a display smaller than
+# the screen, vh_map's message box for a start-up failure and its message
+# without a display.
 #
 #   sdl_host.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -28,10 +29,12 @@ WORK=$(mktemp -d)
 XVFB_PID=""
 PROBE_PID=""
 MAP_PID=""
+SMALL_XVFB_PID=""
 cleanup() {
     [ -n "$PROBE_PID" ] && kill "$PROBE_PID" 2>/dev/null
     [ -n "$MAP_PID" ] && kill "$MAP_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$SMALL_XVFB_PID" ] && kill "$SMALL_XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
@@ -306,6 +309,63 @@ else
 fi
 PROBE_PID=""
 
+# A display smaller than the screen (600 x 400): the window opens on it
+# whole, with the picture shrunk to fit, and so does the full screen; the
+# pointer still finds its screen pixels.
+Xvfb -displayfd 3 -screen 0 600x400x24 -nolisten tcp 3>"$WORK/small-display" >"$WORK/small-xvfb.log" 2>&1 &
+SMALL_XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/small-display" ] && break
+    sleep 0.1
+done
+LARGE_DISPLAY=$DISPLAY
+export DISPLAY=":$(head -n1 "$WORK/small-display")"
+LOG="$WORK/small.log"
+(cd "$WORK" && XDG_CONFIG_HOME="$WORK/small-config" SDL_AUDIODRIVER=dummy exec "$PROBE" run "$LOG" "$SNAPS") \
+    >"$WORK/small.out" 2>&1 &
+PROBE_PID=$!
+if wait_lines 1 && WID=$(timeout 20 xdotool search --sync --onlyvisible --pid "$PROBE_PID" --name "$TITLE" | head -n1); then
+    sleep 0.3
+    placed=$(xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h, x, y }')
+    read -r w h x y <<<"$placed"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 600 ] && [ $((y + h)) -le 400 ] &&
+        pass "on a 600x400 display the window opens on the screen (${w}x${h}+${x}+${y})" ||
+        fail "on a 600x400 display the window is ${w}x${h}+${x}+${y}"
+    "$PROBE" check-window "$WID" 0 && pass "the window shows the picture shrunk to fit" || fail "shrunk window pixels"
+    xdotool mousemove --window "$WID" 100 100
+    timeout 5 xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
+    sleep 0.2
+    # Window pixel (245, 183) of a 490 x 367 picture is screen pixel (320, 240).
+    expect "a click in the shrunk window lands on its screen pixel" "mouse 320 240 -1 0
+mouse 320 240 0 0" xdotool mousemove --window "$WID" 245 183 click 1
+    xdotool key F11
+    sleep 0.5
+    placed=$(xwininfo -id "$WID" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h }')
+    [ "$placed" == "600x400" ] && pass "F11 covers the small display" || fail "F11 on the small display: $placed"
+    "$PROBE" check-window "$WID" 0 && pass "the full screen shows the picture shrunk to fit, with bars beside it" ||
+        fail "shrunk full-screen pixels"
+    # The picture is 533 x 400 from x = 33: window pixel (33 + 266, 200) is
+    # screen pixel (320, 240).
+    expect "a click on the shrunk full screen lands on its screen pixel" "mouse 320 240 -1 0
+mouse 320 240 0 0" xdotool mousemove --window "$WID" 299 200 click 1
+    expect "the probe ends" "key 113 0
+bye" xdotool key q
+    for _ in $(seq 50); do
+        kill -0 "$PROBE_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$PROBE_PID" 2>/dev/null
+    wait "$PROBE_PID" 2>/dev/null
+else
+    fail "the probe did not start on the small display: $(cat "$WORK/small.out")"
+fi
+PROBE_PID=""
+kill "$SMALL_XVFB_PID" 2>/dev/null
+wait "$SMALL_XVFB_PID" 2>/dev/null
+SMALL_XVFB_PID=""
+export DISPLAY=$LARGE_DISPLAY
+
 # vh_map itself: Print Screen while the opening title box waits leaves the
 # box open (the key never reaches the program); closing the window ends the
 # program as F10 does, with the parameters saved.
@@ -364,7 +424,7 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
         [ "$quick_ok" == 1 ] && pass "vh_map: quick clicks on a menu title open the menu" ||
             fail "vh_map: a quick click on the Game title was lost"
         # A window manager may leave the window smaller than the screen:
-        # the frame is clipped to it, and the program goes on.
+        # the picture is shrunk to it, and the program goes on.
         small_ok=1
         for size in "100 70" "320 240" "640 479"; do
             xdotool windowsize "$MAP_WID" $size
@@ -432,13 +492,19 @@ if [ -x "$VH_MAP" ] && [ -f "$BUILD_DIR/data/Map.Dat" ]; then
     GAME="$WORK/game"
     mkdir -p "$GAME"
     cp "$BUILD_DIR/data/Map.Dat" "$BUILD_DIR/data/1650.000" "$BUILD_DIR/data/2950.000" "$GAME/"
-    # Neither variable set, and a display named that does not answer: SDL
-    # must not fall back to a driver that draws nowhere.
-    for how in "env -u DISPLAY -u WAYLAND_DISPLAY" "env -u WAYLAND_DISPLAY DISPLAY=:199"; do
+    # Neither variable set, and a display named that does not answer (the
+    # message names it): SDL must not fall back to a driver that draws
+    # nowhere.
+    for case in "env -u DISPLAY -u WAYLAND_DISPLAY|vh_map: cannot open a window: no display (" \
+                "env -u WAYLAND_DISPLAY DISPLAY=:199|vh_map: cannot open the display :199 ("; do
+        how=${case%%|*}
+        said=${case#*|}
         (cd "$GAME" && $how timeout 20 "$VH_MAP") >"$WORK/nodisplay.out" 2>&1
         status=$?
-        if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "cannot open a window" "$WORK/nodisplay.out"; then
-            pass "vh_map without a display ($how) says so and fails ($(grep 'cannot open' "$WORK/nodisplay.out"))"
+        # (SDL's own drivers may add lines of theirs.)
+        message=$(grep '^vh_map:' "$WORK/nodisplay.out")
+        if [ "$status" -eq 1 ] && [ "${message:0:${#said}}" == "$said" ]; then
+            pass "vh_map without a display ($how) says so and fails ($message)"
         else
             fail "vh_map without a display ($how): status $status, $(cat "$WORK/nodisplay.out")"
         fi

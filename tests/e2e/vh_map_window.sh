@@ -15,13 +15,19 @@
 #          the base data chosen through the Game menu, then the game loaded
 #          again through "Load Game"; the Help menu opened with Alt and the
 #          cursor keys, and an Alt pressed in the Game menu forgotten when it
-#          closes.
-#   run 4: the mouse wheel scrolls as the cursor keys do, and only in the
-#          main loop; the window's title names the game and the hex under
+#          closes; the window's title names the game whose title box shows;
+#          F11 with no window manager covers the screen.
+#   run 3b: that full screen comes back at start, and F11 puts the window
+#          back where it opens.
+#   run 4: the mouse wheel scrolls two rows or columns a notch, and only in
+#          the main loop; the window's title names the game and the hex under
 #          the pointer; a click on a hex in the Go To box goes there as typing
 #          its number does; under a window manager (openbox, when installed)
 #          F11 makes the window cover the screen, a click still hits the same
 #          hex, and the choice is remembered.
+#   run 5: on a display smaller than the screen the window opens whole,
+#          the screen shrunk to fit it, and clicks find their cells; so too on
+#          the full screen.
 #
 #   vh_map_window.sh BUILD_DIR SOURCE_DIR
 # Set VH_E2E_KEEP=DIR to keep the snapshots in DIR.
@@ -54,10 +60,12 @@ mkdir -p "$GAME" "$SHOTS"
 XVFB_PID=""
 APP_PID=""
 WM_PID=""
+SMALL_XVFB_PID=""
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$SMALL_XVFB_PID" ] && kill "$SMALL_XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     if [ -n "${VH_E2E_KEEP:-}" ]; then
         mkdir -p "$VH_E2E_KEEP" && cp "$SHOTS"/*.png "$VH_E2E_KEEP"/ 2>/dev/null
@@ -99,6 +107,8 @@ cp "$GAME/Map.Dat" "$GAME/1650.000" "$GAME/2950.000" "$WORK/"
 
 WID=""
 SCALE=1
+SHOWN_W=640
+SHOWN_H=480
 OFFX=0
 OFFY=0
 
@@ -123,7 +133,9 @@ start_app() {
     sleep 0.5
 }
 
-# The screen is scaled by the largest integer that fits and centred.
+# The screen is scaled by the largest integer that fits and centred; in a
+# window smaller than it, shrunk to fit with its shape kept. SHOWN_W x
+# SHOWN_H is its size in the window.
 measure_window() {
     local geometry w h
     geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
@@ -131,8 +143,19 @@ measure_window() {
     h=${geometry#*x}
     SCALE=$((w / 640 < h / 480 ? w / 640 : h / 480))
     [ "$SCALE" -ge 1 ] || SCALE=1
-    OFFX=$(((w - 640 * SCALE) / 2))
-    OFFY=$(((h - 480 * SCALE) / 2))
+    SHOWN_W=$((640 * SCALE))
+    SHOWN_H=$((480 * SCALE))
+    if [ "$w" -lt 640 ] || [ "$h" -lt 480 ]; then
+        if [ $((w * 480)) -le $((h * 640)) ]; then
+            SHOWN_W=$w
+            SHOWN_H=$((w * 480 / 640))
+        else
+            SHOWN_H=$h
+            SHOWN_W=$((h * 640 / 480))
+        fi
+    fi
+    OFFX=$(((w - SHOWN_W) / 2))
+    OFFY=$(((h - SHOWN_H) / 2))
 }
 
 # Waits (at most 10 s) for vh_map to end; its exit status in APP_STATUS.
@@ -155,8 +178,9 @@ wait_exit() {
     [ "$APP_STATUS" -eq 0 ]
 }
 
-# Screen pixel (x, y) of the 640 x 480 screen to window coordinates.
-win_xy() { echo $((OFFX + $1 * SCALE + SCALE / 2)) $((OFFY + $2 * SCALE + SCALE / 2)); }
+# Screen pixel (x, y) of the 640 x 480 screen to window coordinates: the
+# window pixel under the screen pixel's centre.
+win_xy() { echo $((OFFX + (2 * $1 + 1) * SHOWN_W / 1280)) $((OFFY + (2 * $2 + 1) * SHOWN_H / 960)); }
 # A click as a hand makes it: the button is held for a moment.
 click_at() {  # x y [button]
     xdotool mousemove --window "$WID" $(win_xy "$1" "$2")
@@ -216,6 +240,14 @@ words() { od -An -v -td2 --endian=little "$1" | tr -s ' \n' ' ' | sed 's/^ //; s
 params_are() { [ -f "$GAME/MParams.Dat" ] && [ "$(words "$GAME/MParams.Dat")" == "$1" ]; }
 unchanged() { cmp -s "$WORK/$1" "$GAME/$1"; }
 files_are() { [ "$(cd "$GAME" && ls | tr '\n' ' ')" == "$1" ]; }
+
+# The window's size and place on the screen: WxH+X+Y.
+placed() {
+    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h "+" x "+" y }'
+}
+# The window's title as the window manager reads it, in UTF-8.
+window_title() { xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'; }
 
 # The 16 x 16 pixels of text cell (row, column) all in one colour.
 cell_is() { [ "$(px count "$SHOTS/$1.png" $((8 * ($3 - 1))) $((16 * ($2 - 1))) $((8 * $3 - 1)) $((16 * $2 - 1)) "$4")" -eq 128 ]; }
@@ -399,6 +431,9 @@ click_cell 15 35
 typed 7
 press Return
 snap title_loaded
+title=$(window_title)
+check "while the title box of game 7 shows, the title names it ($title)" \
+    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650" ]
 press Return
 snap loaded
 # The whole redraw and the one-hex redraw of the edit differ only where the
@@ -433,6 +468,14 @@ press Escape
 snap altforgotten
 check "an Alt pressed in the Game menu is forgotten when it closes" same helpclosed altforgotten
 
+# With no window manager to ask, F11 lays the window over the screen itself.
+press F11
+sleep 0.5
+check "F11 with no window manager covers the screen ($(placed))" [ "$(placed)" == "1280x1024+0+0" ]
+measure_window
+snap fullnowm
+check "the full screen shows the same screen" same altforgotten fullnowm
+
 press F10
 check "F10 ends the third run" wait_exit
 check "F10 keeps game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
@@ -441,6 +484,17 @@ check "the game directory holds the data files, the new game, its history and th
     files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat history "
 check "the history holds one version of game 7, kept before the run's first change" \
     [ "$(cd "$GAME/history" && ls -R | tr '\n' ' ')" == ".: 1650.007  ./1650.007: 0001.dat 0001.txt " ]
+
+echo "== run 3b: the full screen again at start, with no window manager"
+start_app
+check "the next start covers the screen ($(placed))" [ "$(placed)" == "1280x1024+0+0" ]
+press Return
+press F11
+sleep 0.5
+check "F11 gives the window where it opens ($(placed))" [ "$(placed)" == "1280x960+0+32" ]
+check "the window is remembered" grep -qx 'full-screen=no' "$XDG_CONFIG_HOME/varnholt/vh_map.conf"
+press F10
+check "F10 ends run 3b" wait_exit
 
 # ---------------------------------------------------------------- run 4
 echo "== run 4: the wheel, the title, picking a hex, full screen"
@@ -455,32 +509,53 @@ fi
 start_app
 press Return
 snap start4
-# The wheel over the map: down as the Down key, up back again; the
-# horizontal wheel (buttons 6 and 7) as Right and Left.
-wheel() {  # button
+# The wheel over the map: a notch moves the window two rows or columns (to
+# where Go To of a hex seven columns right and five rows down of its corner
+# puts it), five notches down go as far as the Down key; at the map's edge
+# the window stops.
+wheel() {  # button [notches]
     xdotool mousemove --window "$WID" $(win_xy 300 300)
     sleep 0.1
-    xdotool click "$1"
-    sleep 0.4
+    for _ in $(seq "${2:-1}"); do
+        xdotool click "$1"
+        sleep 0.4
+    done
+}
+goto_hex() {  # NNNN, through the Hex menu's Go To
+    click_cell 1 9
+    click_cell 2 11
+    typed "$1"
+    press Return
 }
 press Down
 snap keydown
 press Up
 wheel 5
 snap wheeldown
-check "the wheel down scrolls as the Down key does" same keydown wheeldown
-wheel 4
+goto_hex 2118
+snap goto2118
+check "a notch of the wheel down moves the window two rows" same wheeldown goto2118
+wheel 5 4
+snap wheeldown5
+check "five notches down go as far as the Down key" same keydown wheeldown5
+wheel 4 5
 snap wheelup
-check "the wheel up scrolls back" same start4 wheelup
+check "five notches up scroll back" same start4 wheelup
 press Left
 snap keyleft
 press Right
-wheel 6
+wheel 6 7
 snap wheelleft
-check "the horizontal wheel scrolls as the cursor keys do" same keyleft wheelleft
+check "the horizontal wheel (buttons 6 and 7) stops at the map's edge" same keyleft wheelleft
+press Right
 wheel 7
 snap wheelright
-check "and back" same start4 wheelright
+goto_hex 2316
+snap goto2316
+check "a notch of the horizontal wheel moves the window two columns" same wheelright goto2316
+wheel 6
+snap wheelback
+check "and back" same start4 wheelback
 press F2
 wheel 5
 press Escape
@@ -491,7 +566,7 @@ check "the wheel does nothing while a key screen waits" same start4 afterkey
 # title is read as the window manager reads it, in UTF-8.
 xdotool mousemove --window "$WID" $(win_xy 178 98)
 sleep 0.4
-title=$(xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+title=$(window_title)
 check "the title names the game and the hex under the pointer ($title)" \
     [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1712" ]
 
@@ -549,6 +624,43 @@ else
 fi
 press F10
 check "F10 ends the last run" wait_exit
+
+# ---------------------------------------------------------------- run 5
+echo "== run 5: a display smaller than the screen"
+[ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
+WM_PID=""
+Xvfb -displayfd 3 -screen 0 600x400x24 -nolisten tcp 3>"$WORK/small-display" >"$WORK/small-xvfb.log" 2>&1 &
+SMALL_XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/small-display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$WORK/small-display")"
+export XDG_CONFIG_HOME="$WORK/small-config"
+GAME="$WORK/small-game"
+mkdir -p "$GAME"
+cp "$WORK/Map.Dat" "$WORK/1650.000" "$WORK/2950.000" "$GAME/"
+start_app
+check "on a 600x400 display the window opens on the screen, menu bar and all ($(placed))" \
+    awk -v p="$(placed)" 'BEGIN { split(p, a, /[x+]/); exit !(a[3] >= 0 && a[4] >= 0 && a[1] + a[3] <= 600 && a[2] + a[4] <= 400) }'
+press Return
+snap smallmap
+check "the screen itself is the same, pixel for pixel" \
+    [ "$(px diff "$SHOTS/smallmap.png" "$SOURCE_DIR/docs/map-window.png")" == "none" ]
+click_cell 1 2
+snap smallmenu
+check "a click on the shrunk Game title opens the Game menu" differs_within smallmap smallmenu 0 0 120 100
+press Escape
+press F11
+sleep 0.5
+measure_window
+check "F11 covers the small display ($(placed))" [ "$(placed)" == "600x400+0+0" ]
+click_cell 1 2
+snap smallfullmenu
+check "on the shrunk full screen too" same smallmenu smallfullmenu
+press Escape
+press F10
+check "F10 ends the run on the small display" wait_exit
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; vh_map said:"

@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -183,18 +184,48 @@ int checkWindow(unsigned long window, int variant) {
                          got.b, want.r, want.g, want.b);
         }
     };
+    // Shrunk, a window pixel blends the screen pixels near the point it
+    // shows: each of its channels lies between theirs.
+    auto expectBlend = [&](int wx, int wy) {
+        const int cx = static_cast<int>((wx - v.x + 0.5) * 640 / v.width);
+        const int cy = static_cast<int>((wy - v.y + 0.5) * 480 / v.height);
+        Rgb low{255, 255, 255}, high{0, 0, 0};
+        for (int sy = std::max(cy - 2, 0); sy <= std::min(cy + 2, 479); ++sy) {
+            for (int sx = std::max(cx - 2, 0); sx <= std::min(cx + 2, 639); ++sx) {
+                const Rgb c = kVgaPalette[patternColour(sx, sy, variant)];
+                low = {std::min(low.r, c.r), std::min(low.g, c.g), std::min(low.b, c.b)};
+                high = {std::max(high.r, c.r), std::max(high.g, c.g), std::max(high.b, c.b)};
+            }
+        }
+        const unsigned long p = XGetPixel(image, wx, wy);
+        const int r = red.Value(p), g = green.Value(p), b = blue.Value(p);
+        const auto within = [](int c, int lo, int hi) { return c >= lo - 2 && c <= hi + 2; };
+        if (!(within(r, low.r, high.r) && within(g, low.g, high.g) && within(b, low.b, high.b)) && failures++ < 5) {
+            std::fprintf(stderr, "window pixel (%d,%d) is #%02X%02X%02X, not a blend near screen pixel (%d,%d)\n", wx,
+                         wy, r, g, b, cx, cy);
+        }
+    };
     for (int wy = 0; wy < attributes.height; ++wy) {
         for (int wx = 0; wx < attributes.width; ++wx) {
+            const bool inside = wx >= v.x && wy >= v.y && wx < v.x + v.width && wy < v.y + v.height;
+            if (inside && v.Shrunk()) {
+                expectBlend(wx, wy);
+                continue;
+            }
             const int sx = (wx - v.x) / v.scale, sy = (wy - v.y) / v.scale;
-            const bool inside = wx >= v.x && wy >= v.y && sx < 640 && sy < 480;
             expect(wx, wy, inside ? kVgaPalette[patternColour(sx, sy, variant)] : kVgaPalette[0]);
         }
     }
     XDestroyImage(image);
     XCloseDisplay(display);
     if (failures) return 1;
-    std::cout << "window " << attributes.width << "x" << attributes.height << " shows variant " << variant
-              << " at scale " << v.scale << " from (" << v.x << "," << v.y << ")\n";
+    std::cout << "window " << attributes.width << "x" << attributes.height << " shows variant " << variant;
+    if (v.Shrunk()) {
+        std::cout << " shrunk to " << v.width << "x" << v.height;
+    } else {
+        std::cout << " at scale " << v.scale;
+    }
+    std::cout << " from (" << v.x << "," << v.y << ")\n";
     return 0;
 }
 

@@ -1,5 +1,6 @@
-// What presenting a frame costs on the real window host, at 1x and 2x:
-// converting the changed rows and handing them to the display.
+// What presenting a frame costs on the real window host, at 1x and 2x and
+// at the size that fits the display (0; shrunk on a display smaller than the
+// screen): converting the changed rows and handing them to the display.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -36,7 +37,7 @@ void BM_PresentWholeFrame(benchmark::State& state) {
         flip = !flip;
     }
 }
-BENCHMARK(BM_PresentWholeFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentWholeFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // One text row (16 pixel rows) changes, as when a menu entry is highlighted.
 void BM_PresentTextRow(benchmark::State& state) {
@@ -58,7 +59,7 @@ void BM_PresentTextRow(benchmark::State& state) {
         host->Present(screen);
     }
 }
-BENCHMARK(BM_PresentTextRow)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentTextRow)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
