@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "data_conversion/cp437.h"
 
@@ -30,23 +32,47 @@ bool Utf8Locale() {
     return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// The terminal's line-drawing character for a code page 437 line code, for
-// terminals that cannot show Unicode; 0 when it is none.
+// What a terminal that cannot show Unicode draws for a code page 437
+// character: its line-drawing character (double lines as single ones) or
+// symbol, which curses sends in the terminal's own way (an alternate
+// character set, or plain + - | where it has none); 0 when it has none.
 chtype AcsFor(std::uint8_t code) {
     switch (code) {
-        case 179: return ACS_VLINE;
-        case 196: return ACS_HLINE;
-        case 218: return ACS_ULCORNER;
-        case 191: return ACS_URCORNER;
-        case 192: return ACS_LLCORNER;
-        case 217: return ACS_LRCORNER;
-        case 195: return ACS_LTEE;
-        case 180: return ACS_RTEE;
-        case 193: return ACS_BTEE;
-        case 194: return ACS_TTEE;
-        case 197: return ACS_PLUS;
+        case 179: case 186: return ACS_VLINE;
+        case 196: case 205: return ACS_HLINE;
+        case 218: case 201: case 213: case 214: return ACS_ULCORNER;
+        case 191: case 187: case 183: case 184: return ACS_URCORNER;
+        case 192: case 200: case 211: case 212: return ACS_LLCORNER;
+        case 217: case 188: case 189: case 190: return ACS_LRCORNER;
+        case 195: case 204: case 198: case 199: return ACS_LTEE;
+        case 180: case 185: case 181: case 182: return ACS_RTEE;
+        case 193: case 202: case 207: case 208: return ACS_BTEE;
+        case 194: case 203: case 209: case 210: return ACS_TTEE;
+        case 197: case 206: case 215: case 216: return ACS_PLUS;
+        case 176: case 177: return ACS_CKBOARD;
+        case 178: return ACS_BOARD;
+        case 219: return ACS_BLOCK;
+        case 4: return ACS_DIAMOND;
+        case 24: case 30: return ACS_UARROW;
+        case 25: case 31: return ACS_DARROW;
+        case 26: case 16: return ACS_RARROW;
+        case 27: case 17: return ACS_LARROW;
+        case 156: return ACS_STERLING;
+        case 227: return ACS_PI;
+        case 241: return ACS_PLMINUS;
+        case 242: return ACS_GEQUAL;
+        case 243: return ACS_LEQUAL;
+        case 248: return ACS_DEGREE;
+        case 249: case 250: case 7: return ACS_BULLET;
         default: return 0;
     }
+}
+
+// Whether the locale's character set holds `c` (a Latin-1 locale holds é).
+bool LocaleHas(char32_t c) {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    return std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<std::size_t>(-1);
 }
 
 // A character the terminal sent, as a code page 437 code, or -1.
@@ -82,9 +108,11 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& problem) {
         return nullptr;
     }
 
+    // The terminal's own locale: in one that is not UTF-8, bytes of UTF-8
+    // would show as garbage, so lines and boxes are drawn with what the
+    // terminal description offers.
     std::setlocale(LC_ALL, "");
-    bool utf8 = Utf8Locale();
-    if (!utf8) utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && Utf8Locale();
+    const bool utf8 = Utf8Locale();
 
     std::unique_ptr<TerminalConsole> console(new TerminalConsole());
     SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -170,9 +198,11 @@ void TerminalConsole::draw() {
             const char32_t glyph = Cp437ToUnicode(cell.ch);
             if (!utf8_ && glyph >= 0x80) {
                 chtype narrow = AcsFor(cell.ch);
-                if (narrow == 0) narrow = '?';
-                mvaddch(row - 1, column - 1, narrow | static_cast<chtype>(attrs) | COLOR_PAIR(pair));
-                continue;
+                if (narrow == 0 && !LocaleHas(glyph)) narrow = '?';
+                if (narrow != 0) {
+                    mvaddch(row - 1, column - 1, narrow | static_cast<chtype>(attrs) | COLOR_PAIR(pair));
+                    continue;
+                }
             }
             wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
             cchar_t wide{};

@@ -458,7 +458,7 @@ void SdlHost::toggleFullScreen() {
     WindowSettings settings = ReadWindowSettings(options_.settingsDir);
     settings.fullScreen = !full;
     if (!WriteWindowSettings(options_.settingsDir, settings)) {
-        std::cerr << "vh_map: cannot save the window settings in " << options_.settingsDir.string() << "\n";
+        std::cerr << WindowSettingsNotSaved(options_.settingsDir) << "\n";
     }
 }
 

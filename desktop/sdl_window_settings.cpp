@@ -1,5 +1,8 @@
 #include "desktop/sdl_window_settings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <span>
@@ -14,13 +17,25 @@ constexpr std::string_view kFullScreenKey = "full-screen=";
 }  // namespace
 
 std::filesystem::path WindowSettingsDir() {
-    const auto set = [](const char* name) -> const char* {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value == '/' ? value : nullptr;
-    };
-    if (const char* config = set("XDG_CONFIG_HOME")) return std::filesystem::path(config) / "varnholt";
-    if (const char* home = set("HOME")) return std::filesystem::path(home) / ".config" / "varnholt";
+    const auto absolute = [](const char* value) { return value != nullptr && *value == '/' ? value : nullptr; };
+    if (const char* config = absolute(std::getenv("XDG_CONFIG_HOME"))) {
+        return std::filesystem::path(config) / "varnholt";
+    }
+    const char* home = absolute(std::getenv("HOME"));
+    if (home == nullptr) {
+        // Started without HOME (from a service, under env -i): the password
+        // database's entry of the user.
+        if (const passwd* user = ::getpwuid(::getuid())) home = absolute(user->pw_dir);
+    }
+    if (home != nullptr) return std::filesystem::path(home) / ".config" / "varnholt";
     return {};
+}
+
+std::string WindowSettingsNotSaved(const std::filesystem::path& dir) {
+    if (dir.empty()) {
+        return "vh_map: cannot save the window settings: there is no home directory (set HOME or XDG_CONFIG_HOME)";
+    }
+    return "vh_map: cannot save the window settings in " + dir.string();
 }
 
 WindowSettings ReadWindowSettings(const std::filesystem::path& dir) {

@@ -13,8 +13,14 @@ struct WindowSettings {
     bool operator==(const WindowSettings&) const = default;
 };
 
-// $XDG_CONFIG_HOME/varnholt, else ~/.config/varnholt; empty when neither is set.
+// $XDG_CONFIG_HOME/varnholt, else $HOME/.config/varnholt, with the home
+// directory of the password database when HOME is not set; a value that is
+// not an absolute path counts as not set. Empty when there is no home.
 std::filesystem::path WindowSettingsDir();
+
+// The line that says the settings could not be written to `dir`, or that
+// there was nowhere to write them.
+std::string WindowSettingsNotSaved(const std::filesystem::path& dir);
 
 // The settings in `dir`, the defaults for a missing or unreadable file or
 // line.

@@ -272,8 +272,13 @@ TEST(SquareWave, ClockTicksAreEighteenPointTwoASecond) {
 }  // namespace
 
 #ifdef VH_HAVE_SDL_HOST
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "desktop/sdl_window_settings.h"
 #include "support/game_dir.h"
@@ -294,18 +299,50 @@ TEST(WindowSettings, FullScreenIsKeptInTheConfigurationDirectory) {
     }
     EXPECT_TRUE(vh::ReadWindowSettings(dir).fullScreen) << "other lines are passed over";
     EXPECT_FALSE(vh::WriteWindowSettings({}, vh::WindowSettings{true})) << "nowhere to keep it";
+    EXPECT_EQ(vh::WindowSettingsNotSaved({}),
+              "vh_map: cannot save the window settings: there is no home directory (set HOME or XDG_CONFIG_HOME)");
+    EXPECT_EQ(vh::WindowSettingsNotSaved(dir), "vh_map: cannot save the window settings in " + dir.string());
+}
 
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = config ? config : "";
-    setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
-    EXPECT_EQ(vh::WindowSettingsDir(), std::filesystem::path("/somewhere/config/varnholt"));
-    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the base directory rules say
-    EXPECT_NE(vh::WindowSettingsDir(), std::filesystem::path("relative/varnholt"));
-    if (config) {
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
+// Where the settings are kept, by the environment; a value that is not an
+// absolute path counts as not set, as the base directory rules say.
+TEST(WindowSettings, TheConfigurationDirectoryFollowsTheEnvironment) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::filesystem::path account = std::filesystem::path(user->pw_dir) / ".config" / "varnholt";
+    struct Case {
+        const char* config;  // nullptr: unset
+        const char* home;
+        std::filesystem::path want;
+    };
+    const Case cases[] = {
+        {"/somewhere/config", "/home/ann", "/somewhere/config/varnholt"},
+        {"relative", "/home/ann", "/home/ann/.config/varnholt"},
+        {nullptr, "/home/ann", "/home/ann/.config/varnholt"},
+        {nullptr, nullptr, account},
+        {"", "relative", account},
+    };
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto put = [](const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const auto config = saved("XDG_CONFIG_HOME"), home = saved("HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)") +
+                     " HOME=" + (c.home ? c.home : "(unset)"));
+        put("XDG_CONFIG_HOME", c.config);
+        put("HOME", c.home);
+        EXPECT_EQ(vh::WindowSettingsDir(), c.want);
     }
+    put("XDG_CONFIG_HOME", config ? config->c_str() : nullptr);
+    put("HOME", home ? home->c_str() : nullptr);
 }
 
 }  // namespace

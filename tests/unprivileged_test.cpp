@@ -23,6 +23,18 @@ TEST(RunWithoutPrivileges, FilePermissionsBindTheBody) {
     });
 }
 
+// Root may build and run the tests in a folder nobody else can enter (its
+// home, a mktemp -d build tree); the body still gets the bundled world.
+TEST(RunWithoutPrivileges, TheBodyReadsTheBundledWorld) {
+    const auto map = BundledBytes("Map.Dat");
+    ASSERT_FALSE(map.empty()) << "no bundled world in " << BundledDataDir();
+    RunWithoutPrivileges([&] {
+        const GameDir dir = GameDir::WithBundledWorld();
+        EXPECT_EQ(dir.Bytes("Map.Dat"), map);
+        EXPECT_EQ(BundledBytes("2950.000").size(), 72072u);
+    });
+}
+
 TEST(RunWithoutPrivileges, FailuresOfTheBodyReachTheCallingTest) {
     EXPECT_NONFATAL_FAILURE(RunWithoutPrivileges([] { ADD_FAILURE() << "seen in the body"; }), "seen in the body");
     EXPECT_FATAL_FAILURE(RunWithoutPrivileges([] { FAIL() << "fatal in the body"; }), "fatal in the body");

@@ -26,11 +26,14 @@ packages=(
   # full-screen checks of the window test
   x11-utils openbox
   # the manual pages' check (groff with warnings as errors) and the desktop
-  # metainfo's check (appstreamcli validate); dpkg-shlibdeps, which cpack
-  # uses for the package's dependencies, comes with build-essential
+  # metainfo's check (appstreamcli validate)
   groff-base appstream
-  # libFuzzer for the fuzzing run
-  clang libclang-rt-14-dev
+  # the package test: cpack's dependency search asks file which installed
+  # files are programs before it runs dpkg-shlibdeps (from build-essential),
+  # and lintian checks the package as Debian would
+  file lintian
+  # libFuzzer for the fuzzing run, and python3 for its starting corpus
+  clang libclang-rt-14-dev python3
 )
 
 missing=()

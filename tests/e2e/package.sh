@@ -2,8 +2,9 @@
 # The Debian package as a player gets it: cpack -G DEB in the build
 # directory, the package unpacked into a fresh tree with dpkg -x, and every
 # installed file the README names found there; the control file has the
-# shared-library dependencies that dpkg-shlibdeps found; the launcher and the
-# programs of the tree answer --version.
+# shared-library dependencies that dpkg-shlibdeps found; lintian, Debian's
+# package checker, finds no error in it; the launcher and the programs of the
+# tree answer --version.
 #
 #   package.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -14,6 +15,14 @@ for tool in cpack dpkg-deb dpkg-shlibdeps; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool is not installed"
         exit 0
+    fi
+done
+# On a Debian system these are needed too: cpack's dependency search asks
+# file which files are programs, and lintian checks the package.
+for tool in file lintian; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "FAIL: $tool is not installed (tools/install-deps.sh installs it)"
+        exit 1
     fi
 done
 
@@ -37,6 +46,13 @@ for lib in libsdl2 libpng libncurses libc6; do
         *) fail "Depends ($depends) lacks $lib" ;;
     esac
 done
+
+# Errors fail the test; warnings are shown but pass.
+lintian --fail-on error "$DEB" >"$WORK/lintian.out" 2>&1
+status=$?
+grep -v "running with root privileges" "$WORK/lintian.out"
+[ "$status" -eq 0 ] && ! grep -q '^E: ' "$WORK/lintian.out" && pass "lintian finds no error in the package" ||
+    fail "lintian (status $status) finds errors in the package"
 
 TREE="$WORK/tree"
 dpkg -x "$DEB" "$TREE"
@@ -62,7 +78,7 @@ for path in "$TREE"/usr/bin/*; do
     status=$?
     [ "$status" -eq 2 ] && pass "$program refuses an unknown option with status 2" ||
         fail "$program --no-such-option: status $status"
-    [ -f "$TREE/usr/share/man/man1/$program.1" ] && pass "$program has its manual page" ||
+    [ -f "$TREE/usr/share/man/man1/$program.1.gz" ] && pass "$program has its manual page" ||
         fail "$program has no manual page in the package"
 done
 # The launcher from the tree finds the bundled world beside it, and without

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real vh-data in an 80 x 25 tmux pane: one conversion (keypad
-# Enter included), one run without input files, one Escape in the list, and
-# the refusals without a usable terminal.
+# Enter included), one run without input files, one Escape in the list, the
+# list in a terminal that is not UTF-8, and the refusals without a usable
+# terminal.
 set -u
 
 BUILD_DIR=${1:?build directory}
@@ -53,14 +54,15 @@ make_inputs() {
     fi
 }
 
-# Starts vh-data in a fresh pane of the given size, in directory $1.
+# Starts vh-data in a fresh pane of the given size, in directory $1, with
+# the environment's changes in $4 (NAME=VALUE words).
 start() {
-    local dir=$1 width=${2:-80} height=${3:-25}
+    local dir=$1 width=${2:-80} height=${3:-25} environment=${4:-}
     tmx kill-server >/dev/null 2>&1
     RUN=$((RUN + 1))
     SOCKETS+=("vh-data-e2e-$$-$RUN")
     tmx new-session -d -x "$width" -y "$height" -c "$dir" \
-        "'$BIN'; echo \"[vh-data exited \$?]\"; sleep 600"
+        "env $environment '$BIN'; echo \"[vh-data exited \$?]\"; sleep 600"
 }
 
 screen_text() { tmx capture-pane -p; }
@@ -129,7 +131,27 @@ fi
 count=$(ls -A "$CANCEL" | wc -l)
 [[ "$count" == 2 ]] || fail "Escape left $count entries: $(ls -A "$CANCEL" | tr '\n' ' ')"
 
-# 4. A terminal that is too small is refused before anything happens.
+# 4. A terminal that is not UTF-8: the frame is drawn in the terminal's
+# line-drawing set (tmux marks those cells with SO and SI), and nothing
+# outside ASCII reaches the pane.
+ASCII="$WORK/ascii"
+mkdir -p "$ASCII"
+make_inputs "$ASCII"
+start "$ASCII" 80 25 "LANG=C LC_ALL=C TERM=vt100"
+if wait_for "Select Game"; then
+    tmx capture-pane -p -e | grep -q $'\x0elqqqq*k\x0f' ||
+        fail "LANG=C, TERM=vt100: the list's top is not drawn with the terminal's line characters"
+    tmx capture-pane -p -e | grep -q $'\x0ex\x0f.*Select Game' ||
+        fail "LANG=C, TERM=vt100: the list's side is not drawn with the terminal's line characters"
+    if LC_ALL=C grep -q $'[\x80-\xff]' <(screen_text); then
+        fail "LANG=C, TERM=vt100: characters outside ASCII reached the pane:"
+        screen_text
+    fi
+    tmx send-keys Escape
+    wait_for "[vh-data exited 0]"
+fi
+
+# 5. A terminal that is too small is refused before anything happens.
 SMALL="$WORK/small"
 mkdir -p "$SMALL"
 make_inputs "$SMALL"
@@ -140,7 +162,7 @@ fi
 count=$(ls -A "$SMALL" | wc -l)
 [[ "$count" == 2 ]] || fail "a small terminal left $count entries"
 
-# 5. No terminal at all.
+# 6. No terminal at all.
 (cd "$SMALL" && "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err")
 status=$?
 [[ "$status" == 2 ]] || fail "without a terminal the status is $status, not 2"

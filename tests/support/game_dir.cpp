@@ -59,7 +59,16 @@ std::vector<std::string> GameDir::Listing() const {
     return names;
 }
 
-fs::path BundledDataDir() { return VH_BUNDLED_DATA_DIR; }
+namespace {
+fs::path& bundledDataDir() {
+    static fs::path dir = VH_BUNDLED_DATA_DIR;
+    return dir;
+}
+}  // namespace
+
+fs::path BundledDataDir() { return bundledDataDir(); }
+
+void UseBundledDataDir(const fs::path& dir) { bundledDataDir() = dir; }
 
 std::vector<std::uint8_t> BundledBytes(std::string_view name) {
     std::ifstream in(BundledDataDir() / std::string(name), std::ios::binary);

@@ -33,8 +33,13 @@ private:
     std::filesystem::path path_;
 };
 
-// The folder the build writes the bundled world into.
+// The folder the build writes the bundled world into, unless this process
+// was given another one to read it from.
 std::filesystem::path BundledDataDir();
+// Reads the bundled world from `dir` from now on in this process: the
+// unprivileged child of a test run as root (see unprivileged.h) reads a copy,
+// since the build tree may lie in a folder only root can enter.
+void UseBundledDataDir(const std::filesystem::path& dir);
 // Bytes of a bundled data file.
 std::vector<std::uint8_t> BundledBytes(std::string_view name);
 

@@ -11,8 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "support/game_dir.h"
 
 namespace vh::testing {
 
@@ -73,9 +78,45 @@ struct Reader {
     }
 };
 
+// The bundled world's files, copied into a fresh folder that every user may
+// enter and read; nothing when there is no bundled world. Removed with the
+// object.
+class ReachableWorld {
+public:
+    ReachableWorld() {
+        namespace fs = std::filesystem;
+        const fs::path from = BundledDataDir();
+        std::error_code ec;
+        if (!fs::is_directory(from, ec)) return;
+        std::string pattern = (fs::temp_directory_path() / "vh-world-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        for (const auto& entry : fs::directory_iterator(from)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path to = path_ / entry.path().filename();
+            fs::copy_file(entry.path(), to);
+            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        }
+    }
+    ~ReachableWorld() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ReachableWorld(const ReachableWorld&) = delete;
+    ReachableWorld& operator=(const ReachableWorld&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The child: switch user, run the body with every result collected, send
 // them, and leave without running anything of the parent's exit.
-[[noreturn]] void runChild(int fd, const std::function<void()>& body) {
+[[noreturn]] void runChild(int fd, const std::function<void()>& body, const std::filesystem::path& world) {
+    if (!world.empty()) UseBundledDataDir(world);
     ::testing::TestPartResultArray results;
     {
         ::testing::ScopedFakeTestPartResultReporter collect(
@@ -106,6 +147,7 @@ void RunWithoutPrivileges(const std::function<void()>& body) {
         body();
         return;
     }
+    const ReachableWorld world;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0) << std::strerror(errno);
     // Nothing buffered may be written twice.
@@ -119,7 +161,7 @@ void RunWithoutPrivileges(const std::function<void()>& body) {
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(fds[1], body);
+        runChild(fds[1], body, world.Path());
     }
     ::close(fds[1]);
     const std::string bytes = readAll(fds[0]);

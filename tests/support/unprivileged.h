@@ -15,7 +15,10 @@ inline constexpr unsigned kUnprivilegedId = 65534;
 // and skip the body reports there is reported in the calling test, with its
 // file and line. The body must make the files it uses itself: after the
 // switch it cannot write what root made, and whatever it leaves in memory
-// is lost with the child.
+// is lost with the child. The bundled world is the exception: the child reads
+// a copy of it in a folder of its own that every user can enter (removed
+// again when the child has ended), as the build tree may be in one that only
+// root can enter.
 void RunWithoutPrivileges(const std::function<void()>& body);
 
 }  // namespace vh::testing
