@@ -654,16 +654,20 @@ TEST(DamagedData, NewGameFromAVanishedBaseFile) {
 // to be replaced, so the link and the device stay as they were.
 TEST(DamagedData, ParametersLinkedToAFullDevice) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    GameDir dir = GameDir::WithBundledWorld();
-    fs::create_symlink("/dev/full", dir / "MParams.Dat");
-    const RunResult r = RunSession(dir, TourOfEveryScreen());
-    EXPECT_FALSE(r.threw) << r.what;
-    EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
-    EXPECT_TRUE(fs::is_symlink(dir / "MParams.Dat"));
-    EXPECT_EQ(fs::read_symlink(dir / "MParams.Dat"), "/dev/full");
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"1650.000", "2950.000", "MParams.Dat", "Map.Dat"}))
-        << "nothing left beside it";
+    // Without privileges, so that a writer that wrongly replaced the link's
+    // target could not take the machine's /dev/full with it.
+    RunWithoutPrivileges([] {
+        GameDir dir = GameDir::WithBundledWorld();
+        fs::create_symlink("/dev/full", dir / "MParams.Dat");
+        const RunResult r = RunSession(dir, TourOfEveryScreen());
+        EXPECT_FALSE(r.threw) << r.what;
+        EXPECT_TRUE(EndedThroughF10(r.stepsLeft)) << "the run ended through F10";
+        EXPECT_TRUE(fs::is_symlink(dir / "MParams.Dat"));
+        EXPECT_EQ(fs::read_symlink(dir / "MParams.Dat"), "/dev/full");
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"1650.000", "2950.000", "MParams.Dat", "Map.Dat"}))
+            << "nothing left beside it";
+    });
 }
 
 // Files named in another case, as they come from other systems: they are
