@@ -4,6 +4,7 @@
 
 #include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
+#include "map_utility/shared_writes.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -75,11 +76,21 @@ bool KeepBeforeErase(MapState& s, const std::string& name) {
 }
 
 void UndoLastChange(MapState& s) {
-    auto step = s.Undo.Pop();
-    const auto content = step && step->gameFile == s.GameFileName() ? ReadWholeFile(s.dir, s.GameFileName()) : std::nullopt;
-    if (!content || !StepIsInPlace(*content, *step)) {
-        // Nothing to undo, or the file was changed behind the program's back:
-        // writing the old records over it would lose that change.
+    if (s.Undo.Empty()) {
+        s.input.Beep();
+        return;
+    }
+    const auto lock = LockGameDirectory(s, s.GameFileName());
+    if (!lock) return;
+    const auto content = ReadWholeFile(s.dir, s.GameFileName());
+    // A step whose records another program has changed since is passed over:
+    // writing the old records over them would lose that change.
+    std::optional<UndoStep> step;
+    while (content && !s.Undo.Empty() && !step) {
+        step = s.Undo.Pop();
+        if (step->gameFile != s.GameFileName() || !StepIsInPlace(*content, *step)) step.reset();
+    }
+    if (!step) {
         s.Undo.Clear();
         s.input.Beep();
         return;
