@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "map_view/map_drawing.h"
+#include "map_utility/game_watch.h"
 #include "map_utility/panels.h"
 #include "map_utility/shared_writes.h"
 #include "records/game_history.h"
@@ -62,7 +63,10 @@ std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
 
 void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
     const auto after = ReadWholeFile(s.dir, s.GameFileName());
-    if (after) s.Undo.Push(RecordsChanged(s.GameFileName(), before, *after));
+    if (!after) return;
+    UndoStep step = RecordsChanged(s.GameFileName(), before, *after);
+    NoteOwnChange(s, step, false);
+    s.Undo.Push(std::move(step));
 }
 
 bool KeepBeforeErase(MapState& s, const std::string& name) {
@@ -106,6 +110,7 @@ void UndoLastChange(MapState& s) {
             (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
         RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
     }
+    NoteOwnChange(s, *step, true);
 }
 
 }  // namespace vh
