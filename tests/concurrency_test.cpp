@@ -233,5 +233,64 @@ TEST(ProgramsSharingAGame, NoEditIsLostAndEveryRefusalIsShown) {
     }
 }
 
+// Each writer of the records layer waits for another program's lock: the
+// other program's write, made at the end of its hold, comes first and this
+// one's after it, so this one's is what the file holds at the end.
+TEST(ProgramsSharingAGame, TheWritersWaitForTheLock) {
+    const std::vector<std::uint8_t> theirs = HexWorld{}.HexBytes();
+    std::vector<std::uint8_t> mine = theirs;
+    mine[0] = 'M';
+    mine[kHexRecordSize] = 'N';
+    const auto record = [&](int k) {
+        const auto at = mine.begin() + static_cast<std::ptrdiff_t>((k - 1) * kHexRecordSize);
+        return RecordWrite{k, {at, at + kHexRecordSize}};
+    };
+    struct WriterCase {
+        const char* what;
+        std::function<bool(const GameDir&)> write;
+        std::vector<std::uint8_t> expected;
+    };
+    std::vector<std::uint8_t> firstRecordOnly = theirs;
+    firstRecordOnly[0] = 'M';
+    const WriterCase cases[] = {
+        {"one record in place",
+         [&](const GameDir& dir) {
+             const RecordWrite w = record(1);
+             return WriteRecords(dir.Path(), kGame, kHexRecordSize, std::span(&w, 1));
+         },
+         firstRecordOnly},
+        {"two records together",
+         [&](const GameDir& dir) {
+             const RecordWrite w[] = {record(1), record(2)};
+             return WriteRecords(dir.Path(), kGame, kHexRecordSize, w);
+         },
+         mine},
+        {"a whole file", [&](const GameDir& dir) { return WriteFileAtomically(dir.Path(), kGame, mine); }, mine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        dir.Write(kGame, std::vector<std::uint8_t>(theirs.size(), 0));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            auto lock = DirectoryLock::Acquire(dir.Path(), 0ms);
+            (void)!::write(ready[1], "y", 1);
+            std::this_thread::sleep_for(300ms);
+            ::_exit(lock && WriteFileAtomically(dir.Path(), kGame, theirs) ? 0 : 1);
+        }
+        char held = 'n';
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_TRUE(c.write(dir));
+        int status = 1;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(dir.Bytes(kGame), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace vh
