@@ -233,6 +233,29 @@ TEST(ProgramsSharingAGame, NoEditIsLostAndEveryRefusalIsShown) {
     }
 }
 
+// vh-data, when another program keeps the lock for all of its wait, says so
+// and writes nothing.
+TEST(ProgramsSharingAGame, TheConversionSaysWhenTheGameIsInUse) {
+    GameDir dir;
+    HexWorld world;
+    world.WriteTo(dir, kGame);
+    dir.Write("hex.dat", testing::BundledBytes("hex.dat"));
+    dir.Write("map.dat", world.MapBytes());
+    const auto before = dir.Bytes(kGame);
+    holdLockElsewhere(dir, kDirectoryLockWait + 1500ms);
+    std::vector<Keystroke> keys{keys::kEnter};
+    for (const Keystroke key : data::TypedKeys("7")) keys.push_back(key);
+    keys.push_back(keys::kEnter);
+    data::ScriptedConsole console(std::move(keys));
+    data::ConversionState state(console, dir.Path());
+    EXPECT_EQ(data::RunConversion(state), data::ConversionOutcome::WriteFailed);
+    reapChildren();
+    EXPECT_EQ(state.screen.RowText(1).substr(0, 71),
+              "Game file 1650.007 is in use by another program; nothing was changed.  ");
+    EXPECT_EQ(dir.Bytes(kGame), before);
+    EXPECT_FALSE(dir.Has("history"));
+}
+
 // Each writer of the records layer waits for another program's lock: the
 // other program's write, made at the end of its hold, comes first and this
 // one's after it, so this one's is what the file holds at the end.
