@@ -84,7 +84,7 @@ void UndoLastChange(MapState& s) {
         s.input.Beep();
         return;
     }
-    const auto lock = LockGameDirectory(s, s.GameFileName());
+    auto lock = LockGameDirectory(s, s.GameFileName());
     if (!lock) return;
     const auto content = ReadWholeFile(s.dir, s.GameFileName());
     // A step whose records another program has changed since is passed over:
@@ -99,7 +99,9 @@ void UndoLastChange(MapState& s) {
         s.input.Beep();
         return;
     }
-    if (!writeBack(s, *content, *step)) {
+    const bool written = writeBack(s, *content, *step);
+    lock.reset();
+    if (!written) {
         s.Undo.Push(std::move(*step));
         ShowChangeRefused(s, s.GameFileName());
         return;

@@ -164,9 +164,11 @@ bool NewGame(MapState& s) {
     WriteAt(s, 15, 25, "Age, circa " + digits + " will be created;");
     WriteAt(s, 16, 25, "Create the file? (Press Y or N).");
     if (!AskYesNo(s)) return false;
-    const auto lock = LockGameDirectory(s, c.name);
+    auto lock = LockGameDirectory(s, c.name);
     if (!lock) return false;
-    if (!CopyBaseFile(s, c)) {
+    const bool copied = CopyBaseFile(s, c);
+    lock.reset();  // not held while a panel waits
+    if (!copied) {
         ShowMessage(s, kNewGamePanel,
                     {{14, line1Column, line1},
                      {15, 25, "Age, circa " + digits + " could not be"},
@@ -208,9 +210,11 @@ void EraseGame(MapState& s) {
     if (!AskYesNo(s)) return;
     // The erased content is kept in history/, so that an erase can be undone;
     // no other program writes the game in between.
-    const auto lock = LockGameDirectory(s, c.name);
+    auto lock = LockGameDirectory(s, c.name);
     if (!lock) return;
-    if (!KeepBeforeErase(s, c.name) || !RemoveFile(s.dir, c.name)) {
+    const bool erased = KeepBeforeErase(s, c.name) && RemoveFile(s.dir, c.name);
+    lock.reset();  // not held while a panel waits
+    if (!erased) {
         ShowMessage(s, kActiveFilePanel, {{15, 25, "Game " + c.numText + " could not be erased."}});
     }
 }

@@ -42,10 +42,11 @@ void changeAlliance(MapState& s) {
     // Every hex of the nation changes together or none does, read and
     // written while no other program writes.
     {
-        const auto lock = LockGameDirectory(s, s.GameFileName());
+        auto lock = LockGameDirectory(s, s.GameFileName());
         if (!lock) return;
         auto game = GameFile::Open(s.dir, s.GameFileName());
         if (!game) {
+            lock.reset();
             ShowChangeRefused(s, s.GameFileName());
             return;
         }

@@ -50,12 +50,15 @@ HexRecord HexRecordIn(std::span<const std::uint8_t> content, Hex hex) {
 std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const HexRecord& read,
                                                  const HexRecord& edited, const AlsoWritten& also) {
     const std::string name = s.GameFileName();
-    const auto lock = LockGameDirectory(s, name);
+    // Let go before any panel waits for the player, so that other programs
+    // are not kept waiting on it.
+    auto lock = LockGameDirectory(s, name);
     if (!lock) return std::nullopt;
     const auto before = BeginGameChange(s);
     if (!before) return std::nullopt;
     const auto merged = MergeHexEdit(read, edited, HexRecordIn(*before, hex));
     if (!merged) {
+        lock.reset();
         ShowChangedByAnotherProgram(s, name);
         return std::nullopt;
     }
@@ -69,6 +72,7 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
         records.push_back({w.hex.RecordNumber(), {bytes.begin(), bytes.end()}});
     }
     if (!WriteRecords(s.dir, name, kHexRecordSize, records)) {
+        lock.reset();
         ShowChangeRefused(s, name);
         return std::nullopt;
     }

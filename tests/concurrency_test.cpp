@@ -43,9 +43,28 @@ std::vector<ScriptStep> freeArmy() { return Script({Choose(1), Choose(1), Choose
 std::vector<ScriptStep> darkArmy() { return Script({Choose(1), Choose(2), Choose(4)}); }
 std::vector<ScriptStep> size(int n) { return Script({Choose(2), Choose(2), Choose(n), Choose(9)}); }
 
+// Whether another process can take the directory's lock at once.
+bool lockFreeElsewhere(const GameDir& dir);
+
+// A scripted host that, at each bell (a refusal panel is up and about to
+// wait), notes whether other programs could have the lock meanwhile.
+class PanelHost : public HookedHost {
+public:
+    PanelHost(std::vector<ScriptStep> steps, const GameDir& dir) : HookedHost(std::move(steps)), dir_(dir) {}
+    void Bell() override {
+        HookedHost::Bell();
+        lockFreeAtEveryBell = lockFreeAtEveryBell && lockFreeElsewhere(dir_);
+    }
+    bool lockFreeAtEveryBell = true;
+
+private:
+    const GameDir& dir_;
+};
+
 // A map window of its own on `dir` running the editor on one hex.
 struct Editor {
-    Editor(const GameDir& dir, std::vector<ScriptStep> steps) : host(std::move(steps)), s(host, dir.Path(), std::cout) {
+    Editor(const GameDir& dir, std::vector<ScriptStep> steps)
+        : host(std::move(steps), dir), s(host, dir.Path(), std::cout) {
         PrepareScreen(s);
         s.Game = *GameId::FromFileName(kGame);
     }
@@ -65,7 +84,7 @@ struct Editor {
             for (int x = 0; x < kScreenWidth; ++x) frame.SetPixel(x, y, host.LastFrameAt(x, y));
         return testing::DialogRig::cellText(frame, s.glyphs.InvertedGlyphTable, row, column, length);
     }
-    HookedHost host;
+    PanelHost host;
     MapState s;
     bool written = false;
 };
@@ -84,6 +103,10 @@ bool inAnotherProcess(const std::function<bool()>& body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool lockFreeElsewhere(const GameDir& dir) {
+    return inAnotherProcess([&] { return DirectoryLock::Acquire(dir.Path(), 0ms).has_value(); });
 }
 
 // Another process that takes the directory's write lock and keeps it for
@@ -228,7 +251,10 @@ TEST(ProgramsSharingAGame, NoEditIsLostAndEveryRefusalIsShown) {
             const std::string first = "Game file " + std::string(kGame) + " " + c.refusal;
             EXPECT_EQ(mine.Text(15, 22, static_cast<int>(first.size())), first);
             EXPECT_EQ(mine.Text(16, 22, 37), "another program. Nothing was changed.");
+            EXPECT_GE(mine.host.Bells(), 1);
         }
+        // Unless another program holds it, the lock is free while a panel waits.
+        EXPECT_TRUE(mine.host.lockFreeAtEveryBell || c.refusal == "is in use by");
         c.expect(start, theirs, dir.Bytes(kGame));
     }
 }
