@@ -8,6 +8,7 @@
 
 #include "data_conversion/conversion_dialogs.h"
 #include "records/byte_codec.h"
+#include "records/directory_lock.h"
 #include "records/file_names.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
@@ -120,6 +121,16 @@ ConversionOutcome Run(ConversionState& s) {
     std::string digits = NumberText(*number);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     const std::string name = std::string(kScenarioDigits[scenario]) + "." + digits;
+    // No other program writes the game directory from the keep to the
+    // rename; one that keeps it for longer than a moment is waited for, then
+    // told of.
+    DirectoryLock::Refusal why = DirectoryLock::Refusal::Busy;
+    const auto lock = DirectoryLock::Acquire(s.dir, kDirectoryLockWait, &why);
+    if (!lock && why == DirectoryLock::Refusal::Busy) {
+        FinalMessage(s, 1, "Game file " + name + " is in use by another program; nothing was changed.");
+        s.console.Bell();
+        return ConversionOutcome::WriteFailed;
+    }
     // A game that is replaced is kept in history/ first; when that cannot be
     // done, nothing is written.
     if (RegularFileExists(s.dir, name) &&

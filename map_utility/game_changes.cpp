@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "map_view/map_drawing.h"
+#include "map_utility/game_watch.h"
 #include "map_utility/panels.h"
+#include "map_utility/shared_writes.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -61,7 +63,10 @@ std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
 
 void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
     const auto after = ReadWholeFile(s.dir, s.GameFileName());
-    if (after) s.Undo.Push(RecordsChanged(s.GameFileName(), before, *after));
+    if (!after) return;
+    UndoStep step = RecordsChanged(s.GameFileName(), before, *after);
+    NoteOwnChange(s, step, false);
+    s.Undo.Push(std::move(step));
 }
 
 bool KeepBeforeErase(MapState& s, const std::string& name) {
@@ -75,16 +80,28 @@ bool KeepBeforeErase(MapState& s, const std::string& name) {
 }
 
 void UndoLastChange(MapState& s) {
-    auto step = s.Undo.Pop();
-    const auto content = step && step->gameFile == s.GameFileName() ? ReadWholeFile(s.dir, s.GameFileName()) : std::nullopt;
-    if (!content || !StepIsInPlace(*content, *step)) {
-        // Nothing to undo, or the file was changed behind the program's back:
-        // writing the old records over it would lose that change.
+    if (s.Undo.Empty()) {
+        s.input.Beep();
+        return;
+    }
+    auto lock = LockGameDirectory(s, s.GameFileName());
+    if (!lock) return;
+    const auto content = ReadWholeFile(s.dir, s.GameFileName());
+    // A step whose records another program has changed since is passed over:
+    // writing the old records over them would lose that change.
+    std::optional<UndoStep> step;
+    while (content && !s.Undo.Empty() && !step) {
+        step = s.Undo.Pop();
+        if (step->gameFile != s.GameFileName() || !StepIsInPlace(*content, *step)) step.reset();
+    }
+    if (!step) {
         s.Undo.Clear();
         s.input.Beep();
         return;
     }
-    if (!writeBack(s, *content, *step)) {
+    const bool written = writeBack(s, *content, *step);
+    lock.reset();
+    if (!written) {
         s.Undo.Push(std::move(*step));
         ShowChangeRefused(s, s.GameFileName());
         return;
@@ -95,6 +112,7 @@ void UndoLastChange(MapState& s) {
             (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
         RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
     }
+    NoteOwnChange(s, *step, true);
 }
 
 }  // namespace vh

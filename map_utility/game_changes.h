@@ -29,9 +29,10 @@ void EndGameChange(MapState& s, std::span<const std::uint8_t> before);
 bool KeepBeforeErase(MapState& s, const std::string& name);
 
 // F6: writes back the records of the newest step of the undo list and redraws
-// the hexes it touched as after an edit. The bell when there is nothing to
-// undo, or when the file no longer holds what the step left (the list is then
-// given up).
+// the hexes it touched as after an edit, under the game directory's write
+// lock. Steps whose records the file no longer holds as the step left them
+// (another program changed them since) are passed over and dropped. The bell
+// when no step is left to undo.
 void UndoLastChange(MapState& s);
 
 // "Game file 1650.007 could not be" / "written. Nothing was changed.", the

@@ -7,6 +7,7 @@
 #include "map_utility/entry_fields.h"
 #include "map_utility/game_changes.h"
 #include "map_utility/panels.h"
+#include "map_utility/shared_writes.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
 #include "records/hex_grid.h"
@@ -163,7 +164,11 @@ bool NewGame(MapState& s) {
     WriteAt(s, 15, 25, "Age, circa " + digits + " will be created;");
     WriteAt(s, 16, 25, "Create the file? (Press Y or N).");
     if (!AskYesNo(s)) return false;
-    if (!CopyBaseFile(s, c)) {
+    auto lock = LockGameDirectory(s, c.name);
+    if (!lock) return false;
+    const bool copied = CopyBaseFile(s, c);
+    lock.reset();  // not held while a panel waits
+    if (!copied) {
         ShowMessage(s, kNewGamePanel,
                     {{14, line1Column, line1},
                      {15, 25, "Age, circa " + digits + " could not be"},
@@ -203,8 +208,13 @@ void EraseGame(MapState& s) {
     WriteAt(s, 16, 28, "Erase this game? (Y or N)");
     s.input.Beep();
     if (!AskYesNo(s)) return;
-    // The erased content is kept in history/, so that an erase can be undone.
-    if (!KeepBeforeErase(s, c.name) || !RemoveFile(s.dir, c.name)) {
+    // The erased content is kept in history/, so that an erase can be undone;
+    // no other program writes the game in between.
+    auto lock = LockGameDirectory(s, c.name);
+    if (!lock) return;
+    const bool erased = KeepBeforeErase(s, c.name) && RemoveFile(s.dir, c.name);
+    lock.reset();  // not held while a panel waits
+    if (!erased) {
         ShowMessage(s, kActiveFilePanel, {{15, 25, "Game " + c.numText + " could not be erased."}});
     }
 }

@@ -10,6 +10,7 @@
 #include "map_utility/game_changes.h"
 #include "map_utility/hex_info.h"
 #include "map_utility/panels.h"
+#include "map_utility/shared_writes.h"
 #include "records/file_names.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -89,15 +90,15 @@ void warnAboutBaseData(MapState& s) {
     s.BaseEditWarned = -1;
 }
 
-// Writes HexRec as the hex's record, as one change that F6 can take back.
-// False when it was refused (the game could not be kept) or failed.
-bool saveHex(MapState& s, GameFile& file, Hex hex) {
-    const auto before = BeginGameChange(s);
-    if (!before) return false;
-    const bool written = file.Write(hex, s.HexRec);
-    EndGameChange(s, *before);
-    if (!written) ShowChangeRefused(s, s.GameFileName());
-    return written;
+// Saves the player's changes of HexRec, made on `read`, as one change that F6
+// can take back; HexRec is then the record written. False when it was
+// refused (the game could not be kept, another program changed the same
+// fields) or failed.
+bool saveHex(MapState& s, Hex hex, const HexRecord& read) {
+    const auto written = SaveHexEdit(s, hex, read, s.HexRec);
+    if (!written) return false;
+    s.HexRec = written->front().record;
+    return true;
 }
 
 // The army toggles. True when the fields differ from what the hex held.
@@ -127,7 +128,7 @@ bool editArmies(MapState& s) {
 // The bridge toggles of the hex's river sides, written to the hex and its
 // neighbours on "Save & Exit". True when the hex's own bridge bits changed
 // and were written.
-bool editBridges(MapState& s, GameFile& game, Hex hex, std::vector<HexWrite>& written) {
+bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWrite>& written) {
     const World map = World::ReadMap(s.dir);
     if (!map.MapFileFound()) return false;
     s.MapRec = map.MapRecordOf(hex);
@@ -169,27 +170,25 @@ bool editBridges(MapState& s, GameFile& game, Hex hex, std::vector<HexWrite>& wr
         edited.Bridges = static_cast<std::int16_t>(st != 0 ? edited.Bridges | bit : edited.Bridges & ~bit);
     }
     s.HexRec = edited;
-    // The hex and its neighbours are one change.
-    const auto before = BeginGameChange(s);
-    if (!before) return false;
-
     // The hex and every neighbour's side, set to agree with it (changed or
-    // not), are written together or not at all.
-    std::vector<HexWrite> writes = {{hex, edited}};
-    for (int d = 0; d < kDirectionCount; ++d) {
-        const auto neighbour = hex.Neighbour(d);
-        if (!neighbour) continue;
-        auto other = game.Read(*neighbour);
-        if (!other) continue;
-        const int bit = 1 << OppositeDirection(d);
-        other->Bridges = static_cast<std::int16_t>(state[static_cast<std::size_t>(d)] != 0 ? other->Bridges | bit
-                                                                                         : other->Bridges & ~bit);
-        writes.push_back({*neighbour, *other});
-    }
-    if (!game.WriteTogether(writes)) return false;
-    EndGameChange(s, *before);
-    s.HexRec = edited;
-    written = std::move(writes);
+    // not), are one change, written together or not at all.
+    const auto neighbours = [&](std::span<const std::uint8_t> content, const HexRecord& saved) {
+        std::vector<HexWrite> writes;
+        for (int d = 0; d < kDirectionCount; ++d) {
+            const auto neighbour = hex.Neighbour(d);
+            if (!neighbour) continue;
+            HexRecord other = HexRecordIn(content, *neighbour);
+            const int bit = 1 << OppositeDirection(d);
+            other.Bridges = static_cast<std::int16_t>((saved.Bridges & (1 << d)) != 0 ? other.Bridges | bit
+                                                                                      : other.Bridges & ~bit);
+            writes.push_back({*neighbour, other});
+        }
+        return writes;
+    };
+    auto writes = SaveHexEdit(s, hex, read, edited, neighbours);
+    if (!writes) return false;
+    s.HexRec = writes->front().record;
+    written = std::move(*writes);
     return changed;
 }
 
@@ -298,15 +297,17 @@ HexEdit EditHex(MapState& s, int column, int row) {
     const int choice = PopupMenu(s, 31, 50, 15, kEditorItems, "Hex: " + HexNumberText(column, row));
     if (choice == 0) return {};
 
-    // The game file stays open until the editor ends; without it there is
-    // nothing to edit.
-    auto game = GameFile::Open(s.dir, s.GameFileName());
-    if (!game) {
+    // Without a game file that can be written there is nothing to edit. It is
+    // not kept open: another program may put a new file in its place while
+    // the dialog is up, and the save reads the file again.
+    const Hex hex{column, row};
+    std::optional<HexRecord> record;
+    if (auto game = GameFile::Open(s.dir, s.GameFileName())) {
+        record = game->Read(hex);
+    } else {
         ShowChangeRefused(s, s.GameFileName());
         return {};
     }
-    const Hex hex{column, row};
-    auto record = game->Read(hex);
     if (!record) return {};
     s.HexRec = *record;
 
@@ -315,13 +316,13 @@ HexEdit EditHex(MapState& s, int column, int row) {
         return HexEdit{.written = true, .changedBridgeSides = 0, .records = {{hex, s.HexRec}}};
     };
     switch (choice) {
-        case kArmyNavy: return savedHex(editArmies(s) && saveHex(s, *game, hex));
+        case kArmyNavy: return savedHex(editArmies(s) && saveHex(s, hex, *record));
         case kPopulationCenter:
             // Saved even when nothing was altered.
-            return savedHex(ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, *game, hex));
+            return savedHex(ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, hex, *record));
         case kBridges: {
             std::vector<HexWrite> written;
-            if (!editBridges(s, *game, hex, written)) return {};
+            if (!editBridges(s, hex, *record, written)) return {};
             return {.written = true,
                     .changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F,
                     .records = std::move(written)};

@@ -9,6 +9,7 @@
 #include "map_utility/entry_fields.h"
 #include "map_utility/game_changes.h"
 #include "map_utility/game_menu.h"
+#include "map_utility/game_watch.h"
 #include "map_utility/help_screens.h"
 #include "map_utility/hex_distance.h"
 #include "map_utility/hex_editor.h"
@@ -329,7 +330,11 @@ void MainLoop(MapState& s) {
             pointer = s.input.MouseStatus();
             ShowPointerInCaption(s, pointer.y, pointer.x);
             if (!alt && key == 0 && !pointer.left && !pointer.right) {
-                if (const auto step = s.input.TakeWheel()) wheelScroll(s, *step);
+                if (const auto step = s.input.TakeWheel()) {
+                    wheelScroll(s, *step);
+                } else {
+                    FollowGameFile(s);
+                }
             }
         } while (!pointer.left && !pointer.right && !alt && key == 0);
         if (pointer.left) clickKind = 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "map_utility/game_watch.h"
 #include "map_utility/undo_list.h"
 #include "records/record_layouts.h"
 #include "map_view/map_drawing.h"
@@ -80,6 +81,9 @@ struct MapState {
     // first change to them, and its changes to the current game for F6.
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;
+    // The current game file as the window shows it, to follow other
+    // programs' changes of it.
+    ShownGame Shown;
 
     // The pixels the panels open over the map cover (their frames
     // included), in the order they opened.

@@ -7,6 +7,7 @@
 #include "map_utility/hex_info.h"
 #include "map_view/map_icons.h"
 #include "map_utility/panels.h"
+#include "map_utility/shared_writes.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 
@@ -38,10 +39,14 @@ void changeAlliance(MapState& s) {
     const int alliance = PopupMenu(s, 33, 47, 15, kNewAllianceItems, "Change To:");
     if (alliance == 0) return;
 
-    // Every hex of the nation changes together or none does.
+    // Every hex of the nation changes together or none does, read and
+    // written while no other program writes.
     {
+        auto lock = LockGameDirectory(s, s.GameFileName());
+        if (!lock) return;
         auto game = GameFile::Open(s.dir, s.GameFileName());
         if (!game) {
+            lock.reset();
             ShowChangeRefused(s, s.GameFileName());
             return;
         }

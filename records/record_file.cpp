@@ -121,6 +121,15 @@ long TempNameOwner(std::string_view name) {
     return std::stol(std::string(pid));
 }
 
+// The write lock of `dir` for one change. False only when another program
+// held it for all of the wait; a directory that cannot be opened to be locked
+// is written as before, without one.
+bool LockForWrite(const fs::path& dir, std::optional<DirectoryLock>& lock) {
+    DirectoryLock::Refusal why = DirectoryLock::Refusal::Busy;
+    lock = DirectoryLock::Acquire(dir, kDirectoryLockWait, &why);
+    return lock.has_value() || why != DirectoryLock::Refusal::Busy;
+}
+
 bool ProcessEnded(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 fs::path DirOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
@@ -236,9 +245,13 @@ bool IsWriteProtected(const fs::path& dir, std::string_view name) {
 }
 
 bool RemoveFile(const fs::path& dir, std::string_view name) {
+    std::optional<DirectoryLock> lock;
+    if (!LockForWrite(dir, lock)) return false;
     auto found = FindEntry(dir, name);
     if (!found || !IsRegularFile(*found)) return false;
-    return ::unlink(found->c_str()) == 0;
+    if (::unlink(found->c_str()) != 0) return false;
+    SyncDirectory(DirOf(*found));
+    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& dir, std::string_view name) {
@@ -319,6 +332,8 @@ bool RecordFile::Write(int k, std::span<const std::uint8_t> in) {
     return WriteAll(fd_, in, static_cast<off_t>(k - 1) * static_cast<off_t>(recordSize_), path_);
 }
 
+bool RecordFile::Sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
 std::int64_t RecordFile::Length() const {
     struct stat st{};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
@@ -337,6 +352,8 @@ std::optional<AtomicFileWriter> AtomicFileWriter::Begin(const fs::path& dir, std
         return std::nullopt;
     };
     if (recordSize == 0 || !IsPlainName(name)) return refuse();
+    std::optional<DirectoryLock> lock;
+    if (!LockForWrite(dir, lock)) return refuse();
     auto target = ResolveTarget(dir, name, replace, why);
     if (!target) return refuse();
     const fs::path home = DirOf(target->path);
@@ -357,11 +374,14 @@ std::optional<AtomicFileWriter> AtomicFileWriter::Begin(const fs::path& dir, std
         }
         ::fchmod(fd, target->st.st_mode & 0777);
     }
-    return AtomicFileWriter(fd, std::move(temp), std::move(target->path), recordSize, replace);
+    AtomicFileWriter writer(fd, std::move(temp), std::move(target->path), recordSize, replace);
+    writer.lock_ = std::move(lock);
+    return writer;
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
-    : fd_(other.fd_),
+    : lock_(std::move(other.lock_)),
+      fd_(other.fd_),
       tempPath_(std::move(other.tempPath_)),
       target_(std::move(other.target_)),
       recordSize_(other.recordSize_),
@@ -379,6 +399,7 @@ void AtomicFileWriter::Abandon() {
     fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
     tempPath_.clear();
+    lock_.reset();
 }
 
 bool AtomicFileWriter::Write(int k, std::span<const std::uint8_t> in) {
@@ -422,6 +443,7 @@ bool AtomicFileWriter::Commit() {
         outcome_ = WriteOutcome::Written;
         // Make the rename itself durable.
         SyncDirectory(DirOf(target_));
+        lock_.reset();
         return true;
     }
     Abandon();
@@ -455,6 +477,10 @@ bool WriteRecords(const fs::path& dir, std::string_view name, std::size_t record
     for (const auto& w : writes) {
         if (w.k < 1 || w.bytes.size() != recordSize) return false;
     }
+    // The comparison below is part of the change: no other program writes
+    // between it and the write.
+    std::optional<DirectoryLock> lock;
+    if (!LockForWrite(dir, lock)) return false;
     auto file = RecordFile::Open(dir, name, recordSize, RecordFile::Access::ReadWrite);
     if (!file) return false;
     std::vector<const RecordWrite*> needed;
@@ -467,7 +493,7 @@ bool WriteRecords(const fs::path& dir, std::string_view name, std::size_t record
         // Nothing to change still writes, so that a file that cannot be
         // written says so as it always did.
         const RecordWrite& w = needed.empty() ? writes.front() : *needed.front();
-        return file->Write(w.k, w.bytes);
+        return file->Write(w.k, w.bytes) && file->Sync();
     }
 
     const EndSignalsHeld held;

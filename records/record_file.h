@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/directory_lock.h"
+
 namespace vh {
 
 // The entry of `dir` whose name equals `name` ignoring the case of A-Z: the
@@ -36,8 +38,9 @@ std::int64_t FileLength(const std::filesystem::path& dir, std::string_view name)
 // keep; a writer that replaces files whole would otherwise get round it.
 bool IsWriteProtected(const std::filesystem::path& dir, std::string_view name);
 
-// Deletes the regular file of that name. False when there was none or the
-// deletion failed.
+// Deletes the regular file of that name under the directory's write lock, and
+// flushes the directory so that the removal is on disk when this returns.
+// False when there was none, the lock could not be had or the deletion failed.
 bool RemoveFile(const std::filesystem::path& dir, std::string_view name);
 
 // The whole regular file, or nothing when it is missing or unreadable.
@@ -67,6 +70,8 @@ public:
     bool Read(int k, std::span<std::uint8_t> out) const;
     // Writes record k in place, extending the file as needed.
     bool Write(int k, std::span<const std::uint8_t> in);
+    // Flushes what was written to disk (its data, and the length when it grew).
+    bool Sync();
 
     std::int64_t Length() const;
     std::size_t RecordSize() const { return recordSize_; }
@@ -89,7 +94,8 @@ enum class WriteOutcome {
     Written,
     NameTaken,    // Replace::Never and an entry of that name (any case) exists or appeared
     NotWritable,  // the existing file may not be written by this user, or is not a regular file
-    Failed,       // anything else: no room, an I/O error, a directory that cannot be written
+    Failed,       // anything else: no room, an I/O error, a directory that cannot be written,
+                  // another program holding the directory's write lock
 };
 
 // A file that is written completely under a temporary name in the same
@@ -100,7 +106,10 @@ enum class WriteOutcome {
 // the files of ended processes. A target that is a symbolic link is followed
 // and the file it names replaced, the link staying as it is. A replaced file
 // keeps its mode (and owner, where allowed); a new one gets the mode the umask
-// allows. Destroyed without Commit, the writer leaves nothing behind.
+// allows. The directory's write lock (DirectoryLock) is held from Begin until
+// Commit or the end of the writer: Begin fails when another program holds it
+// for all of the wait. Destroyed without Commit, the writer leaves nothing
+// behind.
 class AtomicFileWriter {
 public:
     static std::optional<AtomicFileWriter> Begin(const std::filesystem::path& dir, std::string_view name,
@@ -127,6 +136,7 @@ private:
           replace_(replace) {}
     void Abandon();
     bool RenameIntoPlace();
+    std::optional<DirectoryLock> lock_;
     int fd_ = -1;
     std::filesystem::path tempPath_;
     std::filesystem::path target_;
@@ -149,11 +159,12 @@ struct RecordWrite {
 };
 
 // Writes a change of one or more records of an existing file so that it
-// happens completely or not at all. Records whose bytes are already there are
-// left out; a change of one record is written in place, as RecordFile::Write
-// does (so it works in a directory that cannot be written); a change of
-// several records rewrites the whole file through AtomicFileWriter, the rest
-// of its bytes as they were. False, with nothing changed, on any failure.
+// happens completely or not at all, under the directory's write lock. Records
+// whose bytes are already there are left out; a change of one record is
+// written in place, as RecordFile::Write does (so it works in a directory
+// that cannot be written), and flushed to disk; a change of several records
+// rewrites the whole file through AtomicFileWriter, the rest of its bytes as
+// they were. False, with nothing changed, on any failure.
 bool WriteRecords(const std::filesystem::path& dir, std::string_view name, std::size_t recordSize,
                   std::span<const RecordWrite> writes);
 

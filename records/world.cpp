@@ -198,7 +198,12 @@ std::optional<HexRecord> GameFile::Read(Hex hex) const {
     return DecodeHexRecord(bytes);
 }
 
-bool GameFile::Write(Hex hex, const HexRecord& record) { return file_.Write(hex.RecordNumber(), EncodeHexRecord(record)); }
+bool GameFile::Write(Hex hex, const HexRecord& record) {
+    // Through the file's name, not the descriptor: another program may have
+    // put a new file in its place since it was opened.
+    const HexWrite write{hex, record};
+    return WriteTogether(std::span<const HexWrite>(&write, 1));
+}
 
 bool GameFile::WriteTogether(std::span<const HexWrite> writes) {
     std::vector<RecordWrite> records;

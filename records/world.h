@@ -145,7 +145,9 @@ public:
 
     // The hex's record as the file holds it; nothing on a read error.
     std::optional<HexRecord> Read(Hex hex) const;
-    // Writes the hex's record in place; false when it could not be written.
+    // Writes the hex's record in place under the directory's write lock, to
+    // the file the name stands for now, and flushes it to disk (WriteRecords);
+    // false when it could not be written.
     [[nodiscard]] bool Write(Hex hex, const HexRecord& record);
     // Writes a change of several hexes' records completely or not at all,
     // whenever the program may be stopped (WriteRecords). False, with

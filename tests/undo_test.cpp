@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -170,7 +173,7 @@ TEST(Undo, ABridgeEditAndAnAllianceMoveComeBackByteForByte) {
 }
 
 // A file changed behind the program's back is not written over: the bell,
-// and the undo list is given up.
+// and the step is given up.
 TEST(Undo, AFileChangedElsewhereIsNotWrittenOver) {
     Small small(HexWorld{});
     Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
@@ -181,6 +184,38 @@ TEST(Undo, AFileChangedElsewhereIsNotWrittenOver) {
     EXPECT_EQ(small.dir.Bytes(small.name), elsewhere);
     EXPECT_EQ(session.host.Bells(), 1);
     EXPECT_TRUE(session.s.Undo.Empty());
+}
+
+// F6 passes over a step whose hex another program changed since (here a
+// second process writing the record) and takes back the one before it; the
+// other program's change stays.
+TEST(Undo, AStepAnotherProgramChangedIsPassedOver) {
+    Small small(HexWorld{});
+    const auto original = small.dir.Bytes(small.name);
+    const auto freeArmy = testing::Script({Choose(1), Choose(1), Choose(4)});
+    Session session(small.dir, small.name, testing::Script({freeArmy, freeArmy}));
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    ASSERT_TRUE(EditHex(session.s, 11, 10).written);
+    HexRecord theirs;
+    theirs.Name = PaddedName("Quillby");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const auto bytes = EncodeHexRecord(theirs);
+        const RecordWrite write{RecordNumber(11, 10), {bytes.begin(), bytes.end()}};
+        ::_exit(WriteRecords(small.dir.Path(), small.name, kHexRecordSize, std::span(&write, 1)) ? 0 : 1);
+    }
+    int status = 1;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(status, 0);
+
+    UndoLastChange(session.s);
+    const auto undone = small.dir.Bytes(small.name);
+    EXPECT_EQ(testing::RecordIn(undone, 10, 10), testing::RecordIn(original, 10, 10));
+    EXPECT_EQ(testing::RecordIn(undone, 11, 10), theirs);
+    EXPECT_EQ(session.host.Bells(), 0);
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), undone);
+    EXPECT_EQ(session.host.Bells(), 1) << "nothing left";
 }
 
 // Editing the set-up data keeps its original as version 1, after the warning

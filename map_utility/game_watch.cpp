@@ -1,0 +1,85 @@
+#include "map_utility/game_watch.h"
+
+#include <algorithm>
+
+#include "map_utility/main_loop.h"
+#include "map_utility/map_state.h"
+#include "map_view/map_drawing.h"
+#include "records/hex_grid.h"
+
+namespace vh {
+
+namespace {
+
+HexRecordBytes recordOf(std::span<const std::uint8_t> content, int k) {
+    HexRecordBytes bytes{};
+    const std::size_t at = static_cast<std::size_t>(k - 1) * kHexRecordSize;
+    for (std::size_t i = 0; i < kHexRecordSize && at + i < content.size(); ++i) bytes[i] = content[at + i];
+    return bytes;
+}
+
+// The file as it is now, or empty (all records zeros) when it is gone.
+std::vector<std::uint8_t> readShown(MapState& s, std::optional<FileStamp>& stamp) {
+    stamp = StampOf(s.dir, s.GameFileName());
+    auto content = ReadFileStart(s.dir, s.GameFileName(), static_cast<std::size_t>(kHexCount) * kHexRecordSize);
+    // A stamp that another write could leave unchanged is not trusted.
+    if (stamp && StampIsRecent(*stamp)) stamp.reset();
+    return content ? std::move(*content) : std::vector<std::uint8_t>{};
+}
+
+}  // namespace
+
+void FollowGameFile(MapState& s) {
+    ShownGame& shown = s.Shown;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown.name == s.GameFileName() && now < shown.nextLook) return;
+    shown.nextLook = now + kGameLookInterval;
+    if (shown.name != s.GameFileName()) {
+        shown.name = s.GameFileName();
+        shown.content = readShown(s, shown.stamp);
+        return;
+    }
+    const auto stamp = StampOf(s.dir, shown.name);
+    if (shown.stamp && stamp == shown.stamp) return;
+
+    std::optional<FileStamp> readStamp;
+    std::vector<std::uint8_t> content = readShown(s, readStamp);
+    std::vector<std::pair<Hex, int>> changed;  // each hex, with the sides whose bridge changed
+    for (int k = 1; k <= kHexCount; ++k) {
+        const HexRecordBytes was = recordOf(shown.content, k), is = recordOf(content, k);
+        if (was == is) continue;
+        const int sides = (DecodeHexRecord(was).Bridges ^ DecodeHexRecord(is).Bridges) & ((1 << kDirectionCount) - 1);
+        changed.emplace_back(Hex::FromRecordNumber(k), sides);
+    }
+    shown.stamp = readStamp;
+    shown.content = std::move(content);
+    if (changed.empty()) return;
+
+    const World map = World::ReadMap(s.dir);
+    std::vector<HexRecord> hexes;
+    hexes.reserve(kHexCount);
+    for (int k = 1; k <= kHexCount; ++k) hexes.push_back(DecodeHexRecord(recordOf(shown.content, k)));
+    const World world = World::FromRecords(map.MapRecords(), hexes);
+    if (s.ShowIcons == 0) {
+        // A hex redrawn alone shows its icons; without them only the whole
+        // window is drawn as it would be after a scroll.
+        DrawMap(s.screen, world, s.Window(), false);
+        return;
+    }
+    for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window(), hex, sides);
+}
+
+void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
+    ShownGame& shown = s.Shown;
+    if (shown.name != step.gameFile) return;
+    for (const RecordChange& r : step.records) {
+        if (r.recordNumber < 1 || r.recordNumber > kHexCount) continue;
+        const std::size_t at = static_cast<std::size_t>(r.recordNumber - 1) * kHexRecordSize;
+        if (shown.content.size() < at + kHexRecordSize) shown.content.resize(at + kHexRecordSize, 0);
+        const HexRecordBytes& bytes = undone ? r.before : r.after;
+        std::copy(bytes.begin(), bytes.end(), shown.content.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    shown.stamp.reset();
+}
+
+}  // namespace vh
