@@ -38,24 +38,46 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
 
 }  // namespace
 
-void ShowChangeRefused(MapState& s, const std::string& name) {
+void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) {
+    std::string first, second;
+    switch (why) {
+        case ChangeFailure::NotWritten:
+            first = "Game file " + name + " could not be";
+            second = "written. Nothing was changed.";
+            break;
+        case ChangeFailure::Missing:
+            first = "Game file " + name + " is missing.";
+            second = "Nothing was changed.";
+            break;
+        case ChangeFailure::HistoryNotWritten:
+            first = "History of " + name + " could not be";
+            second = "written. Nothing was changed.";
+            break;
+    }
     Panel panel(s, {184, 223, 456, 256});
     s.screen.SetTextPosition(15, 25);
-    s.screen.WriteText("Game file " + name + " could not be");
+    s.screen.WriteText(first);
     s.screen.SetTextPosition(16, 25);
-    s.screen.WriteText("written. Nothing was changed.");
+    s.screen.WriteText(second);
     s.input.Beep();
     s.input.WaitKeyOrClick();
+}
+
+void ShowWriteFailed(MapState& s) {
+    const std::string name = s.GameFileName();
+    ShowChangeRefused(s, name, RegularFileExists(s.dir, name) ? ChangeFailure::NotWritten : ChangeFailure::Missing);
 }
 
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
     const std::string name = s.GameFileName();
     if (!KeptThisRun(s, name) && !Keep(s, name)) {
-        ShowChangeRefused(s, name);
+        // A file that is not there cannot be kept either; say which it is.
+        ShowChangeRefused(s, name,
+                          RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten : ChangeFailure::Missing);
         return std::nullopt;
     }
     auto content = ReadWholeFile(s.dir, name);
-    if (!content) ShowChangeRefused(s, name);
+    if (!content) ShowWriteFailed(s);
     return content;
 }
 
@@ -86,7 +108,7 @@ void UndoLastChange(MapState& s) {
     }
     if (!writeBack(s, *content, *step)) {
         s.Undo.Push(std::move(*step));
-        ShowChangeRefused(s, s.GameFileName());
+        ShowWriteFailed(s);
         return;
     }
     const World world = ReadWorld(s);

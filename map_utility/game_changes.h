@@ -34,8 +34,19 @@ bool KeepBeforeErase(MapState& s, const std::string& name);
 // given up).
 void UndoLastChange(MapState& s);
 
-// "Game file 1650.007 could not be" / "written. Nothing was changed.", the
-// bell, a wait for a key or click.
-void ShowChangeRefused(MapState& s, const std::string& name);
+// Why a change to a game file did not happen.
+enum class ChangeFailure {
+    NotWritten,         // the file is there but could not be written (or read)
+    Missing,            // there is no such file (deleted while the program ran)
+    HistoryNotWritten,  // the version kept before the run's first change could not be written
+};
+
+// The failure panel: "Game file 1650.007 could not be" / "written. Nothing
+// was changed." (or the words of the other failures), the bell, a wait for a
+// key or click, the screen put back.
+void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why = ChangeFailure::NotWritten);
+// After a write to the current game failed: the panel, Missing when the file
+// is gone now, NotWritten otherwise.
+void ShowWriteFailed(MapState& s);
 
 }  // namespace vh

@@ -96,7 +96,7 @@ bool saveHex(MapState& s, GameFile& file, Hex hex) {
     if (!before) return false;
     const bool written = file.Write(hex, s.HexRec);
     EndGameChange(s, *before);
-    if (!written) ShowChangeRefused(s, s.GameFileName());
+    if (!written) ShowWriteFailed(s);
     return written;
 }
 
@@ -186,7 +186,10 @@ bool editBridges(MapState& s, GameFile& game, Hex hex, std::vector<HexWrite>& wr
                                                                                          : other->Bridges & ~bit);
         writes.push_back({*neighbour, *other});
     }
-    if (!game.WriteTogether(writes)) return false;
+    if (!game.WriteTogether(writes)) {
+        ShowWriteFailed(s);
+        return false;
+    }
     EndGameChange(s, *before);
     s.HexRec = edited;
     written = std::move(writes);
@@ -302,7 +305,7 @@ HexEdit EditHex(MapState& s, int column, int row) {
     // nothing to edit.
     auto game = GameFile::Open(s.dir, s.GameFileName());
     if (!game) {
-        ShowChangeRefused(s, s.GameFileName());
+        ShowWriteFailed(s);
         return {};
     }
     const Hex hex{column, row};

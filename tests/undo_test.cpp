@@ -18,6 +18,7 @@
 #include "map_utility/undo_list.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
@@ -28,6 +29,7 @@ using testing::HexCentre;
 using testing::LoopRig;
 using testing::LoopSetup;
 using testing::MapArea;
+using testing::RunWithoutPrivileges;
 
 constexpr const char* kGame = "2950.001";
 
@@ -201,7 +203,7 @@ TEST(Undo, SetUpDataIsKeptBeforeItsFirstEdit) {
 
 // When the game cannot be kept (history/ is a file, or a folder holding
 // foreign files in the game's place), the edit is refused with the failure
-// panel and nothing is written; a history full of foreign files is no trouble.
+// panel, which names the history as the cause, and nothing is written; a history full of foreign files is no trouble.
 TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
     struct Case {
         const char* what;
@@ -216,6 +218,11 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
              d.Write("history/1650.007", {0});
          },
          true},
+        {"a directory that cannot be written, the game file writable",
+         [](const GameDir& d) {
+             std::filesystem::permissions(d.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         true},
         {"foreign and damaged files in the game's folder",
          [](const GameDir& d) {
              std::filesystem::create_directories(d / "history" / "1650.007" / "0001.dat");
@@ -224,6 +231,7 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
          },
          false},
     };
+    RunWithoutPrivileges([&] {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Small small(HexWorld{});
@@ -236,8 +244,10 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
             changed = EditHex(session.s, 10, 10).written;
         } catch (const HostInputEnded&) {
         }
-        panel = session.FrameText(15, 25, 29);
+        panel = session.FrameText(15, 25, 32);
         if (c.refused) {
+            EXPECT_EQ(panel, "History of 1650.007 could not be");
+            EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
             EXPECT_FALSE(changed);
             EXPECT_EQ(small.dir.Bytes(small.name), original);
             EXPECT_EQ(session.host.Bells(), 1);
@@ -249,7 +259,9 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
             EXPECT_EQ(listing.Newest()->number, 3);
             EXPECT_EQ(small.dir.Bytes("history/1650.007/0003.dat"), original);
         }
+        std::filesystem::permissions(small.dir.Path(), std::filesystem::perms::owner_all);
     }
+    });
 }
 
 TEST(Undo, TheRefusalPanelNamesTheGame) {
