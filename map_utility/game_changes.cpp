@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "map_view/map_drawing.h"
+#include "map_utility/main_loop.h"
 #include "map_utility/panels.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
@@ -34,6 +35,38 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
     std::vector<RecordWrite> writes;
     for (const RecordChange& r : step.records) writes.push_back({r.recordNumber, {r.before.begin(), r.before.end()}});
     return WriteRecords(s.dir, name, kHexRecordSize, writes);
+}
+
+// The hexes of a step just undone, drawn again from the records and shown
+// inverted, as a movement result is, until a key or a click. When none of
+// them is in the window, the window moves to bring the first near its middle.
+void showUndone(MapState& s, const UndoStep& step) {
+    std::vector<int> hexNumbers;
+    for (const RecordChange& r : step.records) {
+        const Hex hex = Hex::FromRecordNumber(r.recordNumber);
+        hexNumbers.push_back(HexNumber(hex.column, hex.row));
+    }
+    const auto inWindow = [&](const RecordChange& r) {
+        return s.Window().Contains(Hex::FromRecordNumber(r.recordNumber));
+    };
+    if (std::none_of(step.records.begin(), step.records.end(), inWindow)) {
+        const MapWindow centred = MapWindow::CentreOn(Hex::FromRecordNumber(step.records.front().recordNumber));
+        s.ViewLeftColumn = centred.LeftColumn();
+        s.ViewTopRow = centred.TopRow();
+        RedrawMap(s);
+    } else {
+        const World world = ReadWorld(s);
+        for (const RecordChange& r : step.records) {
+            const int bridgeSides =
+                (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
+            RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
+        }
+    }
+    const int last = static_cast<int>(hexNumbers.size()) - 1;
+    ToggleHexHighlights(s.screen, s.Window(), hexNumbers, last);
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    ToggleHexHighlights(s.screen, s.Window(), hexNumbers, last);
 }
 
 }  // namespace
@@ -111,12 +144,7 @@ void UndoLastChange(MapState& s) {
         ShowWriteFailed(s);
         return;
     }
-    const World world = ReadWorld(s);
-    for (const RecordChange& r : step->records) {
-        const int bridgeSides =
-            (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
-        RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
-    }
+    showUndone(s, *step);
 }
 
 }  // namespace vh

@@ -28,10 +28,11 @@ void EndGameChange(MapState& s, std::span<const std::uint8_t> before);
 // the erase can be undone with vh-history. False when it could not be kept.
 bool KeepBeforeErase(MapState& s, const std::string& name);
 
-// F6: writes back the records of the newest step of the undo list and redraws
-// the hexes it touched as after an edit. The bell when there is nothing to
-// undo, or when the file no longer holds what the step left (the list is then
-// given up).
+// F6: writes back the records of the newest step of the undo list, redraws
+// the hexes it touched as after an edit (bringing them into the window when
+// none is in it) and shows them inverted until a key or a click. The bell
+// when there is nothing to undo, or when the file no longer holds what the
+// step left (the list is then given up).
 void UndoLastChange(MapState& s);
 
 // Why a change to a game file did not happen.
