@@ -178,6 +178,7 @@ public:
     bool QuitRequested() override;
     std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override;
+    std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
 
 private:
     struct MouseEvent {
@@ -232,6 +233,7 @@ private:
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     bool pointerVisible_ = true;
+    std::optional<std::string> snapshotFailure_;  // for the program to say
 
     std::unique_ptr<SdlSpeaker> speaker_ = std::make_unique<SdlSpeaker>();
     TimingTrace trace_;
@@ -281,7 +283,11 @@ void SdlHost::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
             if (!e.key.repeat) trace_.Key(key);
-            if (key == SDLK_PRINTSCREEN) {
+            // Print Screen, or Ctrl+P where the window manager takes Print
+            // Screen for itself.
+            const Uint16 mod = e.key.keysym.mod;
+            const bool ctrlP = key == SDLK_p && (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+            if (key == SDLK_PRINTSCREEN || ctrlP) {
                 if (!e.key.repeat) saveSnapshot();
                 break;
             }
@@ -513,8 +519,9 @@ void SdlHost::draw(const Surface& screen) {
 void SdlHost::saveSnapshot() {
     if (shownPixels_.empty()) return;
     if (!WriteSnapshot(options_.snapshotDir, frameWidth_, frameHeight_, shownPixels_)) {
-        std::cerr << "vh_map: cannot save the screen as " << NextSnapshotPath(options_.snapshotDir).string() << "\n";
-        Bell();
+        const std::filesystem::path next = NextSnapshotPath(options_.snapshotDir);
+        std::cerr << "vh_map: cannot save the screen as " << next.string() << "\n";
+        snapshotFailure_ = next.filename().string();
     }
 }
 

@@ -45,6 +45,7 @@ void LoadParameters(MapState& s) {
     // read. A missing file is created empty on the first run; a short file
     // reads its missing bytes as 0.
     auto file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::ReadOnly);
+    s.AddedKeysHint = !file && !RegularFileExists(s.dir, kParamsFileName);
     if (!file) file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite);
     if (file) file->Read(1, bytes);
     const ParamsRecord p = DecodeParamsRecord(bytes);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "surface/host.h"
@@ -80,6 +81,9 @@ public:
     bool QuitRequested() override;
     std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override { caption_ = detail; }
+    std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
+    // The next poll reports that the snapshot `file` could not be saved.
+    void FailSnapshot(std::string file) { snapshotFailure_ = std::move(file); }
 
     // What the program asked for.
     const std::vector<ToneEvent>& Tones() const { return tones_; }
@@ -110,6 +114,7 @@ private:
     bool wheelAsked_ = false;
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
+    std::optional<std::string> snapshotFailure_;
     std::vector<ToneEvent> tones_;
     int bells_ = 0;
     std::size_t polls_ = 0;

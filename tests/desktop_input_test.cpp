@@ -3,11 +3,14 @@
 // the pointer, and picking a hex with a click while a hex-number box waits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "loop_rig.h"
+#include "map_utility/added_keys.h"
 #include "map_utility/main_loop.h"
+#include "map_utility/startup.h"
 
 namespace vh {
 namespace {
@@ -89,6 +92,61 @@ TEST(DesktopInput, TheTitleNamesTheGameAndTheHexUnderThePointer) {
         rig.Run();
         EXPECT_EQ(rig.host.Caption(), c.caption);
     }
+}
+
+// A first run (no parameters file yet) ends the title with the F12 hint; F12
+// opens the list of added keys over the window, a key closes it and the
+// hint goes. A later run has none.
+TEST(DesktopInput, AFirstRunTellsInTheTitleThatF12ListsTheAddedKeys) {
+    const std::string hint = " \u2014 " + std::string(kAddedKeysHint);
+    {
+        LoopRig rig({});
+        ASSERT_FALSE(rig.dir.Has("MParams.Dat"));
+        LoadParameters(rig.s);
+        EXPECT_TRUE(rig.s.AddedKeysHint) << "first run";
+        LoopRig later({});
+        later.dir.Write("MParams.Dat", {});
+        LoadParameters(later.s);
+        EXPECT_FALSE(later.s.AddedKeysHint) << "the file is there, even empty";
+    }
+    const auto opened = Script({DismissTitle(), MoveTo(300, 8), Idle(), MenuKeys({keys::kF12})});
+    LoopRig shown(opened, MiddleOfTheMap(1007));
+    shown.s.AddedKeysHint = true;
+    shown.Run();
+    EXPECT_EQ(shown.host.Caption(), "Game 7, circa 1650" + hint);
+    EXPECT_EQ(shown.DialogText(shown.Frame(), 9, 36, 10), "Added Keys");
+    EXPECT_EQ(shown.DialogText(shown.Frame(), 11, 24, 2), "F6");
+
+    LoopRig closed(Script({opened, Idle(), Idle(), Idle(), MenuKeys({keys::kEnter}), Idle()}), MiddleOfTheMap(1007));
+    closed.s.AddedKeysHint = true;
+    closed.Run();
+    EXPECT_EQ(closed.host.Caption(), "Game 7, circa 1650");
+    LoopRig still(Script({DismissTitle(), MoveTo(300, 8), Idle(), Idle()}), MiddleOfTheMap(1007));
+    still.Run();
+    EXPECT_EQ(closed.host.LastFrame(), still.host.LastFrame()) << "the window as it was";
+}
+
+// A snapshot the window could not save is said on the failure panel with
+// the bell, wherever the program waits (here a menu); a key puts the screen
+// back and the menu goes on waiting.
+TEST(DesktopInput, ASnapshotThatCannotBeSavedIsSaidOnAPanel) {
+    const auto menuOpen = Script({DismissTitle(), testing::BarClick(280), Idle()});
+    const auto failing = [&](std::vector<ScriptStep> then) {
+        auto rig = std::make_unique<LoopRig>(Script({menuOpen, then}), MiddleOfTheMap(1007));
+        rig->host.SetHook(menuOpen.size() - 1, [r = rig.get()] { r->host.FailSnapshot("snap0004.png"); });
+        rig->Run();
+        return rig;
+    };
+    const auto shown = failing({Idle(), Idle()});
+    EXPECT_EQ(shown->DialogText(shown->Frame(), 15, 25, 31), "Snapshot snap0004.png could not");
+    EXPECT_EQ(shown->DialogText(shown->Frame(), 16, 25, 30), "be written. Nothing was saved.");
+    EXPECT_EQ(shown->host.Bells(), 1);
+
+    const auto dismissed = failing(Script({Idle(), Idle(), MenuKeys({keys::kEnter}), Idle()}));
+    LoopRig menu(Script({menuOpen, Idle(), Idle(), Idle()}), MiddleOfTheMap(1007));
+    menu.Run();
+    EXPECT_EQ(dismissed->host.LastFrame(), menu.host.LastFrame()) << "the menu as it was, still open";
+    EXPECT_EQ(dismissed->host.Bells(), 1);
 }
 
 // The Hex menu's Go To (the menu's first item, on row 2) with what follows.
