@@ -243,6 +243,9 @@ check "the title box puts back only the pixels under it" differs_within title1 m
 check "the README's picture of the map window is this screen" \
     [ "$(px diff "$SHOTS/map1.png" "$SOURCE_DIR/docs/map-window.png")" == "none" ]
 check "no parameters file is written before the exit" [ ! -s "$GAME/MParams.Dat" ]
+title=$(xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+check "the first run's title says that F12 lists the added keys ($title)" \
+    [ "${title%F12 lists the added keys}" != "$title" ]
 
 press F10
 check "F10 ends the program normally" wait_exit
