@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -179,6 +180,12 @@ public:
     std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override;
     std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
+    // Started from a desktop menu, nobody reads standard output.
+    void ShowFailureMessage(std::string_view text) override {
+        if (isatty(STDOUT_FILENO) == 0) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kWindowTitle, std::string(text).c_str(), window_);
+        }
+    }
 
 private:
     struct MouseEvent {

@@ -100,10 +100,13 @@ void ExitProgram(MapState& s) {
             s.errors << "vh_map: " << kParamsFileName << " is read-only and was left as it is;"
                      << " the settings of this run were not saved.\n";
             break;
-        case ParamsSave::Failed:
-            s.errors << "vh_map: " << kParamsFileName << " could not be written;"
-                     << " the settings of this run were not saved.\n";
+        case ParamsSave::Failed: {
+            const std::string text =
+                std::string(kParamsFileName) + " could not be written; the settings of this run were not saved.";
+            s.errors << "vh_map: " << text << "\n";
+            s.host.ShowFailureMessage(text);
             break;
+        }
     }
     throw ProgramExit{0};
 }

@@ -63,6 +63,10 @@ public:
     // The name of a snapshot the host was asked for (Print Screen) and could
     // not save, once; nothing otherwise. The program tells the player.
     virtual std::optional<std::string> TakeSnapshotFailure() { return std::nullopt; }
+    // A failure the program can no longer show on its screen (at the exit),
+    // already written to its error stream: a host whose user may not read
+    // that stream (a program started from a desktop menu) shows it too.
+    virtual void ShowFailureMessage(std::string_view text) { (void)text; }
 };
 
 }  // namespace vh

@@ -82,6 +82,8 @@ public:
     std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override { caption_ = detail; }
     std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
+    void ShowFailureMessage(std::string_view text) override { failureMessages_.emplace_back(text); }
+    const std::vector<std::string>& FailureMessages() const { return failureMessages_; }
     // The next poll reports that the snapshot `file` could not be saved.
     void FailSnapshot(std::string file) { snapshotFailure_ = std::move(file); }
 
@@ -115,6 +117,7 @@ private:
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     std::optional<std::string> snapshotFailure_;
+    std::vector<std::string> failureMessages_;
     std::vector<ToneEvent> tones_;
     int bells_ = 0;
     std::size_t polls_ = 0;
