@@ -311,9 +311,10 @@ void SdlHost::handle(const SDL_Event& e) {
             break;
         }
         case SDL_TEXTINPUT:
-            for (const char* p = e.text.text; *p; ++p) {
-                const auto c = static_cast<unsigned char>(*p);
-                if (c >= 32 && c < 127 && keys_.size() < kKeyBufferSize) keys_.push_back(keys::Char(static_cast<char>(c)));
+            // Letters beyond ASCII come too, so that a field refuses them
+            // audibly as it does any other key it does not take.
+            for (const Keystroke k : TextKeystrokes(e.text.text)) {
+                if (keys_.size() < kKeyBufferSize) keys_.push_back(k);
             }
             break;
         case SDL_MOUSEMOTION: {

@@ -42,6 +42,9 @@ struct ScriptStep {
 ScriptStep Key(Keystroke k);
 ScriptStep Key(char c);
 std::vector<ScriptStep> Type(std::string_view text);
+// Text as a desktop layout sends it (UTF-8), in the keystrokes the window
+// host makes of it.
+std::vector<ScriptStep> TypeLayoutText(std::string_view utf8);
 ScriptStep MoveTo(int x, int y);
 ScriptStep Press(Button b = Button::Left);
 ScriptStep Release(Button b = Button::Left);
