@@ -53,13 +53,21 @@ void ShowAddedKeys(MapState& s) {
 }
 
 void ShowSnapshotFailed(MapState& s, const std::string& file) {
-    Panel panel(s, {184, 223, 456, 256});
-    s.screen.SetTextPosition(15, 25);
-    s.screen.WriteText("Snapshot " + file + " could not");
-    s.screen.SetTextPosition(16, 25);
-    s.screen.WriteText("be written. Nothing was saved.");
-    s.input.Beep();
-    s.input.WaitKeyOrClick();
+    // It may open in any wait, in the middle of a field or a menu: what they
+    // draw with next is theirs again afterwards.
+    const int row = s.screen.TextRow(), column = s.screen.TextColumn();
+    const std::uint8_t* glyphs = s.screen.GlyphTable();
+    {
+        Panel panel(s, {184, 223, 456, 256});
+        s.screen.SetTextPosition(15, 25);
+        s.screen.WriteText("Snapshot " + file + " could not");
+        s.screen.SetTextPosition(16, 25);
+        s.screen.WriteText("be written. Nothing was saved.");
+        s.input.Beep();
+        s.input.WaitKeyOrClick();
+    }
+    s.screen.SetGlyphTable(glyphs);
+    s.screen.SetTextPosition(row, column);
 }
 
 }  // namespace vh

@@ -126,29 +126,6 @@ TEST(DesktopInput, AFirstRunTellsInTheTitleThatF12ListsTheAddedKeys) {
     EXPECT_EQ(closed.host.LastFrame(), still.host.LastFrame()) << "the window as it was";
 }
 
-// A snapshot the window could not save is said on the failure panel with
-// the bell, wherever the program waits (here a menu); a key puts the screen
-// back and the menu goes on waiting.
-TEST(DesktopInput, ASnapshotThatCannotBeSavedIsSaidOnAPanel) {
-    const auto menuOpen = Script({DismissTitle(), testing::BarClick(280), Idle()});
-    const auto failing = [&](std::vector<ScriptStep> then) {
-        auto rig = std::make_unique<LoopRig>(Script({menuOpen, then}), MiddleOfTheMap(1007));
-        rig->host.SetHook(menuOpen.size() - 1, [r = rig.get()] { r->host.FailSnapshot("snap0004.png"); });
-        rig->Run();
-        return rig;
-    };
-    const auto shown = failing({Idle(), Idle()});
-    EXPECT_EQ(shown->DialogText(shown->Frame(), 15, 25, 31), "Snapshot snap0004.png could not");
-    EXPECT_EQ(shown->DialogText(shown->Frame(), 16, 25, 30), "be written. Nothing was saved.");
-    EXPECT_EQ(shown->host.Bells(), 1);
-
-    const auto dismissed = failing(Script({Idle(), Idle(), MenuKeys({keys::kEnter}), Idle()}));
-    LoopRig menu(Script({menuOpen, Idle(), Idle(), Idle()}), MiddleOfTheMap(1007));
-    menu.Run();
-    EXPECT_EQ(dismissed->host.LastFrame(), menu.host.LastFrame()) << "the menu as it was, still open";
-    EXPECT_EQ(dismissed->host.Bells(), 1);
-}
-
 // The Hex menu's Go To (the menu's first item, on row 2) with what follows.
 std::vector<ScriptStep> GoTo(std::vector<ScriptStep> then) {
     return Script({DismissTitle(), HeldClickCell(1, 9, Button::Left, 5), HeldClickCell(2, 10), then});
@@ -199,6 +176,39 @@ TEST(DesktopInput, PickingWorksInTheDistanceCalculator) {
     clicked.Run();
     EXPECT_EQ(clicked.host.LastFrame(), typed.host.LastFrame());
     EXPECT_EQ(clicked.DialogText(clicked.Frame(), 8, 45, 4), "1712");
+}
+
+// A snapshot the window could not save is said on the failure panel with
+// the bell, wherever the program waits (here the Go To box, two digits
+// typed); a key puts the screen back and the box goes on where it was.
+TEST(DesktopInput, ASnapshotThatCannotBeSavedIsSaidOnAPanel) {
+    const auto typing = GoTo(Script({Type("17"), Idle(), Idle(), Idle()}));
+    const auto failing = [&](std::vector<ScriptStep> then) {
+        auto rig = std::make_unique<LoopRig>(Script({typing, then}), MiddleOfTheMap());
+        rig->host.SetHook(typing.size() - 1, [r = rig.get()] { r->host.FailSnapshot("snap0004.png"); });
+        rig->Run();
+        return rig;
+    };
+    const auto shown = failing({Idle(), Idle()});
+    EXPECT_EQ(shown->DialogText(shown->Frame(), 15, 25, 31), "Snapshot snap0004.png could not");
+    EXPECT_EQ(shown->DialogText(shown->Frame(), 16, 25, 30), "be written. Nothing was saved.");
+    EXPECT_EQ(shown->host.Bells(), 1);
+
+    // One more digit after the panel, then the last two: the box shows the
+    // three in their cells as it waits, and takes the number.
+    const auto moreDigit = Script({Idle(), Idle(), MenuKeys({keys::kEnter}), Type("1"), Idle(), Idle()});
+    const auto waiting = failing(moreDigit);
+    LoopRig typedThree(GoTo(Script({Type("171"), Idle(), Idle()})), MiddleOfTheMap());
+    typedThree.Run();
+    EXPECT_EQ(waiting->host.LastFrame(), typedThree.host.LastFrame()) << "the box went on where it was";
+
+    const auto dismissed = failing(Script({moreDigit, Type("2"), Key(keys::kEnter), Idle(), Idle()}));
+    LoopRig typed(GoTo(Script({Type("1712"), Key(keys::kEnter), Idle(), Idle()})), MiddleOfTheMap());
+    typed.Run();
+    EXPECT_EQ(dismissed->s.ViewLeftColumn, typed.s.ViewLeftColumn);
+    EXPECT_EQ(dismissed->s.ViewTopRow, typed.s.ViewTopRow);
+    EXPECT_EQ(dismissed->host.LastFrame(), typed.host.LastFrame());
+    EXPECT_EQ(dismissed->host.Bells(), 1);
 }
 
 }  // namespace
