@@ -20,8 +20,9 @@ constexpr char kHelp[] =
     "\n"
     "Beside the menus: F6 takes back the last change of the run to the current\n"
     "game, F11 switches between the window and the full screen, Print Screen\n"
-    "saves the screen as the next free snapNNNN.png. The mouse wheel scrolls the\n"
-    "map; a left click on a hex answers a box that asks for a hex number.\n";
+    "(or Ctrl+P) saves the screen as the next free snapNNNN.png, F12 lists these\n"
+    "keys. The mouse wheel scrolls the map; a left click on a hex answers a box\n"
+    "that asks for a hex number.\n";
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -226,6 +227,13 @@ public:
     bool QuitRequested() override;
     std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override;
+    std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
+    // Started from a desktop menu, nobody reads standard output.
+    void ShowFailureMessage(std::string_view text) override {
+        if (isatty(STDOUT_FILENO) == 0) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kWindowTitle, std::string(text).c_str(), window_);
+        }
+    }
 
 private:
     struct MouseEvent {
@@ -283,6 +291,7 @@ private:
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     bool pointerVisible_ = true;
+    std::optional<std::string> snapshotFailure_;  // for the program to say
 
     std::unique_ptr<SdlSpeaker> speaker_ = std::make_unique<SdlSpeaker>();
     TimingTrace trace_;
@@ -332,7 +341,11 @@ void SdlHost::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
             if (!e.key.repeat) trace_.Key(key);
-            if (key == SDLK_PRINTSCREEN) {
+            // Print Screen, or Ctrl+P where the window manager takes Print
+            // Screen for itself.
+            const Uint16 mod = e.key.keysym.mod;
+            const bool ctrlP = key == SDLK_p && (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+            if (key == SDLK_PRINTSCREEN || ctrlP) {
                 if (!e.key.repeat) saveSnapshot();
                 break;
             }
@@ -349,9 +362,10 @@ void SdlHost::handle(const SDL_Event& e) {
             break;
         }
         case SDL_TEXTINPUT:
-            for (const char* p = e.text.text; *p; ++p) {
-                const auto c = static_cast<unsigned char>(*p);
-                if (c >= 32 && c < 127 && keys_.size() < kKeyBufferSize) keys_.push_back(keys::Char(static_cast<char>(c)));
+            // Letters beyond ASCII come too, so that a field refuses them
+            // audibly as it does any other key it does not take.
+            for (const Keystroke k : TextKeystrokes(e.text.text)) {
+                if (keys_.size() < kKeyBufferSize) keys_.push_back(k);
             }
             break;
         case SDL_MOUSEMOTION: {
@@ -603,8 +617,9 @@ void SdlHost::draw(const Surface& screen) {
 void SdlHost::saveSnapshot() {
     if (shownPixels_.empty()) return;
     if (!WriteSnapshot(options_.snapshotDir, frameWidth_, frameHeight_, shownPixels_)) {
-        std::cerr << "vh_map: cannot save the screen as " << NextSnapshotPath(options_.snapshotDir).string() << "\n";
-        Bell();
+        const std::filesystem::path next = NextSnapshotPath(options_.snapshotDir);
+        std::cerr << "vh_map: cannot save the screen as " << next.string() << "\n";
+        snapshotFailure_ = next.filename().string();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "map_view/map_drawing.h"
 #include "map_utility/game_watch.h"
+#include "map_utility/main_loop.h"
 #include "map_utility/panels.h"
 #include "map_utility/shared_writes.h"
 #include "records/game_history.h"
@@ -38,26 +39,80 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
     return WriteRecords(s.dir, name, kHexRecordSize, writes);
 }
 
+// The hexes of a step just undone, drawn again from the records and shown
+// inverted, as a movement result is, until a key or a click. When none of
+// them is in the window, the window moves to bring the first near its middle.
+void showUndone(MapState& s, const UndoStep& step) {
+    std::vector<int> hexNumbers;
+    for (const RecordChange& r : step.records) {
+        const Hex hex = Hex::FromRecordNumber(r.recordNumber);
+        hexNumbers.push_back(HexNumber(hex.column, hex.row));
+    }
+    const auto inWindow = [&](const RecordChange& r) {
+        return s.Window().Contains(Hex::FromRecordNumber(r.recordNumber));
+    };
+    if (std::none_of(step.records.begin(), step.records.end(), inWindow)) {
+        const MapWindow centred = MapWindow::CentreOn(Hex::FromRecordNumber(step.records.front().recordNumber));
+        s.ViewLeftColumn = centred.LeftColumn();
+        s.ViewTopRow = centred.TopRow();
+        RedrawMap(s);
+    } else {
+        const World world = ReadWorld(s);
+        for (const RecordChange& r : step.records) {
+            const int bridgeSides =
+                (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
+            RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
+        }
+    }
+    const int last = static_cast<int>(hexNumbers.size()) - 1;
+    ToggleHexHighlights(s.screen, s.Window(), hexNumbers, last);
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    ToggleHexHighlights(s.screen, s.Window(), hexNumbers, last);
+}
+
 }  // namespace
 
-void ShowChangeRefused(MapState& s, const std::string& name) {
+void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) {
+    std::string first, second;
+    switch (why) {
+        case ChangeFailure::NotWritten:
+            first = "Game file " + name + " could not be";
+            second = "written. Nothing was changed.";
+            break;
+        case ChangeFailure::Missing:
+            first = "Game file " + name + " is missing.";
+            second = "Nothing was changed.";
+            break;
+        case ChangeFailure::HistoryNotWritten:
+            first = "History of " + name + " could not be";
+            second = "written. Nothing was changed.";
+            break;
+    }
     Panel panel(s, {184, 223, 456, 256});
     s.screen.SetTextPosition(15, 25);
-    s.screen.WriteText("Game file " + name + " could not be");
+    s.screen.WriteText(first);
     s.screen.SetTextPosition(16, 25);
-    s.screen.WriteText("written. Nothing was changed.");
+    s.screen.WriteText(second);
     s.input.Beep();
     s.input.WaitKeyOrClick();
+}
+
+void ShowWriteFailed(MapState& s) {
+    const std::string name = s.GameFileName();
+    ShowChangeRefused(s, name, RegularFileExists(s.dir, name) ? ChangeFailure::NotWritten : ChangeFailure::Missing);
 }
 
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
     const std::string name = s.GameFileName();
     if (!KeptThisRun(s, name) && !Keep(s, name)) {
-        ShowChangeRefused(s, name);
+        // A file that is not there cannot be kept either; say which it is.
+        ShowChangeRefused(s, name,
+                          RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten : ChangeFailure::Missing);
         return std::nullopt;
     }
     auto content = ReadWholeFile(s.dir, name);
-    if (!content) ShowChangeRefused(s, name);
+    if (!content) ShowWriteFailed(s);
     return content;
 }
 
@@ -103,16 +158,11 @@ void UndoLastChange(MapState& s) {
     lock.reset();
     if (!written) {
         s.Undo.Push(std::move(*step));
-        ShowChangeRefused(s, s.GameFileName());
+        ShowWriteFailed(s);
         return;
     }
-    const World world = ReadWorld(s);
-    for (const RecordChange& r : step->records) {
-        const int bridgeSides =
-            (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
-        RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
-    }
     NoteOwnChange(s, *step, true);
+    showUndone(s, *step);
 }
 
 }  // namespace vh

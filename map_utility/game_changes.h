@@ -28,15 +28,27 @@ void EndGameChange(MapState& s, std::span<const std::uint8_t> before);
 // the erase can be undone with vh-history. False when it could not be kept.
 bool KeepBeforeErase(MapState& s, const std::string& name);
 
-// F6: writes back the records of the newest step of the undo list and redraws
-// the hexes it touched as after an edit, under the game directory's write
-// lock. Steps whose records the file no longer holds as the step left them
-// (another program changed them since) are passed over and dropped. The bell
-// when no step is left to undo.
+// F6: writes back the records of the newest step of the undo list under the
+// game directory's write lock, redraws the hexes it touched as after an edit
+// (bringing them into the window when none is in it) and shows them inverted
+// until a key or a click. Steps whose records the file no longer holds as the
+// step left them (another program changed them since) are passed over and
+// dropped. The bell when no step is left to undo.
 void UndoLastChange(MapState& s);
 
-// "Game file 1650.007 could not be" / "written. Nothing was changed.", the
-// bell, a wait for a key or click.
-void ShowChangeRefused(MapState& s, const std::string& name);
+// Why a change to a game file did not happen.
+enum class ChangeFailure {
+    NotWritten,         // the file is there but could not be written (or read)
+    Missing,            // there is no such file (deleted while the program ran)
+    HistoryNotWritten,  // the version kept before the run's first change could not be written
+};
+
+// The failure panel: "Game file 1650.007 could not be" / "written. Nothing
+// was changed." (or the words of the other failures), the bell, a wait for a
+// key or click, the screen put back.
+void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why = ChangeFailure::NotWritten);
+// After a write to the current game failed: the panel, Missing when the file
+// is gone now, NotWritten otherwise.
+void ShowWriteFailed(MapState& s);
 
 }  // namespace vh

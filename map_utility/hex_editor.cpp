@@ -305,7 +305,7 @@ HexEdit EditHex(MapState& s, int column, int row) {
     if (auto game = GameFile::Open(s.dir, s.GameFileName())) {
         record = game->Read(hex);
     } else {
-        ShowChangeRefused(s, s.GameFileName());
+        ShowWriteFailed(s);
         return {};
     }
     if (!record) return {};

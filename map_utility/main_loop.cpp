@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "map_utility/added_keys.h"
 #include "map_utility/entry_fields.h"
 #include "map_utility/game_changes.h"
 #include "map_utility/game_menu.h"
@@ -76,7 +77,7 @@ std::string menuBarText() {
 }
 
 // Function-key codes of ReadKeyCode and the cursor keys.
-constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10;
+constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10, kF12 = 12;
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
@@ -300,6 +301,10 @@ std::string PointerCaption(const MapState& s, int y, int x) {
         if (!caption.empty()) caption += " \u2014 ";
         caption += HexNumberText(hex->column, hex->row);
     }
+    if (s.AddedKeysHint) {
+        if (!caption.empty()) caption += " \u2014 ";
+        caption += kAddedKeysHint;
+    }
     return caption;
 }
 
@@ -381,6 +386,7 @@ void MainLoop(MapState& s) {
                 break;
             case kF6: UndoLastChange(s); break;
             case kF10: ExitProgram(s);
+            case kF12: ShowAddedKeys(s); break;
             case kKeyUp: menuId = kUpId; menuChosen = true; break;
             case kKeyLeft: menuId = kLeftId; menuChosen = true; break;
             case kKeyRight: menuId = kRightId; menuChosen = true; break;

@@ -33,7 +33,8 @@ struct HexPosition {
 // the window as drawn, and under no open panel.
 std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x);
 // "Game 12, circa 2950" (or "Set-up Data, circa 2950"), and " — 0607" with
-// the hex under the pointer: what the window's title shows after its name.
+// the hex under the pointer: what the window's title shows after its name
+// (with the F12 hint at the end on a first run).
 std::string PointerCaption(const MapState& s, int y, int x);
 void ShowPointerInCaption(MapState& s, int y, int x);
 

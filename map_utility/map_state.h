@@ -77,6 +77,10 @@ struct MapState {
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;
 
+    // On a first run (no parameters file yet) the window's title says that
+    // F12 lists the added keys, until F12 is pressed.
+    bool AddedKeysHint = false;
+
     // The game files this run has kept as a version in history/ before its
     // first change to them, and its changes to the current game for F6.
     std::vector<std::string> KeptGameFiles;

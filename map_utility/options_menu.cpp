@@ -47,7 +47,7 @@ void changeAlliance(MapState& s) {
         auto game = GameFile::Open(s.dir, s.GameFileName());
         if (!game) {
             lock.reset();
-            ShowChangeRefused(s, s.GameFileName());
+            ShowWriteFailed(s);
             return;
         }
         // The whole move is one change that F6 can take back.
@@ -63,7 +63,10 @@ void changeAlliance(MapState& s) {
             s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
             writes.push_back({hex, s.HexRec});
         }
-        if (!game->WriteTogether(writes)) return;
+        if (!game->WriteTogether(writes)) {
+            ShowWriteFailed(s);
+            return;
+        }
         EndGameChange(s, *before);
     }
     // The new colours show at once, whatever the icon setting.

@@ -31,7 +31,7 @@ std::optional<DirectoryLock> LockGameDirectory(MapState& s, const std::string& n
     if (why == DirectoryLock::Refusal::Busy) {
         showTwoLines(s, "Game file " + name + " is in use by", "another program. Nothing was changed.");
     } else {
-        ShowChangeRefused(s, name);
+        ShowWriteFailed(s);
     }
     return std::nullopt;
 }
@@ -73,7 +73,7 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
     }
     if (!WriteRecords(s.dir, name, kHexRecordSize, records)) {
         lock.reset();
-        ShowChangeRefused(s, name);
+        ShowWriteFailed(s);
         return std::nullopt;
     }
     EndGameChange(s, *before);

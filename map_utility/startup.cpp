@@ -45,6 +45,7 @@ void LoadParameters(MapState& s) {
     // read. A missing file is created empty on the first run; a short file
     // reads its missing bytes as 0.
     auto file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::ReadOnly);
+    s.AddedKeysHint = !file && !RegularFileExists(s.dir, kParamsFileName);
     if (!file) file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite);
     if (file) file->Read(1, bytes);
     const ParamsRecord p = DecodeParamsRecord(bytes);
@@ -99,10 +100,13 @@ void ExitProgram(MapState& s) {
             s.errors << "vh_map: " << kParamsFileName << " is read-only and was left as it is;"
                      << " the settings of this run were not saved.\n";
             break;
-        case ParamsSave::Failed:
-            s.errors << "vh_map: " << kParamsFileName << " could not be written;"
-                     << " the settings of this run were not saved.\n";
+        case ParamsSave::Failed: {
+            const std::string text =
+                std::string(kParamsFileName) + " could not be written; the settings of this run were not saved.";
+            s.errors << "vh_map: " << text << "\n";
+            s.host.ShowFailureMessage(text);
             break;
+        }
     }
     throw ProgramExit{0};
 }

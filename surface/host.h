@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "surface/keystroke.h"
@@ -59,6 +60,13 @@ public:
     // the hex under the pointer); empty for the name alone. Outside the
     // screen, so a host without a title has nothing to do.
     virtual void SetCaption(std::string_view detail) { (void)detail; }
+    // The name of a snapshot the host was asked for (Print Screen) and could
+    // not save, once; nothing otherwise. The program tells the player.
+    virtual std::optional<std::string> TakeSnapshotFailure() { return std::nullopt; }
+    // A failure the program can no longer show on its screen (at the exit),
+    // already written to its error stream: a host whose user may not read
+    // that stream (a program started from a desktop menu) shows it too.
+    virtual void ShowFailureMessage(std::string_view text) { (void)text; }
 };
 
 }  // namespace vh

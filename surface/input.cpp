@@ -9,6 +9,18 @@ Input::Input(Host& host, const Surface& screen) : host_(host), screen_(screen) {
 void Input::Poll() {
     host_.Present(screen_);
     if (host_.QuitRequested() && quitHandler_) quitHandler_();
+    if (snapshotFailureHandler_ && !reportingSnapshotFailure_) {
+        if (const auto failed = host_.TakeSnapshotFailure()) {
+            reportingSnapshotFailure_ = true;
+            try {
+                snapshotFailureHandler_(*failed);
+            } catch (...) {
+                reportingSnapshotFailure_ = false;
+                throw;
+            }
+            reportingSnapshotFailure_ = false;
+        }
+    }
 }
 
 void Input::MouseReset() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "surface/host.h"
 
@@ -20,6 +21,11 @@ public:
     // Called, from within any poll, when the host reports that the user asked
     // to leave. It must not return (it unwinds the program).
     void SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+    // Called, from within any poll, with the name of a snapshot the host could
+    // not save; not again from the polls of its own wait.
+    void SetSnapshotFailureHandler(std::function<void(const std::string&)> handler) {
+        snapshotFailureHandler_ = std::move(handler);
+    }
 
     void MouseReset();
     // Shows or hides the pointer; the calls nest like the driver's.
@@ -56,6 +62,8 @@ private:
     Host& host_;
     const Surface& screen_;
     std::function<void()> quitHandler_;
+    std::function<void(const std::string&)> snapshotFailureHandler_;
+    bool reportingSnapshotFailure_ = false;
     int cursorLevel_ = -1;  // visible at 0, as the mouse driver counts
 };
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace vh {
 
@@ -39,6 +41,25 @@ constexpr Keystroke Char(char c) { return Keystroke{static_cast<std::uint8_t>(c)
 // An extended key by its scan code; scan code 0 stands for a key the
 // keyboard reports without one the programs know.
 constexpr Keystroke Extended(int scan) { return Keystroke{0, static_cast<std::uint8_t>(scan)}; }
+// A character typed in the user's layout that is not printable ASCII (é, ü,
+// ß): no field takes it, so every field answers it with its refusal.
+inline constexpr Keystroke kOtherCharacter{0xFF, 0};
 }  // namespace keys
+
+// The keystrokes of text typed in the user's layout, as UTF-8: a printable
+// ASCII character is its own keystroke, any other character one
+// kOtherCharacter.
+inline std::vector<Keystroke> TextKeystrokes(std::string_view utf8) {
+    std::vector<Keystroke> out;
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127) {
+            out.push_back(keys::Char(ch));
+        } else if (c < 0x80 || c >= 0xC0) {
+            out.push_back(keys::kOtherCharacter);  // a control character or the first byte of a longer one
+        }
+    }
+    return out;
+}
 
 }  // namespace vh

@@ -22,6 +22,12 @@ std::vector<ScriptStep> Type(std::string_view text) {
     return steps;
 }
 
+std::vector<ScriptStep> TypeLayoutText(std::string_view utf8) {
+    std::vector<ScriptStep> steps;
+    for (const Keystroke k : TextKeystrokes(utf8)) steps.push_back(Key(k));
+    return steps;
+}
+
 ScriptStep MoveTo(int x, int y) {
     ScriptStep s;
     s.kind = ScriptStep::Kind::Move;

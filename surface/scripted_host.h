@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "surface/host.h"
@@ -41,6 +42,9 @@ struct ScriptStep {
 ScriptStep Key(Keystroke k);
 ScriptStep Key(char c);
 std::vector<ScriptStep> Type(std::string_view text);
+// Text as a desktop layout sends it (UTF-8), in the keystrokes the window
+// host makes of it.
+std::vector<ScriptStep> TypeLayoutText(std::string_view utf8);
 ScriptStep MoveTo(int x, int y);
 ScriptStep Press(Button b = Button::Left);
 ScriptStep Release(Button b = Button::Left);
@@ -80,6 +84,11 @@ public:
     bool QuitRequested() override;
     std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override { caption_ = detail; }
+    std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
+    void ShowFailureMessage(std::string_view text) override { failureMessages_.emplace_back(text); }
+    const std::vector<std::string>& FailureMessages() const { return failureMessages_; }
+    // The next poll reports that the snapshot `file` could not be saved.
+    void FailSnapshot(std::string file) { snapshotFailure_ = std::move(file); }
 
     // What the program asked for.
     const std::vector<ToneEvent>& Tones() const { return tones_; }
@@ -110,6 +119,8 @@ private:
     bool wheelAsked_ = false;
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
+    std::optional<std::string> snapshotFailure_;
+    std::vector<std::string> failureMessages_;
     std::vector<ToneEvent> tones_;
     int bells_ = 0;
     std::size_t polls_ = 0;

@@ -3,11 +3,14 @@
 // the pointer, and picking a hex with a click while a hex-number box waits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "loop_rig.h"
+#include "map_utility/added_keys.h"
 #include "map_utility/main_loop.h"
+#include "map_utility/startup.h"
 
 namespace vh {
 namespace {
@@ -145,6 +148,38 @@ TEST(DesktopInput, TheTitleNamesTheGameWhoseTitleBoxShows) {
     }
 }
 
+// A first run (no parameters file yet) ends the title with the F12 hint; F12
+// opens the list of added keys over the window, a key closes it and the
+// hint goes. A later run has none.
+TEST(DesktopInput, AFirstRunTellsInTheTitleThatF12ListsTheAddedKeys) {
+    const std::string hint = " \u2014 " + std::string(kAddedKeysHint);
+    {
+        LoopRig rig({});
+        ASSERT_FALSE(rig.dir.Has("MParams.Dat"));
+        LoadParameters(rig.s);
+        EXPECT_TRUE(rig.s.AddedKeysHint) << "first run";
+        LoopRig later({});
+        later.dir.Write("MParams.Dat", {});
+        LoadParameters(later.s);
+        EXPECT_FALSE(later.s.AddedKeysHint) << "the file is there, even empty";
+    }
+    const auto opened = Script({DismissTitle(), MoveTo(300, 8), Idle(), MenuKeys({keys::kF12})});
+    LoopRig shown(opened, MiddleOfTheMap(1007));
+    shown.s.AddedKeysHint = true;
+    shown.Run();
+    EXPECT_EQ(shown.host.Caption(), "Game 7, circa 1650" + hint);
+    EXPECT_EQ(shown.DialogText(shown.Frame(), 9, 36, 10), "Added Keys");
+    EXPECT_EQ(shown.DialogText(shown.Frame(), 11, 24, 2), "F6");
+
+    LoopRig closed(Script({opened, Idle(), Idle(), Idle(), MenuKeys({keys::kEnter}), Idle()}), MiddleOfTheMap(1007));
+    closed.s.AddedKeysHint = true;
+    closed.Run();
+    EXPECT_EQ(closed.host.Caption(), "Game 7, circa 1650");
+    LoopRig still(Script({DismissTitle(), MoveTo(300, 8), Idle(), Idle()}), MiddleOfTheMap(1007));
+    still.Run();
+    EXPECT_EQ(closed.host.LastFrame(), still.host.LastFrame()) << "the window as it was";
+}
+
 // The Hex menu's Go To (the menu's first item, on row 2) with what follows.
 std::vector<ScriptStep> GoTo(std::vector<ScriptStep> then) {
     return Script({DismissTitle(), HeldClickCell(1, 9, Button::Left, 5), HeldClickCell(2, 10), then});
@@ -195,6 +230,39 @@ TEST(DesktopInput, PickingWorksInTheDistanceCalculator) {
     clicked.Run();
     EXPECT_EQ(clicked.host.LastFrame(), typed.host.LastFrame());
     EXPECT_EQ(clicked.DialogText(clicked.Frame(), 8, 45, 4), "1712");
+}
+
+// A snapshot the window could not save is said on the failure panel with
+// the bell, wherever the program waits (here the Go To box, two digits
+// typed); a key puts the screen back and the box goes on where it was.
+TEST(DesktopInput, ASnapshotThatCannotBeSavedIsSaidOnAPanel) {
+    const auto typing = GoTo(Script({Type("17"), Idle(), Idle(), Idle()}));
+    const auto failing = [&](std::vector<ScriptStep> then) {
+        auto rig = std::make_unique<LoopRig>(Script({typing, then}), MiddleOfTheMap());
+        rig->host.SetHook(typing.size() - 1, [r = rig.get()] { r->host.FailSnapshot("snap0004.png"); });
+        rig->Run();
+        return rig;
+    };
+    const auto shown = failing({Idle(), Idle()});
+    EXPECT_EQ(shown->DialogText(shown->Frame(), 15, 25, 31), "Snapshot snap0004.png could not");
+    EXPECT_EQ(shown->DialogText(shown->Frame(), 16, 25, 30), "be written. Nothing was saved.");
+    EXPECT_EQ(shown->host.Bells(), 1);
+
+    // One more digit after the panel, then the last two: the box shows the
+    // three in their cells as it waits, and takes the number.
+    const auto moreDigit = Script({Idle(), Idle(), MenuKeys({keys::kEnter}), Type("1"), Idle(), Idle()});
+    const auto waiting = failing(moreDigit);
+    LoopRig typedThree(GoTo(Script({Type("171"), Idle(), Idle()})), MiddleOfTheMap());
+    typedThree.Run();
+    EXPECT_EQ(waiting->host.LastFrame(), typedThree.host.LastFrame()) << "the box went on where it was";
+
+    const auto dismissed = failing(Script({moreDigit, Type("2"), Key(keys::kEnter), Idle(), Idle()}));
+    LoopRig typed(GoTo(Script({Type("1712"), Key(keys::kEnter), Idle(), Idle()})), MiddleOfTheMap());
+    typed.Run();
+    EXPECT_EQ(dismissed->s.ViewLeftColumn, typed.s.ViewLeftColumn);
+    EXPECT_EQ(dismissed->s.ViewTopRow, typed.s.ViewTopRow);
+    EXPECT_EQ(dismissed->host.LastFrame(), typed.host.LastFrame());
+    EXPECT_EQ(dismissed->host.Bells(), 1);
 }
 
 }  // namespace

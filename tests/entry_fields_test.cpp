@@ -74,6 +74,8 @@ TEST(EntryFields, NumberFieldKeys) {
         {"one digit finishes a one-digit field at once", 1, 1, Script({Key('7')}), "7", 0},
         {"Enter on an empty field with no minimum", 0, 3, Script({Key(keys::kEnter)}), "", 0},
         {"blank and punctuation are refused", 1, 4, Script({Key(' '), Key('-'), Type("4"), Key(keys::kEnter)}), "4", 2},
+        {"the unshifted top row of a French layout: every key refused, letters beyond ASCII too", 0, 4,
+         Script({TypeLayoutText("&\u00e9\"'(-\u00e8_\u00e7\u00e0"), Key(keys::kEnter)}), "", 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,6 +129,8 @@ TEST(EntryFields, TextFieldDefaultsAndKeys) {
         {"Escape after typing returns the default", 1, 20, "Arden", Script({Type("Ke"), Key(keys::kEscape)}), "Arden",
          0},
         {"exclamation mark and comma are refused", 1, 20, "", Script({Type("A!,b"), Key(keys::kEnter)}), "Ab", 2},
+        {"a letter beyond ASCII from a German layout is refused", 1, 20, "",
+         Script({TypeLayoutText("S\u00fcderholm"), Key(keys::kEnter)}), "Sderholm", 1},
         {"a blank is accepted", 1, 20, "Arden", Script({Key(' '), Key(keys::kEnter)}), " ", 0},
         {"apostrophe, hyphen, full stop and digits", 1, 20, "",
          Script({Type("O'Dell-Tor 2."), Key(keys::kEnter)}), "O'Dell-Tor 2.", 0},

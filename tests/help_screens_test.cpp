@@ -5,6 +5,7 @@
 
 #include "dialog_rig.h"
 #include "loop_rig.h"
+#include "map_utility/added_keys.h"
 #include "map_utility/help_screens.h"
 #include "map_utility/key_screens.h"
 
@@ -66,6 +67,7 @@ const ScreenCase kScreens[] = {
     {"title box", ShowTitleBox},
     {"program banner", ShowProgramBanner},
     {"shortcut keys", ShowShortcutKeys},
+    {"added keys", ShowAddedKeys},
 };
 
 TEST(HelpScreens, ClosingWithAClickOrAKeyRestoresTheScreen) {
@@ -86,7 +88,7 @@ TEST(HelpScreens, ClosingWithAClickOrAKeyRestoresTheScreen) {
 
 TEST(HelpScreens, KeysTypedBeforeTheBannerOpensDoNotCloseIt) {
     // The banner and the card drop waiting keys before they wait.
-    for (auto show : {ShowProgramBanner, ShowShortcutKeys}) {
+    for (auto show : {ShowProgramBanner, ShowShortcutKeys, ShowAddedKeys}) {
         DialogRig rig(Script({Key('x')}));
         EXPECT_FALSE(Finishes([&] { show(rig.s); }));
     }
@@ -148,6 +150,29 @@ TEST(HelpScreens, ShortcutCardLayout) {
     EXPECT_EQ(g.At(300, 179), 3);
     EXPECT_EQ(g.At(300, 180), 0);
     EXPECT_EQ(g.At(300, 181), 11);
+}
+
+// F12's panel: its heading over a rule, then every added key with its
+// action, one a row, inside the panel's frame.
+TEST(HelpScreens, AddedKeysListEveryKeyOfTheTable) {
+    DialogRig rig;
+    EXPECT_FALSE(Finishes([&] { ShowAddedKeys(rig.s); }));
+    const Surface g = rig.Frame();
+    EXPECT_EQ(rig.DialogText(g, 9, 35, 12), " Added Keys ");
+    int row = 11;
+    for (const AddedKey& k : AddedKeys()) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(rig.DialogText(g, row, 23, 14), " " + std::string(k.key) + std::string(13 - k.key.size(), ' '));
+        EXPECT_EQ(rig.DialogText(g, row, 38, 21), std::string(k.action) + std::string(21 - k.action.size(), ' '));
+        ++row;
+    }
+    // Panel x 168..472, y 127..288 (rows 9..18), the rule at y 145..148.
+    EXPECT_EQ(g.At(168, 200), 0);
+    EXPECT_EQ(g.At(472, 200), 0);
+    EXPECT_EQ(g.At(300, 145), 0);
+    EXPECT_EQ(g.At(300, 146), 3);
+    EXPECT_EQ(g.At(300, 148), 0);
+    EXPECT_EQ(g.At(300, 16 * (row - 1) + 3), 0) << "the frame closes below the last key";
 }
 
 TEST(HelpScreens, HelpMenuItemsAndEscape) {

@@ -13,6 +13,7 @@
 #include "map_utility/hex_info.h"
 #include "map_utility/hex_menu.h"
 #include "map_utility/startup.h"
+#include "records/file_steps.h"
 #include "support/unprivileged.h"
 
 namespace vh {
@@ -687,6 +688,9 @@ TEST(HexEditor, MissingGameFileChangesNothing) {
         }
         EXPECT_FALSE(edit.written);
         EXPECT_FALSE(dir.Has(kGame));
+        EXPECT_EQ(session.FrameText(15, 25, 30), "Game file " + std::string(kGame) + " is missing.");
+        EXPECT_EQ(session.FrameText(16, 25, 20), "Nothing was changed.");
+        EXPECT_EQ(session.host.Bells(), 1);
     }
 }
 
@@ -716,6 +720,43 @@ TEST(HexEditor, ReadOnlyGameFileIsNotReportedAsChanged) {
             EXPECT_EQ(dir.Bytes(kGame), before);
         }
     });
+}
+
+// A write that fails on a full disk, after the game was kept: every item's
+// save (the one record of the armies and of the population centre, the hex
+// and its neighbours of a bridge) says so on the failure panel with the
+// bell, and the game file is as it was.
+TEST(HexEditor, AWriteThatFailsShowsTheFailurePanel) {
+    struct Case {
+        const char* what;
+        std::vector<ScriptStep> keys;
+    };
+    const Case cases[] = {
+        {"armies", Script({Choose(1), Choose(1), Choose(4)})},
+        {"population centre", Script({Choose(2), Choose(9)})},
+        {"bridge", Script({Choose(3), Choose(1), Choose(2)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        HexWorld world;
+        world.Map(kCol, kRow).MinorRivers = 1 << kE;
+        world.WriteTo(dir, kGame);
+        const auto before = dir.Bytes(kGame);
+        // Only the game directory's own files fail; history/ takes its version.
+        SetFileStepHook([&](FileStep, const std::filesystem::path& file) {
+            return file.parent_path() == dir.Path() ? StepVerdict::Fail : StepVerdict::Proceed;
+        });
+        Session session(dir, kGame, c.keys);
+        const EditRun run = runEditor(session);
+        SetFileStepHook({});
+        EXPECT_TRUE(run.ended) << "the panel waits for a key";
+        EXPECT_EQ(session.FrameText(15, 25, 31), "Game file " + std::string(kGame) + " could not be");
+        EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
+        EXPECT_EQ(session.host.Bells(), 1);
+        EXPECT_EQ(dir.Bytes(kGame), before);
+        EXPECT_TRUE(session.s.Undo.Empty());
+    }
 }
 
 }  // namespace

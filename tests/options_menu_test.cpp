@@ -11,6 +11,7 @@
 #include "map_utility/options_menu.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
+#include "records/file_steps.h"
 #include "support/unprivileged.h"
 
 namespace vh {
@@ -317,25 +318,43 @@ TEST(OptionsMenu, SwitchingIconsOffRedrawsTheWindowWithoutThem) {
     EXPECT_EQ(switchedOff, neverOn);
 }
 
-// A move that cannot be written is said so on a panel with the bell; the
-// key that dismisses it leaves the screen as it was and the file untouched.
+// A move that cannot be written is said so on a panel with the bell, in
+// the words of its cause; the key that dismisses it leaves the screen as it
+// was and the file untouched.
 TEST(OptionsMenu, AllianceMoveThatCannotBeWrittenSaysSo) {
-    RunWithoutPrivileges([] {
-        for (const bool readOnly : {false, true}) {
-            SCOPED_TRACE(readOnly ? "read-only game file" : "missing game file");
+    enum class Cause { ReadOnly, Missing, FullDisk };
+    struct Case {
+        const char* what;
+        Cause cause;
+        std::string first, second;
+    };
+    const Case cases[] = {
+        {"read-only game file", Cause::ReadOnly, "Game file 1650.007 could not be", "written. Nothing was changed."},
+        {"missing game file", Cause::Missing, "Game file 1650.007 is missing.", "Nothing was changed."},
+        {"a write that fails", Cause::FullDisk, "Game file 1650.007 could not be", "written. Nothing was changed."},
+    };
+    RunWithoutPrivileges([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
             GameDir dir;
-            HexWorld{}.WriteTo(dir, kGame);
-            if (readOnly) {
-                std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
-            } else {
-                std::filesystem::remove(dir / kGame);
+            HexWorld world;
+            world.Hex(20, 20).Nation = 23;
+            world.Hex(21, 20).Nation = 23;
+            world.WriteTo(dir, kGame);
+            if (c.cause == Cause::ReadOnly) std::filesystem::permissions(dir / kGame, std::filesystem::perms::owner_read);
+            if (c.cause == Cause::Missing) std::filesystem::remove(dir / kGame);
+            if (c.cause == Cause::FullDisk) {
+                // The game directory's own files fail; history/ takes its version.
+                SetFileStepHook([&](FileStep, const std::filesystem::path& file) {
+                    return file.parent_path() == dir.Path() ? StepVerdict::Fail : StepVerdict::Proceed;
+                });
             }
             const auto before = dir.Bytes(kGame);
             const auto steps = Script({Choose(3), Choose(3), Choose(2)});
             Session shown(dir, kGame, steps);
             EXPECT_TRUE(runOptions(shown));
-            EXPECT_EQ(shown.FrameText(15, 25, 31), "Game file 1650.007 could not be");
-            EXPECT_EQ(shown.FrameText(16, 25, 29), "written. Nothing was changed.");
+            EXPECT_EQ(shown.FrameText(15, 25, static_cast<int>(c.first.size())), c.first);
+            EXPECT_EQ(shown.FrameText(16, 25, static_cast<int>(c.second.size())), c.second);
             testing::ExpectPanelAt(shown.host, {184, 223, 456, 256});
             EXPECT_EQ(shown.host.Bells(), 1);
 
@@ -343,10 +362,12 @@ TEST(OptionsMenu, AllianceMoveThatCannotBeWrittenSaysSo) {
             const std::vector<std::uint8_t> screen(dismissed.s.screen.Pixels().begin(),
                                                    dismissed.s.screen.Pixels().end());
             EXPECT_FALSE(runOptions(dismissed));
+            SetFileStepHook({});
             EXPECT_TRUE(std::equal(screen.begin(), screen.end(), dismissed.s.screen.Pixels().begin()))
                 << "the screen is restored";
-            EXPECT_EQ(dir.Has(kGame), readOnly) << "a missing file is not created";
+            EXPECT_EQ(dir.Has(kGame), c.cause != Cause::Missing) << "a missing file is not created";
             EXPECT_EQ(dir.Bytes(kGame), before);
+            EXPECT_TRUE(dismissed.s.Undo.Empty());
         }
     });
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "map_utility/startup.h"
+#include "records/file_steps.h"
 #include "records/record_file.h"
 #include "surface/scripted_host.h"
 #include "loop_rig.h"
@@ -18,6 +19,7 @@ namespace vh {
 namespace {
 
 using testing::GameDir;
+using testing::RunWithoutPrivileges;
 using testing::Words;
 
 std::vector<std::uint8_t> Zeros(std::size_t n) { return std::vector<std::uint8_t>(n, 0); }
@@ -142,6 +144,35 @@ TEST(StartUp, ARunThatDoesNotExitLeavesTheParametersAsTheyWere) {
     std::ostringstream console;
     RunMapUtility(host, dir.Path(), console);
     EXPECT_EQ(dir.Bytes("MParams.Dat"), Words({1003, 5, 6, 1, 0}));
+}
+
+// Parameters that cannot be saved at the exit are said on standard error
+// and handed to the host, which shows them to a player without a terminal;
+// a file the player made read-only is left alone without a message box.
+TEST(StartUp, ParametersThatCannotBeSavedAreHandedToTheHost) {
+    const std::string failed = "MParams.Dat could not be written; the settings of this run were not saved.";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "a write that fails");
+        RunWithoutPrivileges([&] {
+            GameDir dir = DirWith(24024, 72072, 72072);
+            dir.Write("MParams.Dat", Words({1003, 5, 6, 1, 0}));
+            if (readOnly) ::chmod((dir / "MParams.Dat").c_str(), 0444);
+            SetFileStepHook([](FileStep, const std::filesystem::path& file) {
+                return file.filename() == "MParams.Dat" ? StepVerdict::Fail : StepVerdict::Proceed;
+            });
+            ScriptedHost host{{CloseWindow()}};
+            std::ostringstream console, errors;
+            EXPECT_EQ(RunMapUtility(host, dir.Path(), console, errors), 0);
+            SetFileStepHook({});
+            EXPECT_EQ(dir.Bytes("MParams.Dat"), Words({1003, 5, 6, 1, 0}));
+            if (readOnly) {
+                EXPECT_TRUE(host.FailureMessages().empty());
+            } else {
+                EXPECT_EQ(errors.str(), "vh_map: " + failed + "\n");
+                EXPECT_EQ(host.FailureMessages(), std::vector<std::string>{failed});
+            }
+        });
+    }
 }
 
 TEST(StartUp, ClosingTheWindowExitsLikeF10) {
@@ -382,7 +413,9 @@ TEST(StartUp, ParametersFilesOfEveryShapeInAWholeRun) {
             }
             EXPECT_EQ(HexShown(run.frames["clicked"], text), c.clicked);
             if (c.editRefused) {
-                EXPECT_EQ(TextOf(run.frames["refused"], text, 15, 25, 31), "Game file 2950.001 could not be");
+                // The game file was never there.
+                EXPECT_EQ(TextOf(run.frames["refused"], text, 15, 25, 30), "Game file 2950.001 is missing.");
+                EXPECT_EQ(TextOf(run.frames["refused"], text, 16, 25, 20), "Nothing was changed.");
             }
 
             // What the edit drew again: the clicked hex and nothing else.

@@ -19,8 +19,10 @@
 #include "map_utility/options_menu.h"
 #include "map_utility/game_changes.h"
 #include "map_utility/undo_list.h"
+#include "records/file_steps.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "support/unprivileged.h"
 
 namespace vh {
 namespace {
@@ -31,6 +33,7 @@ using testing::HexCentre;
 using testing::LoopRig;
 using testing::LoopSetup;
 using testing::MapArea;
+using testing::RunWithoutPrivileges;
 
 constexpr const char* kGame = "2950.001";
 
@@ -43,7 +46,10 @@ std::vector<ScriptStep> ToggleFreeArmy(int column, int row) {
     return testing::Script({HeldClick(p.x, p.y, Button::Right, 2),
                             testing::MenuKeys({keys::kEnter, keys::kEnter, keys::kUp, keys::kEnter})});
 }
-std::vector<ScriptStep> F6() { return testing::MenuKeys({keys::F(6)}); }
+// A key that ends the showing of the undone hexes, given the polls in which
+// F6 drops what was typed ahead while it writes and draws.
+std::vector<ScriptStep> Dismiss() { return testing::Script({Idle(), Idle(), Idle(), testing::MenuKeys({keys::kEnter})}); }
+std::vector<ScriptStep> F6() { return testing::Script({testing::MenuKeys({keys::F(6)}), Dismiss()}); }
 
 // The bytes of a game with the Free People army of each listed hex toggled.
 std::vector<std::uint8_t> WithArmiesToggled(std::vector<std::uint8_t> bytes, std::initializer_list<int> hexes) {
@@ -115,6 +121,39 @@ TEST(Undo, TheScreenAfterF6IsTheScreenBeforeTheEdit) {
     EXPECT_EQ(MapArea(rig.Frame()), before);
 }
 
+// An undone hex scrolled out of view: F6 brings it back into the window and
+// shows it inverted, as a movement result is, until the next key; the window
+// is then as a fresh start there draws it.
+TEST(Undo, F6BringsTheUndoneHexIntoViewAndShowsItUntilAKey) {
+    const auto edited = testing::Script({testing::DismissTitle(), ToggleFreeArmy(5, 3),
+                                         testing::MenuKeys({keys::kDown, keys::kDown}), Key(keys::F(6))});
+    const std::vector<ScriptStep> waiting(8, Idle());
+    LoopRig rig(testing::Script({edited, waiting, testing::MenuKeys({keys::kEnter})}), EditorOnTheRightButton());
+    Surface shown;
+    MapWindow window;
+    rig.host.SetHook(edited.size() + waiting.size() - 1, [&] {
+        shown = rig.Frame();
+        window = rig.s.Window();
+    });
+    rig.Run();
+    EXPECT_TRUE(window.Contains({5, 3})) << "the window came back to the hex";
+    EXPECT_EQ(rig.s.Window(), window);
+    EXPECT_EQ(rig.dir.Bytes(kGame), GameDir::WithBundledWorld().Bytes("2950.000"));
+    Surface after = rig.Frame();
+    ASSERT_NE(MapArea(shown), MapArea(after)) << "the hex was marked while F6 waited";
+    const int undone[] = {503};
+    ToggleHexHighlights(after, window, undone, 0);
+    EXPECT_EQ(MapArea(shown), MapArea(after)) << "marked as the movement model marks a hex";
+
+    LoopSetup there = EditorOnTheRightButton();
+    there.left = window.LeftColumn();
+    there.top = window.TopRow();
+    LoopRig fresh(Settled(), there);
+    fresh.Run();
+    ToggleHexHighlights(after, window, undone, 0);
+    EXPECT_EQ(MapArea(after), MapArea(fresh.Frame()));
+}
+
 // --- One editor action or alliance move is one step --------------------------
 
 using testing::Choose;
@@ -162,8 +201,10 @@ TEST(Undo, ABridgeEditAndAnAllianceMoveComeBackByteForByte) {
     OptionsMenu(session.s);
     ASSERT_NE(small.dir.Bytes(small.name), afterBridge);
 
+    session.host.Then(Dismiss());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), afterBridge);
+    session.host.Then(Dismiss());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), original);
     EXPECT_EQ(session.host.Bells(), 0);
@@ -208,14 +249,47 @@ TEST(Undo, AStepAnotherProgramChangedIsPassedOver) {
     ::waitpid(pid, &status, 0);
     ASSERT_EQ(status, 0);
 
+    session.host.Then(Dismiss());
     UndoLastChange(session.s);
     const auto undone = small.dir.Bytes(small.name);
     EXPECT_EQ(testing::RecordIn(undone, 10, 10), testing::RecordIn(original, 10, 10));
     EXPECT_EQ(testing::RecordIn(undone, 11, 10), theirs);
     EXPECT_EQ(session.host.Bells(), 0);
+    session.host.Then(Dismiss());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), undone);
     EXPECT_EQ(session.host.Bells(), 1) << "nothing left";
+}
+
+// An undo whose write fails says so and keeps its step: once the disk takes
+// writes again, F6 undoes that change, and then the one before it.
+TEST(Undo, AnUndoThatCannotBeWrittenKeepsItsStep) {
+    Small small(HexWorld{});
+    const auto original = small.dir.Bytes(small.name);
+    const auto editArmies = testing::Script({Choose(1), Choose(1), Choose(4)});
+    Session session(small.dir, small.name, editArmies);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    const auto afterFirst = small.dir.Bytes(small.name);
+    session.host.Then(editArmies);
+    ASSERT_TRUE(EditHex(session.s, 11, 10).written);
+    const auto afterSecond = small.dir.Bytes(small.name);
+
+    SetFileStepHook([](FileStep, const std::filesystem::path&) { return StepVerdict::Fail; });
+    session.host.Then(Dismiss());
+    UndoLastChange(session.s);
+    SetFileStepHook({});
+    EXPECT_EQ(session.FrameText(15, 25, 31), "Game file 1650.007 could not be");
+    EXPECT_EQ(session.host.Bells(), 1);
+    EXPECT_EQ(small.dir.Bytes(small.name), afterSecond);
+    EXPECT_EQ(session.s.Undo.Size(), 2u);
+
+    session.host.Then(Dismiss());
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), afterFirst);
+    session.host.Then(Dismiss());
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), original);
+    EXPECT_EQ(session.host.Bells(), 1);
 }
 
 // Editing the set-up data keeps its original as version 1, after the warning
@@ -236,7 +310,7 @@ TEST(Undo, SetUpDataIsKeptBeforeItsFirstEdit) {
 
 // When the game cannot be kept (history/ is a file, or a folder holding
 // foreign files in the game's place), the edit is refused with the failure
-// panel and nothing is written; a history full of foreign files is no trouble.
+// panel, which names the history as the cause, and nothing is written; a history full of foreign files is no trouble.
 TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
     struct Case {
         const char* what;
@@ -251,6 +325,11 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
              d.Write("history/1650.007", {0});
          },
          true},
+        {"a directory that cannot be written, the game file writable",
+         [](const GameDir& d) {
+             std::filesystem::permissions(d.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         true},
         {"foreign and damaged files in the game's folder",
          [](const GameDir& d) {
              std::filesystem::create_directories(d / "history" / "1650.007" / "0001.dat");
@@ -259,6 +338,7 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
          },
          false},
     };
+    RunWithoutPrivileges([&] {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Small small(HexWorld{});
@@ -271,8 +351,10 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
             changed = EditHex(session.s, 10, 10).written;
         } catch (const HostInputEnded&) {
         }
-        panel = session.FrameText(15, 25, 29);
+        panel = session.FrameText(15, 25, 32);
         if (c.refused) {
+            EXPECT_EQ(panel, "History of 1650.007 could not be");
+            EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
             EXPECT_FALSE(changed);
             EXPECT_EQ(small.dir.Bytes(small.name), original);
             EXPECT_EQ(session.host.Bells(), 1);
@@ -284,7 +366,9 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
             EXPECT_EQ(listing.Newest()->number, 3);
             EXPECT_EQ(small.dir.Bytes("history/1650.007/0003.dat"), original);
         }
+        std::filesystem::permissions(small.dir.Path(), std::filesystem::perms::owner_all);
     }
+    });
 }
 
 TEST(Undo, TheRefusalPanelNamesTheGame) {
@@ -354,6 +438,7 @@ TEST(Undo, AnEditOfAShortFileIsUndoneToTheShortFile) {
     Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
     EditHex(session.s, 10, 10);
     ASSERT_GT(small.dir.Bytes(small.name).size(), shortGame.size());
+    session.host.Then(Dismiss());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), shortGame);
     EXPECT_EQ(small.dir.Bytes("history/1650.007/0001.dat"), shortGame);

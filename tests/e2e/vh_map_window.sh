@@ -205,11 +205,11 @@ typed() {
 # snapNNNN.png; it is moved to $SHOTS/NAME.png.
 # xdotool has been seen to end on an X error (BadWindow, from its
 # X_GetWindowAttributes) before it sent the key; then the key is sent again.
-snap() {
-    local name=$1 file="" attempt
+snap() {  # name [key, Print by default]
+    local name=$1 key=${2:-Print} file="" attempt
     sleep 0.3
     for attempt in 1 2 3; do
-        xdotool key Print || { sleep 0.2; continue; }
+        xdotool key "$key" || { sleep 0.2; continue; }
         for _ in $(seq 50); do
             file=$(ls "$GAME"/snap*.png 2>/dev/null | head -n1)
             [ -n "$file" ] && "$PIXELS" size "$file" >/dev/null 2>&1 && break 2
@@ -275,6 +275,9 @@ check "the title box puts back only the pixels under it" differs_within title1 m
 check "the README's picture of the map window is this screen" \
     [ "$(px diff "$SHOTS/map1.png" "$SOURCE_DIR/docs/map-window.png")" == "none" ]
 check "no parameters file is written before the exit" [ ! -s "$GAME/MParams.Dat" ]
+title=$(xprop -id "$WID" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+check "the first run's title says that F12 lists the added keys ($title)" \
+    [ "${title%F12 lists the added keys}" != "$title" ]
 
 press F10
 check "F10 ends the program normally" wait_exit
@@ -376,8 +379,9 @@ snap map3
 check "the next run shows the new game at the remembered position" same scrolled map3
 
 # F6 takes an edit back: hex 1913 (window column 6, row 3) gets a Free
-# People army through the Hex menu, then F6 puts its record back and redraws
-# it, and the screen is the one before the edit.
+# People army through the Hex menu, then F6 puts its record back, redraws
+# it and shows it inverted until a key, and the screen is then the one
+# before the edit.
 click_cell 1 9
 click_cell 4 11
 typed 1913
@@ -389,6 +393,9 @@ snap edited1913
 check "the edit of hex 1913 shows" differ map3 edited1913
 check "the edit of hex 1913 is written" sh -c '! cmp -s "$1" "$2"' _ "$WORK/1650.000" "$GAME/1650.007"
 press F6
+snap marked1913
+check "F6 shows the undone hex inverted" differs_within map3 marked1913 168 80 320 200
+press Return
 snap undone1913
 check "F6 puts the screen back as it was before the edit" same map3 undone1913
 check "F6 puts the game file back byte for byte" cmp -s "$WORK/1650.000" "$GAME/1650.007"
@@ -583,6 +590,13 @@ typed 1712
 press Return
 snap gototyped
 check "a click on hex 1712 in the Go To box goes there as typing 1712 does" same gototyped gotoclicked
+press F12
+snap addedkeys ctrl+p
+check "F12 lists the added keys on a panel, and Ctrl+P takes a snapshot" \
+    [ "$(px count "$SHOTS/addedkeys.png" 176 140 464 280 11)" -gt 20000 ]
+press Return
+snap afterkeys
+check "the added keys' panel puts back what it covered" same gototyped afterkeys
 if [ -n "$WM_PID" ]; then
     # A left click on a hex brings it to the middle: the same in the
     # window and on the full screen, from the same window.

@@ -1,0 +1,73 @@
+#include "map_utility/added_keys.h"
+
+#include <algorithm>
+#include <string>
+
+#include "map_utility/panels.h"
+
+namespace vh {
+
+namespace {
+
+constexpr AddedKey kAddedKeys[] = {
+    {"F6", "Undo Last Change"},
+    {"F11", "Full Screen"},
+    {"F12", "Added Keys"},
+    {"Print Screen", "Save the Screen"},
+    {"Ctrl+P", "Save the Screen"},
+    {"Wheel", "Scroll the Map"},
+    {"Shift+Wheel", "Scroll Sideways"},
+    {"Click a Hex", "Hex Number in Box"},
+};
+
+// The panel's cells: the heading on the top row, a rule under it, a blank
+// row, then one row a key; keys from column 24, their actions from 38.
+constexpr int kLeftColumn = 22, kRightColumn = 59;
+constexpr int kTopRow = 9;
+constexpr int kKeyColumn = 24, kActionColumn = 38;
+constexpr std::string_view kHeading = "Added Keys";
+
+}  // namespace
+
+std::span<const AddedKey> AddedKeys() { return kAddedKeys; }
+
+void ShowAddedKeys(MapState& s) {
+    s.AddedKeysHint = false;
+    const int bottomRow = kTopRow + 1 + static_cast<int>(std::size(kAddedKeys));
+    const Rect box = CellBoxPixels(kLeftColumn, kRightColumn, kTopRow, bottomRow);
+    Panel panel(s, box);
+    DrawPanelDivider(s, box);
+    s.screen.SetTextPosition(kTopRow, (kLeftColumn + kRightColumn + 1 - static_cast<int>(kHeading.size())) / 2);
+    s.screen.WriteText(kHeading);
+    int row = kTopRow + 2;
+    for (const AddedKey& k : kAddedKeys) {
+        s.screen.SetTextPosition(row, kKeyColumn);
+        s.screen.WriteText(k.key);
+        s.screen.SetTextPosition(row, kActionColumn);
+        s.screen.WriteText(k.action);
+        ++row;
+    }
+    s.input.WaitRelease();
+    s.input.WaitKeyOrClick();
+    panel.Close();
+}
+
+void ShowSnapshotFailed(MapState& s, const std::string& file) {
+    // It may open in any wait, in the middle of a field or a menu: what they
+    // draw with next is theirs again afterwards.
+    const int row = s.screen.TextRow(), column = s.screen.TextColumn();
+    const std::uint8_t* glyphs = s.screen.GlyphTable();
+    {
+        Panel panel(s, {184, 223, 456, 256});
+        s.screen.SetTextPosition(15, 25);
+        s.screen.WriteText("Snapshot " + file + " could not");
+        s.screen.SetTextPosition(16, 25);
+        s.screen.WriteText("be written. Nothing was saved.");
+        s.input.Beep();
+        s.input.WaitKeyOrClick();
+    }
+    s.screen.SetGlyphTable(glyphs);
+    s.screen.SetTextPosition(row, column);
+}
+
+}  // namespace vh
