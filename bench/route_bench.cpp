@@ -26,7 +26,9 @@ void BM_RouteAcrossTheMap(benchmark::State& state) {
 
     int from = 0;
     for (int k = 1; k <= kHexCount && from == 0; ++k) {
-        if (UnitMayStart(world, options, RecordColumn(k), RecordRow(k))) from = HexNumber(RecordColumn(k), RecordRow(k));
+        if (UnitMayStart(world, options, RecordColumn(k), RecordRow(k))) {
+            from = HexNumber(RecordColumn(k), RecordRow(k));
+        }
     }
     // The target of the most turns, of the most hexes among those.
     int to = 0, turns = -1;
@@ -57,7 +59,12 @@ void BM_RouteAcrossTheMap(benchmark::State& state) {
         benchmark::DoNotOptimize(route);
     }
 }
-BENCHMARK(BM_RouteAcrossTheMap)->ArgName("unit")->Arg(kCavalry)->Arg(kInfantry)->Arg(kShips)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouteAcrossTheMap)
+    ->ArgName("unit")
+    ->Arg(kCavalry)
+    ->Arg(kInfantry)
+    ->Arg(kShips)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vh
