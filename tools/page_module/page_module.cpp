@@ -1,19 +1,30 @@
-// The movement model and the route as a WebAssembly module for the page: the
-// same code as the programs', behind a few plain functions. The caller puts
-// the files' bytes (Map.Dat's 1,716 records of 14 bytes, the game file's of
-// 42) into the two input buffers, calls vh_load, then asks; each answer is
-// left in the output buffer as 32-bit integers.
+// The page's WebAssembly module: the movement model, the route and the map
+// window's drawing, the same code as the programs', behind a few plain
+// functions. The caller puts the files' bytes (Map.Dat's 1,716 records of 14
+// bytes, the game file's of 42) into the two input buffers, calls vh_load,
+// then asks; the movement's answers are left in the output buffer as 32-bit
+// integers, the drawing in a 640 x 480 screen of colour indices.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "map_view/map_drawing.h"
+#include "map_view/map_icons.h"
+#include "map_view/map_window.h"
 #include "movement/movement_model.h"
 #include "movement/route.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
+#include "records/world_records.h"
+#include "surface/surface.h"
 
 #define VH_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+// The module runs on one thread and is never unloaded: the drawing's
+// per-thread caches are never destroyed, so their destructors are only
+// taken note of (wasi-libc has no threads to register them with).
+extern "C" int __cxa_thread_atexit(void (*)(void*), void*, void*) { return 0; }
 
 namespace {
 
@@ -22,6 +33,8 @@ std::array<std::uint8_t, vh::kHexCount * vh::kHexRecordSize> hexBytes;
 std::vector<vh::MapRecord> mapRecords(vh::kHexCount);
 std::vector<vh::HexRecord> hexRecords(vh::kHexCount);
 std::vector<std::int32_t> output;
+vh::WorldRecords records;
+vh::Surface screen;
 
 vh::MovementOptions options(int unit, int forceMarch, int evasive, int depleted, int stopAtForts, int stopAtArmies) {
     vh::MovementOptions o;
@@ -58,7 +71,26 @@ VH_EXPORT(vh_load) void vh_load() {
         hexRecords[static_cast<std::size_t>(k)] = vh::DecodeHexRecord(
             std::span<const std::uint8_t, vh::kHexRecordSize>(hexBytes.data() + k * vh::kHexRecordSize,
                                                               vh::kHexRecordSize));
+        const vh::Hex hex = vh::Hex::FromRecordNumber(k + 1);
+        records.SetMapRecord(hex, mapRecords[static_cast<std::size_t>(k)]);
+        records.SetHexRecord(hex, hexRecords[static_cast<std::size_t>(k)]);
     }
+}
+
+// The map window with its top left hex at (left, top), as the program draws
+// it below the menu bar: the hexes, the column and row numbers and, when
+// `icons` is not 0, the icons. Answers the screen's 640 x 480 colour indices,
+// row by row; the menu bar's rows are left black.
+VH_EXPORT(vh_draw_window) const std::uint8_t* vh_draw_window(int left, int top, int icons) {
+    screen = vh::Surface();
+    screen.EnterGraphicsScreen();
+    // The colour the program's start-up leaves the screen drawing in.
+    screen.SetForegroundColour(vh::Colour::LightCyan);
+    const vh::MapWindow window(left, top);
+    vh::DrawMapWindow(screen, records, window);
+    vh::DrawMapLabels(screen, window);
+    if (icons != 0) vh::DrawMapIcons(screen, records, window);
+    return screen.Pixels().data();
 }
 
 // One turn from `startHex`: the points left on arriving in each hex, in

@@ -1,5 +1,6 @@
-// The movement model's WebAssembly module: built where the toolchain is, and
-// answering under node as the native code does.
+// The page's WebAssembly module: built where the toolchain is, and answering
+// under node as the native code does: the movement model, the route and the
+// map window as the program draws it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "map_utility/main_loop.h"
+#include "map_utility/map_state.h"
+#include "map_utility/startup.h"
 #include "movement/movement_model.h"
 #include "movement/route.h"
 #include "records/hex_grid.h"
 #include "records/world.h"
 #include "support/game_dir.h"
+#include "surface/scripted_host.h"
 
 namespace vh {
 namespace {
@@ -54,6 +59,33 @@ const ModuleCase kCases[] = {
     {true, 2012, 2012, Options(kInfantry), 1},
 };
 
+struct DrawCase {
+    int left, top, icons;
+};
+const DrawCase kDraws[] = {{1, 1, 1}, {1, 1, 0}, {14, 11, 1}, {31, 29, 1}, {20, 5, 0}};
+
+// The map window below the menu bar as the program draws it, in the module's
+// words: the FNV-1a hash of rows 16 to 479 and their pixels that are not black.
+std::string ProgramWindow(const DrawCase& c) {
+    ScriptedHost host;
+    MapState s(host, testing::BundledDataDir(), std::cout);
+    s.Game = *GameId::FromFileName("1650.000");
+    PrepareScreen(s);
+    s.ViewLeftColumn = c.left;
+    s.ViewTopRow = c.top;
+    s.ShowIcons = c.icons;
+    DrawMenuBar(s);
+    RedrawMap(s);
+    std::uint32_t hash = 0x811c9dc5u;
+    int lit = 0;
+    const auto pixels = s.screen.Pixels();
+    for (std::size_t i = 16 * 640; i < pixels.size(); ++i) {
+        hash = (hash ^ pixels[i]) * 0x01000193u;
+        lit += pixels[i] != 0 ? 1 : 0;
+    }
+    return std::to_string(hash) + " " + std::to_string(lit);
+}
+
 // The native answer in the module's words: the call's answer, then the output.
 std::string NativeAnswer(const ModuleCase& c, const MovementWorld& world) {
     std::vector<int> out;
@@ -89,14 +121,14 @@ std::string NativeAnswer(const ModuleCase& c, const MovementWorld& world) {
     return line;
 }
 
-TEST(MovementModule, IsBuiltWhereTheToolchainIs) {
+TEST(PageModule, IsBuiltWhereTheToolchainIs) {
     if (kModule.empty()) GTEST_SKIP() << "no wasm32-wasi toolchain: tools/install-deps.sh installs it";
     ASSERT_TRUE(std::filesystem::exists(kModule)) << kModule;
     // Nothing of the standard library's I/O comes along: a few tens of kilobytes.
-    EXPECT_LT(std::filesystem::file_size(kModule), 100u * 1024u);
+    EXPECT_LT(std::filesystem::file_size(kModule), 128u * 1024u);
 }
 
-TEST(MovementModule, AnswersAsTheNativeCodeUnderNode) {
+TEST(PageModule, AnswersAsTheNativeCodeUnderNode) {
     if (kModule.empty() || !std::filesystem::exists(kModule)) GTEST_SKIP() << "the module is not built";
     if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no node on PATH";
     const std::filesystem::path data = testing::BundledDataDir();
@@ -119,10 +151,14 @@ TEST(MovementModule, AnswersAsTheNativeCodeUnderNode) {
         cases += line.str();
         expected.push_back(NativeAnswer(c, world));
     }
+    for (const DrawCase& c : kDraws) {
+        cases += "draw " + std::to_string(c.left) + " " + std::to_string(c.top) + " " + std::to_string(c.icons) + "\n";
+        expected.push_back(ProgramWindow(c));
+    }
     {
         std::ofstream(dir / "cases") << cases;
     }
-    const std::string command = "node " + std::string(VH_SOURCE_DIR) + "/tests/support/movement_module.mjs '" +
+    const std::string command = "node " + std::string(VH_SOURCE_DIR) + "/tests/support/page_module.mjs '" +
                                 kModule.string() + "' '" + (data / "Map.Dat").string() + "' '" +
                                 (data / "1650.000").string() + "' < '" + (dir / "cases").string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
