@@ -28,11 +28,6 @@ bool has(int mask, int direction) { return (mask & (1 << direction)) != 0; }
 
 const HexRecord kNoHexRecord{};
 
-const HexRecord& hexRecordAt(const MovementWorld& world, int recordIndex) {
-    if (world.ShowIcons == 0 || recordIndex >= static_cast<int>(world.hexes.size())) return kNoHexRecord;
-    return world.hexes[recordIndex];
-}
-
 // Each hex's six neighbours by record index (record number - 1), in the
 // order of the directions; -1 where a side is the map's edge.
 using NeighbourTable = std::array<std::array<int, kDirectionCount>, kHexCount>;
@@ -52,6 +47,13 @@ const NeighbourTable& recordNeighbours() {
 }
 
 }  // namespace
+
+const HexRecord& MovementHexRecord(const MovementWorld& world, int recordIndex) {
+    if (world.ShowIcons == 0 || recordIndex < 0 || recordIndex >= static_cast<int>(world.hexes.size())) {
+        return kNoHexRecord;
+    }
+    return world.hexes[static_cast<std::size_t>(recordIndex)];
+}
 
 int MovementAllowance(const MovementOptions& options) {
     int points = options.UnitType == kShips ? 14 : 12;
@@ -166,7 +168,7 @@ bool UnitMayStart(const MovementWorld& world, const MovementOptions& options, in
     if (!OnMap(column, row) || world.map.size() < static_cast<std::size_t>(kHexCount)) return false;
     const int index = RecordNumber(column, row) - 1;
     const MapRecord& m = world.map[index];
-    const HexRecord& h = hexRecordAt(world, index);
+    const HexRecord& h = MovementHexRecord(world, index);
     if (options.UnitType == kCavalry || options.UnitType == kInfantry) return !IsWaterTerrain(m.Terrain);
     if (options.UnitType != kShips) return false;
     if (m.Terrain < kPlains) return true;
@@ -212,8 +214,8 @@ void expandList(const MovementWorld& world, int depleted, int stopAtForts, int s
             // the older entry: then the cost need not be worked out.
             const int before = livePoints[k];
             if (before >= remaining - 1) continue;
-            const int cost = stepCost<Unit>(origin, world.map[k], remaining, d, hexRecordAt(world, k), stopAtForts,
-                                            stopAtArmies, depleted, world.ShowIcons);
+            const int cost = stepCost<Unit>(origin, world.map[k], remaining, d, MovementHexRecord(world, k),
+                                            stopAtForts, stopAtArmies, depleted, world.ShowIcons);
             if (cost == 0) continue;
             const int left = remaining - cost;
             if (before >= left) continue;

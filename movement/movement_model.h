@@ -46,6 +46,10 @@ struct MovementResult {
     int LastIndex() const { return static_cast<int>(Hexes.size()) - 1; }
 };
 
+// The hex record of record index `recordIndex` (record number - 1) as a run
+// sees it: an empty record with the icons off or past the records held.
+const HexRecord& MovementHexRecord(const MovementWorld& world, int recordIndex);
+
 // 12 for land units, 14 for ships; 2 more with force march; halved when evasive.
 int MovementAllowance(const MovementOptions& options);
 

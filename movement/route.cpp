@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "records/hex_grid.h"
 
@@ -10,8 +11,8 @@ namespace vh {
 namespace {
 
 // Where a unit can be, as the best of all ways of getting there: the turn it
-// is in (1 the first, 0 never reached) and the points left in that turn. A
-// fewer turns is better whatever the points, then more points. One label per
+// is in (1 the first, 0 never reached) and the points left in that turn.
+// Fewer turns are better whatever the points, then more points. One label per
 // hex is enough: more points never make a step dearer than what they add
 // (what a step leaves grows with what the unit had, or stays 0 for a step that
 // takes all that is left), and ending a turn anywhere gives the full allowance
@@ -31,16 +32,10 @@ struct Search {
     int allowance;
     std::array<Label, kHexCount> labels{};
 
-    const HexRecord& hexRecord(int index) const {
-        static const HexRecord none{};
-        if (world.ShowIcons == 0 || index >= static_cast<int>(world.hexes.size())) return none;
-        return world.hexes[static_cast<std::size_t>(index)];
-    }
-
     // The model's step from record index `from` in `direction` into `to`.
     int stepCost(int from, int to, int direction, int remaining) const {
         return StepCost(world.map[static_cast<std::size_t>(from)], world.map[static_cast<std::size_t>(to)],
-                        options.UnitType, remaining, direction, hexRecord(to), options.StopAtForts,
+                        options.UnitType, remaining, direction, MovementHexRecord(world, to), options.StopAtForts,
                         options.StopAtArmies, options.Depleted, world.ShowIcons);
     }
 
