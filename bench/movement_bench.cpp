@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_baseline.h"
-#include "map_utility/movement_model.h"
+#include "movement/movement_model.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 

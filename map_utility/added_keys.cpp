@@ -11,6 +11,7 @@ namespace {
 
 constexpr AddedKey kAddedKeys[] = {
     {"F6", "Undo Last Change"},
+    {"F7", "Route Over Turns"},
     {"F11", "Full Screen"},
     {"F12", "Added Keys"},
     {"Print Screen", "Save the Screen"},

@@ -22,6 +22,7 @@
 #include "map_utility/movement_model.h"
 #include "map_utility/options_menu.h"
 #include "map_utility/panels.h"
+#include "map_utility/route_display.h"
 #include "map_utility/startup.h"
 #include "records/file_names.h"
 #include "records/hex_grid.h"
@@ -77,7 +78,7 @@ std::string menuBarText() {
 }
 
 // Function-key codes of ReadKeyCode and the cursor keys.
-constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF10 = 10, kF12 = 12;
+constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF7 = 7, kF10 = 10, kF12 = 12;
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
@@ -385,6 +386,7 @@ void MainLoop(MapState& s) {
                 if (s.ModelHexCount != 0) ShowModelResult(s);
                 break;
             case kF6: UndoLastChange(s); break;
+            case kF7: RunRouteDisplay(s); break;
             case kF10: ExitProgram(s);
             case kF12: ShowAddedKeys(s); break;
             case kKeyUp: menuId = kUpId; menuChosen = true; break;

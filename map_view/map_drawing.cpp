@@ -236,12 +236,12 @@ void DrawHexOutline(Surface& g, int x, int y) {
     g.RunTurtle(hexOutlinePath());
 }
 
-void DrawMapWindow(Surface& g, const World& world, const MapWindow& window) {
+void DrawMapWindow(Surface& g, const WorldRecords& world, const MapWindow& window) {
     drawHexGrid(g, window.TopRow());
     DrawHexPasses(g, world, window.Area());
 }
 
-void DrawHexPasses(Surface& g, const World& world, const HexArea& area) {
+void DrawHexPasses(Surface& g, const WorldRecords& world, const HexArea& area) {
     // The area's records, each decoded once for the four passes.
     struct Cell {
         Hex hex;
@@ -291,7 +291,7 @@ void DrawDigits(Surface& g, std::string_view text, int x, int y) {
     }
 }
 
-void RedrawHex(Surface& g, const World& world, const MapWindow& window, Hex hex) {
+void RedrawHex(Surface& g, const WorldRecords& world, const MapWindow& window, Hex hex) {
     // Only a hex of the window has a place on the screen.
     if (!hex.IsOnMap() || !window.Contains(hex)) return;
     const auto [x, y] = window.TopCorner(hex);
@@ -312,7 +312,7 @@ void RedrawHex(Surface& g, const World& world, const MapWindow& window, Hex hex)
     PlaceHexRecordIcons(g, h, x, y);
 }
 
-void RedrawEditedHex(Surface& g, const World& world, const MapWindow& window, Hex hex, int changedBridgeSides) {
+void RedrawEditedHex(Surface& g, const WorldRecords& world, const MapWindow& window, Hex hex, int changedBridgeSides) {
     for (int d = 0; d < kDirectionCount; ++d) {
         if ((changedBridgeSides & (1 << d)) == 0) continue;
         if (const auto n = hex.Neighbour(d)) RedrawHex(g, world, window, *n);

@@ -1,5 +1,5 @@
 // The map window's drawing: 14 x 11 hexes with grid, terrain, hexside
-// features and labels, drawn on a surface from a World. It knows nothing of
+// features and labels, drawn on a surface from the records in memory. It knows nothing of
 // the program's session; the same passes draw the atlas's whole map.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "map_view/map_window.h"
-#include "records/world.h"
+#include "records/world_records.h"
 #include "surface/surface.h"
 
 namespace vh {
@@ -20,19 +20,19 @@ using TerrainTileSet = std::array<std::vector<std::uint8_t>, 9>;
 const TerrainTileSet& TerrainTilePatterns();
 
 // Clears the map area, draws the frame and the 154 outlines, then the passes.
-void DrawMapWindow(Surface& g, const World& world, const MapWindow& window);
+void DrawMapWindow(Surface& g, const WorldRecords& world, const MapWindow& window);
 // Every hex of the area, each pass over all of them before the next: the
 // terrain fills while all outlines are intact, then rivers, roads and the
 // crossings and bridges on top.
-void DrawHexPasses(Surface& g, const World& world, const HexArea& area);
+void DrawHexPasses(Surface& g, const WorldRecords& world, const HexArea& area);
 void DrawMapLabels(Surface& g, const MapWindow& window);
 // Redraws one hex of the window completely, icons included. A hex outside the
 // window draws nothing.
-void RedrawHex(Surface& g, const World& world, const MapWindow& window, Hex hex);
+void RedrawHex(Surface& g, const WorldRecords& world, const MapWindow& window, Hex hex);
 // Redraws a hex after an edit. A bridge mark reaches into the neighbour
 // across its side, so the neighbours across `changedBridgeSides` (a side
 // mask) are redrawn first: no half of a removed bridge stays behind.
-void RedrawEditedHex(Surface& g, const World& world, const MapWindow& window, Hex hex, int changedBridgeSides);
+void RedrawEditedHex(Surface& g, const WorldRecords& world, const MapWindow& window, Hex hex, int changedBridgeSides);
 // Inverts the inside of every listed hex (hex numbers, entries 0..lastIndex)
 // that lies in the window; a second identical call restores it.
 void ToggleHexHighlights(Surface& g, const MapWindow& window, std::span<const int> hexList, int lastIndex);

@@ -72,9 +72,11 @@ void PlaceHexRecordIcons(Surface& g, const HexRecord& h, int x, int y) {
     }
 }
 
-void DrawMapIcons(Surface& g, const World& world, const MapWindow& window) { DrawAreaIcons(g, world, window.Area()); }
+void DrawMapIcons(Surface& g, const WorldRecords& world, const MapWindow& window) {
+    DrawAreaIcons(g, world, window.Area());
+}
 
-void DrawAreaIcons(Surface& g, const World& world, const HexArea& area) {
+void DrawAreaIcons(Surface& g, const WorldRecords& world, const HexArea& area) {
     for (int row = area.FirstRow(); row <= area.LastRow(); ++row) {
         for (int column = area.FirstColumn(); column <= area.LastColumn(); ++column) {
             const Hex hex{column, row};

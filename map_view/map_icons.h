@@ -5,7 +5,7 @@
 
 #include "map_view/map_window.h"
 #include "records/record_layouts.h"
-#include "records/world.h"
+#include "records/world_records.h"
 #include "surface/surface.h"
 
 namespace vh {
@@ -15,9 +15,9 @@ void DrawIcon(Surface& g, int x, int y, int iconNumber);
 // (x, y) is a hex's top corner.
 void PlaceIcon(Surface& g, int x, int y, int iconNumber);
 // The icons of every hex of the window, whatever they are drawn over.
-void DrawMapIcons(Surface& g, const World& world, const MapWindow& window);
+void DrawMapIcons(Surface& g, const WorldRecords& world, const MapWindow& window);
 // The same for every hex of an area.
-void DrawAreaIcons(Surface& g, const World& world, const HexArea& area);
+void DrawAreaIcons(Surface& g, const WorldRecords& world, const HexArea& area);
 
 // The icons of one hex record in drawing order, each -1 when its field draws
 // nothing. A field whose value would give an icon of another group, or a

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "records/world.h"
+#include "records/world_records.h"
 #include "surface/geometry.h"
 
 namespace vh {

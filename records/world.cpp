@@ -24,10 +24,6 @@ bool readRecords(const std::filesystem::path& dir, std::string_view name, std::s
     return true;
 }
 
-std::size_t offsetOf(Hex hex, std::size_t recordSize) {
-    return static_cast<std::size_t>(hex.RecordNumber() - 1) * recordSize;
-}
-
 }  // namespace
 
 std::optional<GameId> GameId::FromCurrentGameId(int currentGameId) {
@@ -60,59 +56,6 @@ std::string GameId::FileName() const { return BuildGameFileName(*this); }
 
 World::World() = default;
 
-namespace {
-
-// The record at `offset` of `bytes`, or zeros where the bytes end before it.
-template <std::size_t kSize>
-std::array<std::uint8_t, kSize> recordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-    std::array<std::uint8_t, kSize> record{};
-    if (offset < bytes.size()) {
-        const std::size_t n = std::min(kSize, bytes.size() - offset);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, record.begin());
-    }
-    return record;
-}
-
-// Room in `bytes` for the record at `offset`, new bytes zeros.
-std::span<std::uint8_t> roomFor(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
-    if (bytes.size() < offset + size) bytes.resize(offset + size, 0);
-    return std::span<std::uint8_t>(bytes).subspan(offset, size);
-}
-
-}  // namespace
-
-MapRecord World::MapRecordOf(Hex hex) const {
-    return DecodeMapRecord(recordAt<kMapRecordSize>(map_, offsetOf(hex, kMapRecordSize)));
-}
-
-HexRecord World::HexRecordOf(Hex hex) const {
-    return DecodeHexRecord(recordAt<kHexRecordSize>(hexes_, offsetOf(hex, kHexRecordSize)));
-}
-
-void World::SetMapRecord(Hex hex, const MapRecord& record) {
-    const MapRecordBytes bytes = EncodeMapRecord(record);
-    std::ranges::copy(bytes, roomFor(map_, offsetOf(hex, kMapRecordSize), kMapRecordSize).begin());
-}
-
-void World::SetHexRecord(Hex hex, const HexRecord& record) {
-    const HexRecordBytes bytes = EncodeHexRecord(record);
-    std::ranges::copy(bytes, roomFor(hexes_, offsetOf(hex, kHexRecordSize), kHexRecordSize).begin());
-}
-
-std::vector<MapRecord> World::MapRecords() const {
-    std::vector<MapRecord> out;
-    out.reserve(kHexCount);
-    for (int k = 1; k <= kHexCount; ++k) out.push_back(MapRecordOf(Hex::FromRecordNumber(k)));
-    return out;
-}
-
-std::vector<HexRecord> World::HexRecords() const {
-    std::vector<HexRecord> out;
-    out.reserve(kHexCount);
-    for (int k = 1; k <= kHexCount; ++k) out.push_back(HexRecordOf(Hex::FromRecordNumber(k)));
-    return out;
-}
-
 World World::Read(const std::filesystem::path& dir, std::string_view gameFileName) {
     World w;
     w.readMap(dir);
@@ -141,7 +84,7 @@ bool readListed(const std::filesystem::path& dir, std::string_view name, std::si
     if (!file) return false;
     for (const Hex hex : hexes) {
         if (!hex.IsOnMap()) continue;
-        const std::span<std::uint8_t> record = roomFor(bytes, offsetOf(hex, size), size);
+        const std::span<std::uint8_t> record = RecordRoom(bytes, RecordOffset(hex, size), size);
         if (!file->Read(hex.RecordNumber(), record)) std::fill(record.begin(), record.end(), 0);
     }
     return true;

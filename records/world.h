@@ -16,31 +16,9 @@
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 #include "records/record_layouts.h"
+#include "records/world_records.h"
 
 namespace vh {
-
-// A hex of the map by column and row. Values off the map are representable
-// (a stored origin, a click) and answer false to OnMap.
-struct Hex {
-    int column = 0;
-    int row = 0;
-
-    static constexpr Hex FromHexNumber(int hexNumber) { return {HexNumberColumn(hexNumber), HexNumberRow(hexNumber)}; }
-    static constexpr Hex FromRecordNumber(int recordNumber) {
-        return {RecordColumn(recordNumber), RecordRow(recordNumber)};
-    }
-
-    constexpr bool IsOnMap() const { return OnMap(column, row); }
-    constexpr int HexNumber() const { return vh::HexNumber(column, row); }
-    constexpr int RecordNumber() const { return vh::RecordNumber(column, row); }
-    // The neighbour across side `direction`, or nothing off the map.
-    std::optional<Hex> Neighbour(int direction) const {
-        const int n = NeighbourHex(direction, column, row);
-        if (n == 0) return std::nullopt;
-        return FromHexNumber(n);
-    }
-    constexpr bool operator==(const Hex&) const = default;
-};
 
 // A game: its scenario (1 or 2) and its number, 0 for the base set-up file.
 // The file name and the CurrentGameId are both derived from it here and
@@ -77,12 +55,12 @@ private:
 // GameId::FromFileName is the way back.
 std::string BuildGameFileName(const GameId& game);
 
-// The map records and one game's hex records of all 1,716 hexes. Records
-// missing from a short or absent file are all zeros, as a record read past
-// the end of a file is. The records are kept as the files' bytes and decoded
-// when asked for, so that a read costs no more than the hexes looked at;
-// bytes past the last record held are not stored and read as zeros.
-class World {
+// The map records and one game's hex records of all 1,716 hexes, read from
+// the files. Records missing from a short or absent file are all zeros, as a
+// record read past the end of a file is. The records are kept as the files'
+// bytes and decoded when asked for, so that a read costs no more than the
+// hexes looked at.
+class World : public WorldRecords {
 public:
     World();
 
@@ -104,15 +82,6 @@ public:
     // The game file's records only, with the map left all zeros.
     static World ReadGame(const std::filesystem::path& dir, std::string_view gameFileName);
 
-    // The records of a hex of the map.
-    MapRecord MapRecordOf(Hex hex) const;
-    HexRecord HexRecordOf(Hex hex) const;
-    void SetMapRecord(Hex hex, const MapRecord& record);
-    void SetHexRecord(Hex hex, const HexRecord& record);
-    // All 1,716 records, record k at index k - 1.
-    std::vector<MapRecord> MapRecords() const;
-    std::vector<HexRecord> HexRecords() const;
-
     // Whole records each file held (0..1,716), and whether it was there.
     int MapRecordsRead() const { return mapRead_; }
     int HexRecordsRead() const { return hexesRead_; }
@@ -123,8 +92,6 @@ private:
     void readMap(const std::filesystem::path& dir);
     void readGame(const std::filesystem::path& dir, std::string_view gameFileName);
 
-    std::vector<std::uint8_t> map_;
-    std::vector<std::uint8_t> hexes_;
     int mapRead_ = 0;
     int hexesRead_ = 0;
     bool mapFound_ = false;

@@ -804,7 +804,8 @@ void TurtlePath::traceRelative() {
     // Where no pixel is drawn in two colours, each is set once, in any
     // order: row by row. Otherwise the drawing order stays.
     std::vector<Pixel> sorted = pixels;
-    std::ranges::sort(sorted, [](const Pixel& a, const Pixel& b) { return std::tie(a.dy, a.dx) < std::tie(b.dy, b.dx); });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Pixel& a, const Pixel& b) { return std::tie(a.dy, a.dx) < std::tie(b.dy, b.dx); });
     bool oneColourEach = true;
     for (std::size_t k = 1; k < sorted.size(); ++k) {
         const Pixel& a = sorted[k - 1];
@@ -824,7 +825,7 @@ void TurtlePath::traceRelative() {
         pixels_.push_back({static_cast<std::int16_t>(p.dx), static_cast<std::int16_t>(p.dy),
                            static_cast<std::int8_t>(p.colour)});
     }
-    if (std::ranges::all_of(pixels, [&](const Pixel& p) { return p.colour == pixels.front().colour; })) {
+    if (std::all_of(pixels.begin(), pixels.end(), [&](const Pixel& p) { return p.colour == pixels.front().colour; })) {
         oneColour_ = pixels.front().colour;
         for (const Pixel& p : pixels) screenOffsets_.push_back(p.dy * kScreenWidth + p.dx);
     }

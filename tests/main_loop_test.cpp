@@ -230,7 +230,7 @@ TEST(MainLoop, RedrawsTheWindowOnlyWhenItsViewChanges) {
         {"scroll up at the top", {}, MenuKeys({keys::kUp}), false, 1, 1},
         {"scroll left at the edge", {}, MenuKeys({keys::kLeft}), false, 1, 1},
         {"F5 before any model", {}, MenuKeys({keys::F(5)}), false, 1, 1},
-        {"F7 to F9, F11", {}, MenuKeys({keys::F(7), keys::F(8), keys::F(9), keys::F(11)}), false, 1, 1},
+        {"F8, F9, F11", {}, MenuKeys({keys::F(8), keys::F(9), keys::F(11)}), false, 1, 1},
         {"F6 with nothing to undo", {}, MenuKeys({keys::F(6)}), false, 1, 1},
         {"F12, closed with a key", {}, Script({MenuKeys({keys::F(12)}), Idle(), Idle(), MenuKeys({keys::kEnter})}),
          false, 1, 1},

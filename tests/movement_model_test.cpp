@@ -1,6 +1,6 @@
 // The movement model's computation: step costs, allowances, start checks and
 // the expansion of reachable hexes, without a screen.
-#include "map_utility/movement_model.h"
+#include "movement/movement_model.h"
 
 #include <gtest/gtest.h>
 

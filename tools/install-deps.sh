@@ -19,6 +19,9 @@ packages=(
   xvfb xauth xdotool tmux
   # command-line parsing of the tools (header-only)
   libcli11-dev
+  # the page's movement model: the programs' own C++ built for WebAssembly
+  # with clang and lld for wasm32-wasi and that target's C and C++ libraries
+  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   # the page tests drive a headless browser over its DevTools pipe and read
   # its JSON messages
   chromium nlohmann-json3-dev

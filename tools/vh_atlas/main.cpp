@@ -13,17 +13,21 @@
 #include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
+#include "vh_route/route_report.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--reach HEX ...] GAMEFILE OUTPUT.png\n"
+    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--reach HEX | --route FROM TO] [...]\n"
+    "                GAMEFILE OUTPUT.png\n"
     "Draws the game's map as the map window shows it, all 44 x 39 hexes in one\n"
     "picture, with the column numbers above and below and the row numbers on both\n"
     "sides. Map.Dat is read from the game file's directory.\n"
     "  --no-icons           terrain and hexside features only\n"
     "  --region CCRR-CCRR   only the hexes between two corners, e.g. 0101-1411\n"
-    "  --scale N            every pixel N x N (1 to 8)\n";
+    "  --scale N            every pixel N x N (1 to 8)\n"
+    "  --route FROM TO      shade the fewest turns' route from FROM to TO, each\n"
+    "                       turn's end marked with its number (the options below)\n";
 constexpr const char* kStatuses =
     "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.\n";
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> regionText;
     std::optional<std::string> scaleText;
     std::vector<std::string> files;
+    std::vector<std::string> routeHexes;
     vh::ReachRequest reach;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     app.add_option("--region", regionText);
     app.add_option("--scale", scaleText);
     vh::AddReachOptions(app, reach);
+    app.add_option("--route", routeHexes)->expected(2);
     app.add_option("files", files);
     // CLI11 would take "--no-icons=1" as the flag set.
     for (int i = 1; i < argc; ++i) {
@@ -99,6 +105,14 @@ int main(int argc, char** argv) {
     if (!vh::HasPngSuffix(files[1])) {
         return usageError("the output picture's name must end in .png: " + files[1]);
     }
+    std::optional<int> routeTarget;
+    if (!routeHexes.empty()) {
+        if (reach.startHex != 0) return usageError("--reach and --route do not go together");
+        std::string error;
+        if (!vh::SetReachOption(reach, "--reach", routeHexes[0], error)) return usageError(error);
+        routeTarget = vh::ParseHexArgument(routeHexes[1], "target hex", error);
+        if (!routeTarget) return usageError(error);
+    }
     if (const std::string problem = vh::ReachRequestProblem(reach); !problem.empty()) return usageError(problem);
 
     vh::RemoveLeftoversBeside(files[1]);
@@ -114,9 +128,15 @@ int main(int argc, char** argv) {
     if (reach.startHex != 0) {
         const std::filesystem::path game(files[0]);
         const auto dir = game.has_parent_path() ? game.parent_path() : std::filesystem::path(".");
-        const auto reached = vh::ComputeReach(*world, vh::ReadShowIcons(dir), reach, error);
-        if (!reached) return usageError(error);
-        vh::ShadeReach(picture, layout, *reached);
+        if (routeTarget) {
+            const vh::RouteReport route = vh::ComputeRouteReport(*world, vh::ReadShowIcons(dir), reach, *routeTarget);
+            if (const std::string problem = vh::RouteProblem(route); !problem.empty()) return usageError(problem);
+            vh::ShadeRoute(picture, layout, route.route);
+        } else {
+            const auto reached = vh::ComputeReach(*world, vh::ReadShowIcons(dir), reach, error);
+            if (!reached) return usageError(error);
+            vh::ShadeReach(picture, layout, *reached);
+        }
     }
     if (!vh::WriteAtlasPicture(files[1], picture, scale, error)) {
         std::cerr << "vh-atlas: " << error << "\n";

@@ -53,17 +53,21 @@ std::optional<int> parseAlliances(std::string_view text, std::string& error) {
 
 }  // namespace
 
+// The options of a unit's run, after the start hex.
+#define VH_MOVEMENT_USAGE                                                                \
+    "  --unit cavalry|infantry|ships   the unit type (cavalry)\n"                        \
+    "  --depleted           depleted food stores (supplied)\n"                           \
+    "  --force-march        force march, not for ships (normal conditions)\n"            \
+    "  --evasive            evasive strategy (normal)\n"                                 \
+    "  --stop-at-forts LIST   fortifications of these alliances end movement\n"          \
+    "  --stop-at-armies LIST  armies of these alliances end movement\n"                  \
+    "                       LIST: free,dark,neutral in any choice, or all (none)\n"      \
+    "                       The stops, bridges and docks count only while the\n"         \
+    "                       icons are on in MParams.Dat, as in the program.\n"
+
 const char* const kReachUsage =
-    "  --reach HEX          shade every hex the movement model reaches from HEX (CCRR)\n"
-    "  --unit cavalry|infantry|ships   the unit type (cavalry)\n"
-    "  --depleted           depleted food stores (supplied)\n"
-    "  --force-march        force march, not for ships (normal conditions)\n"
-    "  --evasive            evasive strategy (normal)\n"
-    "  --stop-at-forts LIST   fortifications of these alliances end movement\n"
-    "  --stop-at-armies LIST  armies of these alliances end movement\n"
-    "                       LIST: free,dark,neutral in any choice, or all (none)\n"
-    "                       The stops, bridges and docks count only while the\n"
-    "                       icons are on in MParams.Dat, as in the program.\n";
+    "  --reach HEX          shade every hex the movement model reaches from HEX (CCRR)\n" VH_MOVEMENT_USAGE;
+const char* const kMovementUsage = VH_MOVEMENT_USAGE;
 
 ReachOptionKind ReachOptionKindOf(std::string_view name) {
     if (name == "--depleted" || name == "--force-march" || name == "--evasive") return ReachOptionKind::Flag;
@@ -110,7 +114,9 @@ bool SetReachOption(ReachRequest& request, std::string_view name, std::string_vi
     return true;
 }
 
-void AddReachOptions(CLI::App& app, ReachRequest& request) {
+namespace {
+
+void addOptions(CLI::App& app, ReachRequest& request, bool withReach) {
     const auto valueOption = [&app, &request](const std::string& name, const std::string& value,
                                               const std::string& text) {
         app.add_option_function<std::string>(
@@ -131,7 +137,7 @@ void AddReachOptions(CLI::App& app, ReachRequest& request) {
             },
             text);
     };
-    valueOption("--reach", "HEX", "shade every hex the movement model reaches from HEX (CCRR)");
+    if (withReach) valueOption("--reach", "HEX", "shade every hex the movement model reaches from HEX (CCRR)");
     valueOption("--unit", "UNIT", "cavalry, infantry or ships (cavalry)");
     flag("--depleted", "depleted food stores (supplied)");
     flag("--force-march", "force march, not for ships (normal conditions)");
@@ -139,6 +145,12 @@ void AddReachOptions(CLI::App& app, ReachRequest& request) {
     valueOption("--stop-at-forts", "LIST", "fortifications of these alliances end movement: free,dark,neutral or all");
     valueOption("--stop-at-armies", "LIST", "armies of these alliances end movement: free,dark,neutral or all");
 }
+
+}  // namespace
+
+void AddReachOptions(CLI::App& app, ReachRequest& request) { addOptions(app, request, true); }
+
+void AddMovementOptions(CLI::App& app, ReachRequest& request) { addOptions(app, request, false); }
 
 std::string ReachRequestProblem(const ReachRequest& request) {
     const MovementOptions& o = request.options;
@@ -202,10 +214,14 @@ void ShadeReach(Surface& g, const AtlasLayout& layout, const ReachResult& reach)
 }
 
 std::string DescribeReach(const ReachResult& reach) {
-    const MovementOptions& o = reach.options;
+    return DescribeMovement(reach.startHex, reach.options, reach.showIcons) + ": " +
+           std::to_string(reach.reachedCount) + " hexes";
+}
+
+std::string DescribeMovement(int startHex, const MovementOptions& o, int showIcons) {
     static constexpr std::string_view kUnitNames[] = {"Cavalry", "Infantry", "Ships"};
     std::string text = std::string(kUnitNames[std::clamp(o.UnitType, 0, 2)]) + " from " +
-                       HexNumberText(HexNumberColumn(reach.startHex), HexNumberRow(reach.startHex));
+                       HexNumberText(HexNumberColumn(startHex), HexNumberRow(startHex));
     text += o.Depleted != 0 ? ", depleted" : ", supplied";
     if (o.ForceMarch != 0) text += ", force march";
     if (o.Evasive != 0) text += ", evasive";
@@ -218,8 +234,8 @@ std::string DescribeReach(const ReachResult& reach) {
     };
     if (o.StopAtForts != 0) text += ", stops at forts of " + alliances(o.StopAtForts);
     if (o.StopAtArmies != 0) text += ", stops at armies of " + alliances(o.StopAtArmies);
-    if (reach.showIcons == 0) text += " (icons off: no forts, armies, bridges or docks count)";
-    return text + ": " + std::to_string(reach.reachedCount) + " hexes";
+    if (showIcons == 0) text += " (icons off: no forts, armies, bridges or docks count)";
+    return text;
 }
 
 }  // namespace vh

@@ -41,13 +41,17 @@ bool SetReachOption(ReachRequest& request, std::string_view name, std::string_vi
 
 // The reach options on a CLI11 command line, each handed to SetReachOption.
 void AddReachOptions(CLI::App& app, ReachRequest& request);
+// The same without --reach: the unit's options alone, for a program that
+// takes the start hex otherwise.
+void AddMovementOptions(CLI::App& app, ReachRequest& request);
 
 // Options that the dialogs would not let through together, or companions
 // given without --reach; empty when the request is sound.
 std::string ReachRequestProblem(const ReachRequest& request);
 
-// Help text lines for the reach options.
+// Help text lines for the reach options, and for the unit's options alone.
 extern const char* const kReachUsage;
+extern const char* const kMovementUsage;
 
 // A finished run: the points left on arriving in each reached hex (record
 // order, -1 where the unit does not get), and what the run was.
@@ -76,5 +80,7 @@ void ShadeReach(Surface& g, const AtlasLayout& layout, const ReachResult& reach)
 
 // "Cavalry", "Infantry", "Ships" and the other choices in the dialogs' words.
 std::string DescribeReach(const ReachResult& reach);
+// "Cavalry from 1010, supplied, evasive": the unit, its start and its options.
+std::string DescribeMovement(int startHex, const MovementOptions& options, int showIcons);
 
 }  // namespace vh
