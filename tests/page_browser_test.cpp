@@ -388,14 +388,29 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     ASSERT_TRUE(reach) << error;
     browser->Open(WriteFixturePage(dir, &*reach), kWideWidth, kWideHeight);
 
-    const auto shaded =
-        browser->Evaluate("[...document.querySelectorAll('#reachlayer path')].map(p => Number(p.dataset.k))")
-            .get<std::vector<int>>();
+    // The whole map is the atlas picture with the reached hexes shaded as
+    // vh-atlas shades them; the box turns the shading off.
+    const AtlasLayout layout;
+    Surface picture;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    const std::vector<std::uint8_t> plain(picture.Pixels().begin(), picture.Pixels().end());
+    ShadeReach(picture, layout, *reach);
+    const auto shadedPixels = picture.Pixels();
+    const auto mapOnScreen = [&] {
+        const View v = Where();
+        int w = 0, h = 0;
+        return ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx), static_cast<int>(v.top + v.ty),
+                                                 layout.Width(), layout.Height()),
+                             dir, w, h);
+    };
+    EXPECT_EQ(CountDifferences(mapOnScreen(), {shadedPixels.begin(), shadedPixels.end()}), 0);
+    browser->Evaluate("document.getElementById('reachshow').click()");
+    EXPECT_EQ(CountDifferences(mapOnScreen(), {plain.begin(), plain.end()}), 0);
+    browser->Evaluate("document.getElementById('reachshow').click()");
     std::vector<int> expected;
     for (int k = 1; k <= kHexCount; ++k) {
         if (reach->pointsLeft[static_cast<std::size_t>(k - 1)] >= 0) expected.push_back(k);
     }
-    EXPECT_EQ(shaded, expected);
     EXPECT_GT(expected.size(), 5u);
     for (int k : {expected.front(), expected.back(), RecordNumber(10, 10)}) {
         Hover(RecordColumn(k), RecordRow(k));
@@ -404,6 +419,60 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     Hover(40, 35);
     EXPECT_EQ(Text("points"), "Not reached");
     ExpectNoRequests();
+}
+
+// At zoom 3 the screen around a shaded and then ringed hex is the atlas
+// picture scaled, shaded as vh-atlas shades it; the marks stay on their own
+// hex, and nothing is drawn beside it.
+TEST_F(PageInBrowser, ShadingAndRingsStayWithinTheirHex) {
+    const GameDir dir = GameDir::WithBundledWorld();
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world);
+    ReachRequest request;
+    ASSERT_TRUE(SetReachOption(request, "--reach", "1711", error)) << error;
+    const auto reach = ComputeReach(*world, 1, request, error);
+    ASSERT_TRUE(reach) << error;
+    browser->Open(WriteFixturePage(dir, &*reach), kWideWidth, kWideHeight);
+    const AtlasLayout layout;
+    Surface picture;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    ShadeReach(picture, layout, *reach);
+    const auto atlas = picture.Pixels();
+
+    Hover(17, 11);
+    browser->Key("+");
+    browser->Key("+");
+    const View v = Where();
+    ASSERT_EQ(v.zoom, 3);
+    const int hx = layout.HexX(17, 11), hy = layout.HexY(11);
+    const int ix = hx - 90, iy = hy - 40, cw = 180, ch = 134;
+    // The differing screen pixels outside the box (image pixels) given.
+    const auto differences = [&](int left, int top, int right, int bottom) {
+        int w = 0, h = 0;
+        const auto shot = ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx + 3 * ix),
+                                                            static_cast<int>(v.top + v.ty + 3 * iy), 3 * cw, 3 * ch),
+                                        dir, w, h);
+        EXPECT_EQ(w, 3 * cw);
+        int differ = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int ax = ix + x / 3, ay = iy + y / 3;
+                if (ax >= left && ax <= right && ay >= top && ay <= bottom) continue;
+                differ += shot[static_cast<std::size_t>(y) * w + x] !=
+                          atlas[static_cast<std::size_t>(ay) * layout.Width() + ax];
+            }
+        }
+        return differ;
+    };
+    EXPECT_EQ(differences(0, 0, -1, -1), 0) << "the shading is vh-atlas's";
+    // Pinned, the hex is ringed; the ring keeps to the hex's outline.
+    Hover(17, 11);
+    const auto [x, y] = HexPoint(17, 11);
+    browser->Click(x, y);
+    ASSERT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(17, 11));
+    EXPECT_GT(differences(0, 0, -1, -1), 0) << "a ring is drawn";
+    EXPECT_EQ(differences(hx - 24, hy - 3, hx + 24, hy + 57), 0);
 }
 
 TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhCompareDoes) {
@@ -426,7 +495,10 @@ TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhC
     change(1, 1, [](HexRecord& h) { h.DarkArmy = 0; });
     dir.Write("2950.000", bytes);
 
-    const auto versions = ReadPageVersions(dir / "2950.000");
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    const auto versions = ReadPageVersions(dir / "2950.000", *world);
     ASSERT_EQ(versions.size(), 2u);
     browser->Open(WriteFixturePage(dir, nullptr, versions), kWideWidth, kWideHeight);
     const auto choose = [&](const std::string& value) {

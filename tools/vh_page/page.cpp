@@ -19,6 +19,7 @@
 #include "surface/palette.h"
 #include "surface/png_writer.h"
 #include "surface/scripted_host.h"
+#include "vh_history/history_command.h"
 #include "vh_compare/game_compare.h"
 #include "world/nation_names.h"
 
@@ -145,9 +146,11 @@ private:
     std::vector<std::string> texts_;
 };
 
+// The scenario of the nation names: the game's, as its file name gives it;
+// 0 when the name is none of a game.
 int scenarioOf(const std::string& gameFileName) {
-    const char first = gameFileName.empty() ? '\0' : gameFileName.front();
-    return first == '1' ? 1 : first == '2' ? 2 : 0;
+    const auto game = GameId::FromFileName(gameFileName);
+    return game ? game->GetScenario().code : 0;
 }
 
 // The facts of one hex: the lines of the information panel, then the fields
@@ -210,21 +213,28 @@ std::string keyScreenPng(void (*show)(MapState&)) {
     return png ? base64(*png) : std::string();
 }
 
-// Left and right ends of the hex mask's rows, as offsets from the centre line.
-std::vector<std::pair<int, int>> maskSpans() {
+// Left and right ends of the hex mask's rows that hold any of it, as offsets
+// from the centre line, and the first of those rows below the top corner.
+struct MaskSpans {
+    int top = 0;
+    std::vector<std::pair<int, int>> rows;
+};
+MaskSpans maskSpans() {
     Surface g(64, 64);
     g.PutImage(0, 0, HexMask(), PutMode::Or);
-    std::vector<std::pair<int, int>> spans;
-    for (int y = 0; y < 54; ++y) {
-        int left = 99, right = -99;
+    MaskSpans out;
+    for (int y = 0; y < 64; ++y) {
+        int left = 64, right = -1;
         for (int x = 0; x < 64; ++x) {
             if (g.Pixels()[static_cast<std::size_t>(y) * 64 + x] == 0) continue;
-            left = std::min(left, x - 21);
-            right = std::max(right, x - 21);
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
-        spans.emplace_back(left, right);
+        if (right < 0) continue;
+        if (out.rows.empty()) out.top = y;
+        out.rows.emplace_back(left - 21, right - 21);
     }
-    return spans;
+    return out;
 }
 
 std::string colourText(int index) {
@@ -236,23 +246,39 @@ std::string colourText(int index) {
 
 }  // namespace
 
-std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile) {
+std::optional<World> ReadPageWorld(const fs::path& gameFile, std::string& error) {
+    return ReadAtlasWorld(gameFile, error, WorldFileMinimum{kBaseFileMinimum, kMapFileMinimum});
+}
+
+std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World& now) {
     std::vector<PageVersion> out;
     const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
     const std::string name = gameFile.filename().string();
-    const HistoryListing listing = GameHistory(dir, name).List();
+    const GameHistory history(dir, name);
+    const HistoryListing listing = history.List();
     if (listing.versions.empty()) return out;
-    std::string error;
-    const auto now = ReadGameFile(gameFile, error);
-    if (!now) return out;
+    ComparedGame current;
+    current.records = now.HexRecords();
+    current.scenarioCode = scenarioOf(name);
     for (const KeptVersion& v : listing.versions) {
-        if (!v.Whole()) continue;
-        const auto then = ReadGameFile(gameFile.string() + "@" + std::to_string(v.number), error);
-        if (!then) continue;
         PageVersion page;
         page.number = v.number;
-        page.title = std::to_string(v.number) + "  " + KeptTimeText(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
-        const auto changes = CompareGames(*then, *now);
+        page.title = std::to_string(v.number) + "  " + ListedTime(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
+        std::string error;
+        const auto bytes = v.Whole() ? history.Read(v.number, error) : std::nullopt;
+        if (!bytes) {
+            page.damage = v.Whole() ? error : v.damage;
+            out.push_back(std::move(page));
+            continue;
+        }
+        ComparedGame then;
+        then.scenarioCode = current.scenarioCode;
+        then.records.resize(kHexCount);
+        for (std::size_t k = 0; k < then.records.size() && (k + 1) * kHexRecordSize <= bytes->size(); ++k) {
+            then.records[k] = DecodeHexRecord(
+                std::span<const std::uint8_t, kHexRecordSize>(bytes->data() + k * kHexRecordSize, kHexRecordSize));
+        }
+        const auto changes = CompareGames(then, current);
         for (int hex : ChangedHexes(changes)) {
             page.hexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
         }
@@ -261,6 +287,10 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile) {
         out.push_back(std::move(page));
     }
     return out;
+}
+
+std::string DamagedVersionText(const PageVersion& version) {
+    return "version " + std::to_string(version.number) + " is damaged and left out: " + version.damage;
 }
 
 int DistanceIndex(int column1, int row1, int column2, int row2) {
@@ -337,8 +367,9 @@ std::string BuildPage(const PageSource& source) {
     jsonArray(data, xs, jsonInt);
     data += ",\"hexY\":";
     jsonArray(data, ys, jsonInt);
-    data += ",\"mask\":";
-    jsonArray(data, maskSpans(), [](std::string& out, const std::pair<int, int>& span) {
+    const MaskSpans mask = maskSpans();
+    data += ",\"maskTop\":" + std::to_string(mask.top) + ",\"mask\":";
+    jsonArray(data, mask.rows, [](std::string& out, const std::pair<int, int>& span) {
         out += '[' + std::to_string(span.first) + ',' + std::to_string(span.second) + ']';
     });
 
@@ -382,8 +413,14 @@ std::string BuildPage(const PageSource& source) {
     data += ",\"markColour\":" + jsonString(colourText(Index(kMarkColour)));
 
     if (source.reach != nullptr) {
+        // The map with every reached hex inverted as the map window inverts
+        // it, colour c to 15 - c, which no blending of the picture's colours
+        // gives.
+        ShadeReach(picture, layout, *source.reach);
+        const auto shaded = EncodePng(picture.Width(), picture.Height(), picture.Pixels());
         data += ",\"reach\":{\"title\":" + jsonString(DescribeReach(*source.reach)) + ",\"start\":" +
-                std::to_string(source.reach->startHex) + ",\"left\":";
+                std::to_string(source.reach->startHex) + ",\"picture\":\"" + (shaded ? base64(*shaded) : "") +
+                "\",\"left\":";
         jsonArray(data, source.reach->pointsLeft, jsonInt);
         data += "}";
     } else {
@@ -392,7 +429,12 @@ std::string BuildPage(const PageSource& source) {
 
     data += ",\"versions\":";
     jsonArray(data, source.versions, [](std::string& out, const PageVersion& v) {
-        out += "{\"title\":" + jsonString(v.title) + ",\"summary\":" + jsonString(v.summary) + ",\"hexes\":";
+        out += "{\"title\":" + jsonString(v.title);
+        if (!v.damage.empty()) {
+            out += ",\"damage\":" + jsonString(DamagedVersionText(v)) + '}';
+            return;
+        }
+        out += ",\"summary\":" + jsonString(v.summary) + ",\"hexes\":";
         jsonArray(out, v.hexes, jsonInt);
         out += ",\"changes\":";
         jsonArray(out, v.changes, [](std::string& o, const std::string& t) { o += jsonString(t); });

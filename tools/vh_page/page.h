@@ -16,19 +16,29 @@
 
 namespace vh {
 
+// The game file and Map.Dat of the game file's directory, taken from the
+// lengths the map utility's start-up takes (ReadAtlasWorld otherwise).
+std::optional<World> ReadPageWorld(const std::filesystem::path& gameFile, std::string& error);
+
 // A kept version of the game and how the game differs from it now, in
 // vh-compare's words.
 struct PageVersion {
     int number = 0;
-    std::string title;          // number, time kept and label
+    std::string title;          // number, time kept (local, as vh-history lists it) and label
+    std::string damage;         // what is wrong with a version that cannot be compared; empty when whole
     std::vector<int> hexes;     // record numbers of the hexes that differ
     std::vector<std::string> changes;
     std::string summary;
 };
 
-// Every whole kept version of the game file, oldest first, each compared
-// with the game file as it is. Damaged versions are left out.
-std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile);
+// Every kept version of the game file, oldest first, each whole one compared
+// with `now`, the game file as it is. A damaged one comes with its damage
+// and nothing else.
+std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile, const World& now);
+
+// "version 3 is damaged and left out: 0003.dat is missing", the words
+// of the page and of the warning on standard error.
+std::string DamagedVersionText(const PageVersion& version);
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
