@@ -216,7 +216,11 @@ TEST_F(PageInBrowser, SearchListsEveryCentreWhoseNameBeginsSoAsLocateFindsThem) 
     EXPECT_TRUE(found("carfax").empty());
     EXPECT_TRUE(found("carrowmore and more").empty());
 
-    // Choosing one rings it and brings it to the middle of the map.
+    // Choosing one rings it and brings it to the middle of the map (zoomed
+    // in, where the map is larger than the view).
+    browser->Evaluate("document.getElementById('view').focus()");
+    browser->Key("+");
+    browser->Key("+");
     found("carrowm");
     browser->Evaluate("document.querySelector('#found button').click()");
     const json state = browser->Evaluate("vhPage.state()");
@@ -244,6 +248,7 @@ TEST_F(PageInBrowser, ShiftClicksOnTwoHexesGiveTheCalculatorsDistance) {
     };
     for (const auto& pair : pairs) {
         const auto [a, b] = pair;
+        browser->Key("Escape");
         const auto [x1, y1] = HexPoint(a.first, a.second);
         browser->Click(x1, y1, 8);
         const auto [x2, y2] = HexPoint(b.first, b.second);
@@ -355,12 +360,24 @@ TEST_F(PageInBrowser, TheWholeMapFitsASmallWindowAndTheNumbersStayReadable) {
         " const w = document.getElementById('view').getBoundingClientRect();"
         " return [r.left >= w.left - 0.5, r.top >= w.top - 0.5, r.right <= w.right + 0.5, r.bottom <= w.bottom + 0.5]; })()");
     EXPECT_EQ(box, json({true, true, true, true}));
-    // Dragging moves the map with the pointer and pins nothing.
+    // Zoomed in, dragging moves the map with the pointer and pins nothing.
+    Hover(20, 20);
+    browser->Key("+");
+    browser->Key("+");
+    const View zoomed = Where();
     const auto [x, y] = HexPoint(20, 20);
     browser->Drag(x, y, x + 100, y + 50);
     const View dragged = Where();
-    EXPECT_EQ(dragged.tx, v.tx + 100);
-    EXPECT_EQ(dragged.ty, v.ty + 50);
+    EXPECT_EQ(dragged.tx, zoomed.tx + 100);
+    EXPECT_EQ(dragged.ty, zoomed.ty + 50);
+    // Panning stops at the map's edge: no number of presses leaves the view
+    // without map.
+    for (int i = 0; i < 60; ++i) browser->Key("ArrowRight");
+    const json edge = browser->Evaluate(
+        "(() => { const r = document.getElementById('map').getBoundingClientRect();"
+        " const w = document.getElementById('view').getBoundingClientRect(); return [r.right, w.right]; })()");
+    EXPECT_NEAR(edge[0].get<double>(), edge[1].get<double>(), 1);
+    browser->Key("0");
     EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), 0);
     // The numbers are text of their own size beside the map, whatever the zoom.
     for (int i = 0; i < 2; ++i) {
@@ -440,6 +457,7 @@ TEST_F(PageInBrowser, ShadingAndRingsStayWithinTheirHex) {
     ShadeReach(picture, layout, *reach);
     const auto atlas = picture.Pixels();
 
+    browser->Evaluate("document.getElementById('nameshow').click()");  // names drawn over the map
     Hover(17, 11);
     browser->Key("+");
     browser->Key("+");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "program_info/cli_messages.h"
+#include "vh_history/history_command.h"
 #include "vh_page/page.h"
 
 namespace {
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     }
     vh::PageSource source;
     source.gameFileName = gamePath.filename().string();
+    source.gameFileTime = vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
+    source.madeAt = vh::CurrentKeptTime();
     source.world = &*world;
     source.icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
     source.reach = reachResult ? &*reachResult : nullptr;

@@ -344,6 +344,15 @@ std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vec
     return {index.begin(), index.end()};
 }
 
+std::string GameHeading(const std::string& gameFileName) {
+    const auto game = GameId::FromFileName(gameFileName);
+    if (!game) return gameFileName;
+    const std::string_view scenario = game->GetScenario().menuText;
+    const auto circa = scenario.find("circa");
+    const std::string when(circa == std::string_view::npos ? scenario : scenario.substr(circa));
+    return (game->IsBaseSetup() ? std::string("The set-up") : "Game " + std::to_string(game->Number())) + ", " + when;
+}
+
 std::string BuildPage(const PageSource& source) {
     const World& world = *source.world;
     const std::vector<MapRecord> mapRecords = world.MapRecords();
@@ -356,7 +365,10 @@ std::string BuildPage(const PageSource& source) {
     std::string data = "{";
     data += "\"width\":" + std::to_string(layout.Width()) + ",\"height\":" + std::to_string(layout.Height());
     data += ",\"columns\":" + std::to_string(kMapColumns) + ",\"rows\":" + std::to_string(kMapRows);
-    data += ",\"game\":" + jsonString(source.gameFileName);
+    data += ",\"game\":" + jsonString(source.gameFileName) + ",\"heading\":" + jsonString(GameHeading(source.gameFileName));
+    data += ",\"turn\":" + (source.turn ? std::to_string(*source.turn) : std::string("null"));
+    data += ",\"fileTime\":" + (source.gameFileTime ? jsonString(ListedTime(*source.gameFileTime)) : std::string("null"));
+    data += ",\"made\":" + (source.madeAt ? jsonString(ListedTime(*source.madeAt)) : std::string("null"));
 
     std::vector<int> xs, ys;
     for (int k = 1; k <= kHexCount; ++k) {
@@ -396,7 +408,32 @@ std::string BuildPage(const PageSource& source) {
         data += (first ? "\"" : ",\"") + std::to_string(i + 1) + "\":" + jsonString(NameText(hexRecords[i].Name));
         first = false;
     }
-    data += "},\"search\":";
+    // The population centres with their nation and alliance, and the armies
+    // of each alliance, for the lists of the page.
+    const int scenario = scenarioOf(source.gameFileName);
+    StringTable groups;
+    std::vector<std::vector<int>> centres, armies;
+    for (std::size_t i = 0; i < hexRecords.size(); ++i) {
+        const HexRecord& h = hexRecords[i];
+        const bool named = static_cast<unsigned char>(h.Name[0]) > 32;
+        const bool centre = named && h.Size + h.Defenses != 0;
+        std::vector<int> army = {static_cast<int>(i) + 1};
+        std::string nation, alliance;
+        for (const auto& [field, text] : HexFieldTexts(h, scenario)) {
+            if (field == "Nation") nation = text;
+            if (field == "Alliance") alliance = text;
+            if (field.ends_with(" army") && text == "Yes") army.push_back(groups.Add(field.substr(0, field.size() - 5)));
+        }
+        if (centre) centres.push_back({static_cast<int>(i) + 1, groups.Add(nation), groups.Add(alliance)});
+        if (army.size() > 1) armies.push_back(std::move(army));
+    }
+    data += "},\"groups\":";
+    jsonArray(data, groups.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
+    data += ",\"centres\":";
+    jsonArray(data, centres, [](std::string& out, const std::vector<int>& c) { jsonArray(out, c, jsonInt); });
+    data += ",\"armies\":";
+    jsonArray(data, armies, [](std::string& out, const std::vector<int>& a) { jsonArray(out, a, jsonInt); });
+    data += ",\"search\":";
     jsonArray(data, SearchIndex(hexRecords), [](std::string& out, const auto& entry) {
         out += '[' + jsonString(entry.first) + ',';
         jsonArray(out, entry.second, jsonInt);

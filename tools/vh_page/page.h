@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/game_history.h"
 #include "records/world.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
@@ -42,11 +43,18 @@ std::string DamagedVersionText(const PageVersion& version);
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
+    std::optional<int> turn;   // the game's turn, when one is known
+    std::optional<KeptTime> gameFileTime;  // when the game file was last written
+    std::optional<KeptTime> madeAt;        // when the page was made
     const World* world = nullptr;
     AtlasIcons icons = AtlasIcons::Shown;
     const ReachResult* reach = nullptr;  // no movement run when null
     std::vector<PageVersion> versions;
 };
+
+// "Game 12, circa 2950"; "The set-up, circa 2950" for game 0; the file's
+// own name for a name that is no game's.
+std::string GameHeading(const std::string& gameFileName);
 
 // The page's HTML.
 std::string BuildPage(const PageSource& source);
