@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "vh_history/history_command.h"
 #include "support/browser.h"
 #include "support/game_dir.h"
 #include "surface/palette.h"
@@ -75,7 +79,8 @@ GameDir FixtureGame() {
 }
 
 std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* reach = nullptr,
-                                       std::vector<PageVersion> versions = {}) {
+                                       std::vector<PageVersion> versions = {},
+                                       const std::function<void(PageSource&)>& more = {}) {
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     EXPECT_TRUE(world) << error;
@@ -84,6 +89,7 @@ std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* re
     source.world = &*world;
     source.reach = reach;
     source.versions = std::move(versions);
+    if (more) more(source);
     const auto page = dir / "page.html";
     EXPECT_TRUE(WritePage(page, BuildPage(source), error)) << error;
     return page;
@@ -436,6 +442,253 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     Hover(40, 35);
     EXPECT_EQ(Text("points"), "Not reached");
     ExpectNoRequests();
+}
+
+// The header and the tab's title name the game, the turn when one is known,
+// the time of the file and of the page.
+TEST_F(PageInBrowser, TheHeaderAndTitleSayWhatThePageShows) {
+    const GameDir dir = FixtureGame();
+    const KeptTime fileTime = 1'798'797'240, made = 1'798'800'000;
+    browser->Open(WriteFixturePage(dir, nullptr, {}, [&](PageSource& s) {
+                      s.gameFileTime = fileTime;
+                      s.madeAt = made;
+                  }),
+                  kWideWidth, kWideHeight);
+    EXPECT_EQ(Text("heading"), GameHeading("2950.000"));
+    const std::string header = Text("top");
+    for (const std::string& part : {std::string("2950.000"), ListedTime(fileTime), ListedTime(made)}) {
+        EXPECT_NE(header.find(part), std::string::npos) << part << " in " << header;
+    }
+    EXPECT_EQ(browser->Evaluate("document.getElementById('turn').hidden"), true) << "no turn is known";
+    EXPECT_EQ(browser->Evaluate("document.title").get<std::string>().rfind(GameHeading("2950.000"), 0), 0u);
+
+    browser->Open(WriteFixturePage(dir, nullptr, {}, [](PageSource& s) { s.turn = 12; }), kWideWidth, kWideHeight);
+    EXPECT_EQ(Text("turn"), "turn 12");
+    EXPECT_NE(browser->Evaluate("document.title").get<std::string>().find("turn 12"), std::string::npos);
+}
+
+// The hex whose top corner lies (dx, dy) from that of (column, row).
+int HexBeside(int column, int row, int dx, int dy) {
+    const AtlasLayout layout;
+    for (int k = 1; k <= kHexCount; ++k) {
+        if (layout.HexX(RecordColumn(k), RecordRow(k)) == layout.HexX(column, row) + dx &&
+            layout.HexY(RecordRow(k)) == layout.HexY(row) + dy) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+// With the keys alone: the cursor goes to each of the six neighbours, the
+// panel (announced to screen readers) shows the cursor's hex, Enter pins,
+// R measures leg by leg as the distance calculator does, the go-to box and
+// the search's Enter go to a hex, Escape clears the ruler.
+TEST_F(PageInBrowser, KeysAloneMoveTheCursorPinMeasureAndGoToAHex) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
+    browser->Key("Tab");
+    ASSERT_EQ(browser->Evaluate("document.activeElement.id"), "view");
+    browser->Key("ArrowRight", 8);  // the first press puts the cursor in the middle of the view
+    int at = browser->Evaluate("vhPage.state().cursor");
+    ASSERT_GT(at, 0);
+    const int rowStep = AtlasLayout().HexY(2) - AtlasLayout().HexY(1);
+    struct Move {
+        const char* key;
+        int modifiers, dx, dy;
+    };
+    for (const Move& m : {Move{"d", 0, 42, 0}, Move{"c", 0, 21, rowStep}, Move{"z", 0, -21, rowStep},
+                          Move{"a", 0, -42, 0}, Move{"q", 0, -21, -rowStep}, Move{"e", 0, 21, -rowStep},
+                          Move{"ArrowRight", 8, 42, 0}, Move{"ArrowDown", 8, 21, rowStep},
+                          Move{"ArrowLeft", 8, -42, 0}, Move{"ArrowUp", 8, -21, -rowStep}}) {
+        SCOPED_TRACE(m.key);
+        const int expected = HexBeside(RecordColumn(at), RecordRow(at), m.dx, m.dy);
+        ASSERT_GT(expected, 0);
+        browser->Key(m.key, m.modifiers);
+        EXPECT_EQ(browser->Evaluate("vhPage.state().cursor"), expected);
+        EXPECT_EQ(Text("panel").substr(0, 9), "Hex: " + HexNumberText(RecordColumn(expected), RecordRow(expected)));
+        at = expected;
+    }
+    EXPECT_EQ(browser->Evaluate("document.getElementById('hexbox').getAttribute('aria-live')"), "polite");
+    browser->Key("Enter");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), at);
+
+    // A ruler of two legs: R, three steps east, R, two south-east, R, R.
+    const int start = at;
+    browser->Key("r");
+    for (int i = 0; i < 3; ++i) browser->Key("d");
+    const int second = browser->Evaluate("vhPage.state().cursor");
+    browser->Key("r");
+    browser->Key("c");
+    browser->Key("c");
+    const int third = browser->Evaluate("vhPage.state().cursor");
+    browser->Key("r");
+    browser->Key("r");
+    const auto d = [](int a, int b) { return HexDistance(RecordColumn(a), RecordRow(a), RecordColumn(b), RecordRow(b)); };
+    const auto number = [](int k) { return HexNumberText(RecordColumn(k), RecordRow(k)); };
+    EXPECT_EQ(Text("dist"), "Origin Hex: " + number(start) + "\nTarget Hex: " + number(second) + "\nDistance: " +
+                                std::to_string(d(start, second)) + "\nTarget Hex: " + number(third) +
+                                "\nDistance: " + std::to_string(d(second, third)) +
+                                "\nTotal: " + std::to_string(d(start, second) + d(second, third)));
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .leg').length"), 2);
+    browser->Key("Escape");
+    EXPECT_EQ(Text("dist"), "");
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .leg, #marks .ruler').length"), 0);
+
+    // Tab reaches the go-to box; typing a hex number goes there.
+    for (int i = 0; i < 10 && browser->Evaluate("document.activeElement.id") != "goto"; ++i) browser->Key("Tab");
+    ASSERT_EQ(browser->Evaluate("document.activeElement.id"), "goto");
+    browser->InsertText("1208");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().cursor"), RecordNumber(12, 8));
+    browser->Key("Enter");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(12, 8));
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 1208");
+    // Enter in the search takes its first place.
+    browser->Evaluate("document.getElementById('search').focus()");
+    browser->InsertText("carr");
+    browser->Key("Enter");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(5, 3));
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 0503");
+}
+
+// A phone: the map takes the width, the panel is a sheet the button opens,
+// one finger pans, two zoom around their middle, a tap shows a hex and a
+// second tap pins it; the numbers beside the map do not overlap.
+TEST_F(PageInBrowser, OnAPhoneTheMapTakesTheWidthAndAnswersTouch) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), 390, 844, {.fragment = "", .touch = true});
+    const json width = browser->Evaluate("document.getElementById('view').getBoundingClientRect().width");
+    EXPECT_GE(width.get<double>(), 0.9 * 390);
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "none");
+    const json button = browser->Evaluate(
+        "(() => { const r = document.getElementById('sheet').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    browser->Tap(button[0], button[1]);
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "block");
+    browser->Tap(button[0], button[1]);
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "none");
+
+    // Two fingers spread to three times their distance in the middle of the
+    // map: the zoom grows by as much, around their middle.
+    const View before = Where();
+    const double mx = before.left + 180,
+                 my = before.top + browser->Evaluate("document.getElementById('view').clientHeight").get<double>() / 2;
+    const double ix = (mx - before.left - before.tx) / before.zoom, iy = (my - before.top - before.ty) / before.zoom;
+    browser->TouchMove({{mx - 20, my}, {mx + 20, my}}, {{mx - 60, my}, {mx + 60, my}});
+    const View pinched = Where();
+    EXPECT_NEAR(pinched.zoom, 3 * before.zoom, 0.02);
+    EXPECT_NEAR(pinched.left + pinched.tx + ix * pinched.zoom, mx, 2);
+    EXPECT_NEAR(pinched.top + pinched.ty + iy * pinched.zoom, my, 2);
+    // One finger pans.
+    browser->TouchMove({{mx, my}}, {{mx + 30, my + 40}});
+    const View panned = Where();
+    EXPECT_EQ(panned.zoom, pinched.zoom);
+    EXPECT_EQ(panned.tx, pinched.tx + 30);
+    EXPECT_EQ(panned.ty, pinched.ty + 40);
+
+    const auto [hx, hy] = HexPoint(20, 20);
+    browser->Tap(hx, hy);
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 2020");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), 0);
+    browser->Tap(hx, hy);
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(20, 20));
+
+    for (const char* labels : {"#cols", "#rows"}) {
+        const json overlaps = browser->Evaluate(
+            std::string("(() => { const r = [...document.querySelectorAll('") + labels +
+            " .num')].filter(e => e.style.display !== 'none').map(e => e.getBoundingClientRect());"
+            " let n = 0; for (let i = 1; i < r.length; i++) if (r[i].left < r[i-1].right && r[i].top < r[i-1].bottom) n++;"
+            " return [r.length, n]; })()");
+        EXPECT_GT(overlaps[0].get<int>(), 3) << labels;
+        EXPECT_EQ(overlaps[1], 0) << labels;
+    }
+}
+
+// "#1208@3" opens with hex 1208 pinned in the middle at zoom 3; pinning
+// another hex writes it into the address.
+TEST_F(PageInBrowser, TheAddressHoldsThePinnedHexAndTheZoom) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight, {.fragment = "#1208@3"});
+    const json state = browser->Evaluate("vhPage.state()");
+    EXPECT_EQ(state["pinned"], RecordNumber(12, 8));
+    EXPECT_EQ(state["zoom"], 3);
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 1208");
+    const auto [x, y] = HexPoint(13, 8);
+    browser->Click(x, y);
+    EXPECT_EQ(browser->Evaluate("location.hash"), "#1308@3");
+
+    // A new size of the window keeps the zoom, the pin and the hex in the middle.
+    const json middle = browser->Evaluate(
+        "(() => { const s = vhPage.state(), v = document.getElementById('view');"
+        " return [(v.clientWidth / 2 - s.tx) / s.zoom, (v.clientHeight / 2 - s.ty) / s.zoom]; })()");
+    browser->Resize(1600, 1200);
+    browser->Evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))");
+    const json after = browser->Evaluate(
+        "(() => { const s = vhPage.state(), v = document.getElementById('view');"
+        " return [s.zoom, s.pinned, (v.clientWidth / 2 - s.tx) / s.zoom, (v.clientHeight / 2 - s.ty) / s.zoom]; })()");
+    EXPECT_EQ(after[0], 3);
+    EXPECT_EQ(after[1], RecordNumber(13, 8));
+    EXPECT_NEAR(after[2].get<double>(), middle[0].get<double>(), 1);
+    EXPECT_NEAR(after[3].get<double>(), middle[1].get<double>(), 1);
+}
+
+// Pages of a PDF: its page objects, "/Type /Page" but not "/Pages".
+int PdfPages(const std::vector<std::uint8_t>& pdf) {
+    const std::string text(pdf.begin(), pdf.end());
+    int pages = 0;
+    for (auto at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1)) {
+        pages += text.compare(at, 12, "/Type /Pages") != 0;
+    }
+    return pages;
+}
+
+// On paper the whole map, every column of it, with the header and the
+// terrain key on one page, from any zoom.
+TEST_F(PageInBrowser, PrintingGivesTheWholeMapOnOnePageFromAnyZoom) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), 1000, 700);
+    for (int zoomIn = 0; zoomIn < 2; ++zoomIn) {
+        SCOPED_TRACE(zoomIn ? "zoomed in" : "fitted");
+        EXPECT_EQ(PdfPages(browser->PrintToPdf()), 1);
+        browser->Call("Emulation.setEmulatedMedia", {{"media", "print"}});
+        // The map's picture (its column numbers 01 to 44 along its top) whole
+        // within the page, the key beside it, the panel gone.
+        const json layout = browser->Evaluate(
+            "(() => { const m = document.getElementById('map').getBoundingClientRect();"
+            " const k = document.querySelector('#printkey img').getBoundingClientRect();"
+            " const h = document.getElementById('heading').getBoundingClientRect();"
+            " return [m.left, m.right, m.width / document.getElementById('map').naturalWidth, k.width, k.height,"
+            " document.documentElement.clientWidth, getComputedStyle(document.getElementById('side')).display, h.height]; })()");
+        EXPECT_GE(layout[0].get<double>(), 0);
+        EXPECT_LE(layout[1].get<double>(), layout[5].get<double>());
+        EXPECT_GT(layout[2].get<double>(), 0.2);
+        EXPECT_GT(layout[3].get<double>(), 50);
+        EXPECT_GT(layout[4].get<double>(), 50);
+        EXPECT_EQ(layout[6], "none");
+        EXPECT_GT(layout[7].get<double>(), 0);
+        browser->Call("Emulation.setEmulatedMedia", {{"media", ""}});
+        for (int i = 0; i < 4; ++i) browser->Key("+");
+    }
+}
+
+// axe-core finds nothing to fault in the page, on a desktop and on a phone.
+TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
+    const std::filesystem::path axe =
+        std::filesystem::path(VH_SOURCE_DIR) / "tests/page_axe/node_modules/axe-core/axe.min.js";
+    std::ifstream in(axe);
+    if (!in) GTEST_SKIP() << axe << " is not installed (tools/install-deps.sh runs npm ci in tests/page_axe)";
+    std::stringstream script;
+    script << in.rdbuf();
+    const GameDir dir = FixtureGame();
+    const auto page = WriteFixturePage(dir, nullptr, {}, [](PageSource& s) { s.madeAt = 1'798'800'000; });
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "desktop");
+        browser->Open(page, phone ? 390 : 1400, phone ? 844 : 1000, {.fragment = "", .touch = phone});
+        browser->Evaluate(script.str());
+        const json result = browser->Evaluate(
+            "axe.run(document).then(r => [r.passes.length, r.violations.map(v => v.id + ': ' +"
+            " v.nodes.length + ' ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', '))])");
+        EXPECT_GT(result[0].get<int>(), 10) << "axe ran its rules";
+        EXPECT_TRUE(result[1].empty()) << result[1].dump(1);
+    }
 }
 
 // At zoom 3 the screen around a shaded and then ringed hex is the atlas

@@ -31,6 +31,9 @@ packages=(
   groff-base appstream
   # libFuzzer for the fuzzing run
   clang libclang-rt-14-dev
+  # npm installs axe-core, the accessibility checker the page tests run
+  # inside the page (tests/page_axe, pinned by its package-lock.json)
+  npm
 )
 
 missing=()
@@ -40,8 +43,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# axe-core for the page tests, from the npm registry at the locked version;
+# the test skips, saying so, when it is not there.
+install_axe() {
+  if command -v npm >/dev/null 2>&1; then
+    (cd "$(dirname "$0")/../tests/page_axe" && npm ci --no-audit --no-fund --silent) ||
+      echo "axe-core could not be installed; the page's accessibility test will be skipped."
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   echo "All needed packages are installed."
+  install_axe
   exit 0
 fi
 
@@ -51,3 +64,4 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_axe
