@@ -691,6 +691,50 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
     }
 }
 
+// The place names are the page's text, found by the browser's search; the
+// lists of centres and armies take the map to their hex; names are drawn on
+// the map from zoom 2 while the box is ticked; marks show at every zoom.
+TEST_F(PageInBrowser, NamesAndListsAreTextThatTakesTheMapThereAndMarksShowAtEveryZoom) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), 1000, 700);
+    EXPECT_EQ(browser->Evaluate("window.find('Carrowmore')"), true);
+    const auto entries = [&](const std::string& list) {
+        return browser->Evaluate("(() => { const d = [...document.querySelectorAll('#lists details')].find(e =>"
+                                 " e.querySelector('summary').textContent === '" + list + "');"
+                                 " return [...d.querySelectorAll('h3, button')].map(e => e.textContent); })()")
+            .get<std::vector<std::string>>();
+    };
+    EXPECT_EQ(entries("Armies by alliance"), (std::vector<std::string>{"Free People", "Carrow \u2014 0503"}));
+    const auto byAlliance = entries("Population centres by alliance");
+    EXPECT_EQ(byAlliance.size(), 2u + 8u) << "two alliances, Unknown and Free People, and eight centres";
+    EXPECT_NE(std::find(byAlliance.begin(), byAlliance.end(), "Cardle \u2014 3030"), byAlliance.end());
+    const auto byNation = entries("Population centres by nation");
+    EXPECT_NE(std::find(byNation.begin(), byNation.end(), "Carrow \u2014 0503"), byNation.end());
+    browser->Evaluate("document.querySelector('#lists button[data-k=\"" + std::to_string(RecordNumber(30, 30)) +
+                      "\"]').click()");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(30, 30));
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 3030");
+
+    // At the opening zoom, well below 1, and at 1 and 4 the ring is at least
+    // two screen pixels wide.
+    for (const char* key : {"0", "+", "+", "+", "+"}) {
+        browser->Key(key);
+        const json ring = browser->Evaluate(
+            "[vhPage.state().zoom, Number(document.querySelector('#marks .ring').getAttribute('stroke-width'))]");
+        EXPECT_GE(ring[0].get<double>() * ring[1].get<double>(), 2 - 1e-9) << "zoom " << ring[0];
+    }
+    const auto namesShown = [&] {
+        return browser->Evaluate("getComputedStyle(document.getElementById('names')).display !== 'none' &&"
+                                 " [...document.querySelectorAll('#names text')].some(t => t.textContent === 'Cardle')");
+    };
+    EXPECT_EQ(namesShown(), true);
+    browser->Evaluate("document.getElementById('nameshow').click()");
+    EXPECT_EQ(namesShown(), false);
+    browser->Evaluate("document.getElementById('nameshow').click()");
+    browser->Key("0");
+    EXPECT_EQ(namesShown(), false) << "too small to read at the fitted zoom";
+}
+
 // At zoom 3 the screen around a shaded and then ringed hex is the atlas
 // picture scaled, shaded as vh-atlas shades it; the marks stay on their own
 // hex, and nothing is drawn beside it.
