@@ -9,6 +9,7 @@
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "support/game_dir.h"
+#include "vh_compare/game_compare.h"
 #include "vh_history/history_command.h"
 #include "vh_page/page.h"
 #include "world/nation_names.h"
@@ -108,11 +109,74 @@ TEST(PageHistory, ADamagedVersionIsNamedOnStandardErrorAndInThePageAndTimesAreLo
     const auto versions = ReadPageVersions(dir / "2950.000", *world);
     ASSERT_EQ(versions.size(), 3u);
     EXPECT_EQ(versions[0].title, "1  " + ListedTime(kept) + "  turn 1");
-    EXPECT_EQ(versions[0].hexes.size(), 2u);
-    EXPECT_TRUE(versions[1].hexes.empty());
+    std::vector<int> hexes;
+    PageVersionChanges(versions, 0, &hexes);
+    EXPECT_EQ(hexes.size(), 2u);
+    EXPECT_TRUE(versions[1].steps.empty());
     EXPECT_EQ(versions[1].damage, "0002.dat is missing");
     EXPECT_TRUE(versions[2].damage.empty());
     EXPECT_EQ(versions[2].summary, "0 changes in 0 hexes.");
+}
+
+// Each version holds only what differs from the next one, yet its listing
+// rebuilt from them is vh-compare's listing against the game now, line for
+// line, through changes made and undone, names given and taken away and a
+// damaged version between.
+TEST(PageHistory, EveryVersionsListingIsVhComparesAgainstTheGameNow) {
+    const GameDir dir = GameDir::WithBundledWorld();
+    const GameHistory history(dir.Path(), "2950.000");
+    auto bytes = dir.Bytes("2950.000");
+    const auto edit = [&bytes](int record, auto change) {
+        const std::size_t at = static_cast<std::size_t>(record - 1) * kHexRecordSize;
+        HexRecord h = DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(bytes.data() + at, kHexRecordSize));
+        change(h);
+        const auto b = EncodeHexRecord(h);
+        std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    const auto keep = [&](int turn) {
+        dir.Write("2950.000", bytes);
+        ASSERT_EQ(history.KeepGameFile(1'798'797'240 + turn).outcome, GameHistory::KeepOutcome::Kept);
+    };
+    keep(1);
+    edit(5, [](HexRecord& h) { h.FreeArmy = 1; h.Name = PaddedName("Sella Ford"); });
+    keep(2);
+    edit(5, [](HexRecord& h) { h.FreeArmy = 0; });  // undone
+    edit(900, [](HexRecord& h) { h.Size = 3; });
+    keep(3);
+    edit(900, [](HexRecord& h) { h.Size = 4; h.DarkArmy = 1; });
+    keep(4);
+    edit(1716, [](HexRecord& h) { h.Defenses = 2; });
+    keep(5);
+    edit(5, [](HexRecord& h) { h.Name = PaddedName(""); });  // the name goes again
+    edit(1, [](HexRecord& h) { h.Alliance = 2; });
+    dir.Write("2950.000", bytes);
+    std::filesystem::remove(history.Folder() / "0003.txt");
+
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    const auto versions = ReadPageVersions(dir / "2950.000", *world);
+    ASSERT_EQ(versions.size(), 5u);
+    const auto now = ReadGameFile(dir / "2950.000", error);
+    ASSERT_TRUE(now) << error;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        SCOPED_TRACE("version " + std::to_string(i + 1));
+        if (i == 2) {
+            EXPECT_FALSE(versions[i].damage.empty());
+            continue;
+        }
+        const auto then = ReadGameFile((dir / "2950.000").string() + "@" + std::to_string(i + 1), error);
+        ASSERT_TRUE(then) << error;
+        const auto changes = CompareGames(*then, *now);
+        std::vector<std::string> expected;
+        for (const FieldChange& c : changes) expected.push_back(FormatChange(c));
+        ASSERT_FALSE(expected.empty());
+        std::vector<int> hexes, expectedHexes;
+        EXPECT_EQ(PageVersionChanges(versions, i, &hexes), expected);
+        for (int hex : ChangedHexes(changes)) expectedHexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
+        EXPECT_EQ(hexes, expectedHexes);
+        EXPECT_EQ(versions[i].summary, FormatSummary(changes));
+    }
 }
 
 // The nation names are the game's scenario's, as GameId reads the file name:

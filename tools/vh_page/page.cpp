@@ -260,7 +260,10 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
     ComparedGame current;
     current.records = now.HexRecords();
     current.scenarioCode = scenarioOf(name);
-    for (const KeptVersion& v : listing.versions) {
+    // The hex records of every whole version, read in turn.
+    std::vector<std::vector<HexRecord>> kept(listing.versions.size());
+    for (std::size_t i = 0; i < listing.versions.size(); ++i) {
+        const KeptVersion& v = listing.versions[i];
         PageVersion page;
         page.number = v.number;
         page.title = std::to_string(v.number) + "  " + ListedTime(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
@@ -268,23 +271,63 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
         const auto bytes = v.Whole() ? history.Read(v.number, error) : std::nullopt;
         if (!bytes) {
             page.damage = v.Whole() ? error : v.damage;
-            out.push_back(std::move(page));
-            continue;
+        } else {
+            kept[i].resize(kHexCount);
+            for (std::size_t k = 0; k < kept[i].size() && (k + 1) * kHexRecordSize <= bytes->size(); ++k) {
+                kept[i][k] = DecodeHexRecord(
+                    std::span<const std::uint8_t, kHexRecordSize>(bytes->data() + k * kHexRecordSize, kHexRecordSize));
+            }
         }
+        out.push_back(std::move(page));
+    }
+    // Newest first: each whole version against the next, and the lines of
+    // the hexes that differ against the game now; the counts of the whole
+    // listing kept up as the hexes' lines are replaced.
+    const std::vector<HexRecord>* next = &current.records;
+    std::vector<int> linesOf(kHexCount, 0);
+    std::size_t lines = 0, hexes = 0;
+    for (std::size_t i = out.size(); i-- > 0;) {
+        if (!out[i].damage.empty()) continue;
         ComparedGame then;
         then.scenarioCode = current.scenarioCode;
-        then.records.resize(kHexCount);
-        for (std::size_t k = 0; k < then.records.size() && (k + 1) * kHexRecordSize <= bytes->size(); ++k) {
-            then.records[k] = DecodeHexRecord(
-                std::span<const std::uint8_t, kHexRecordSize>(bytes->data() + k * kHexRecordSize, kHexRecordSize));
+        then.records = current.records;
+        std::vector<int> differing;
+        for (std::size_t k = 0; k < kHexCount; ++k) {
+            if (kept[i][k] == (*next)[k]) continue;
+            differing.push_back(static_cast<int>(k) + 1);
+            then.records[k] = kept[i][k];
         }
         const auto changes = CompareGames(then, current);
-        for (int hex : ChangedHexes(changes)) {
-            page.hexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
+        std::size_t at = 0;
+        for (int record : differing) {
+            PageVersion::HexLines step{record, {}};
+            while (at < changes.size() && RecordNumber(changes[at].column, changes[at].row) == record) {
+                step.lines.push_back(FormatChange(changes[at++]));
+            }
+            int& count = linesOf[static_cast<std::size_t>(record - 1)];
+            lines += step.lines.size() - static_cast<std::size_t>(count);
+            hexes += (step.lines.empty() ? 0 : 1) - (count == 0 ? 0 : 1);
+            count = static_cast<int>(step.lines.size());
+            out[i].steps.push_back(std::move(step));
         }
-        for (const FieldChange& c : changes) page.changes.push_back(FormatChange(c));
-        page.summary = FormatSummary(changes);
-        out.push_back(std::move(page));
+        out[i].summary = FormatSummary(lines, hexes);
+        out[i].hexesDiffering = static_cast<int>(hexes);
+        next = &kept[i];
+    }
+    return out;
+}
+
+std::vector<std::string> PageVersionChanges(const std::vector<PageVersion>& versions, std::size_t index,
+                                            std::vector<int>* hexes) {
+    std::map<int, const std::vector<std::string>*> byHex;
+    for (std::size_t i = versions.size(); i-- > index;) {
+        for (const auto& step : versions[i].steps) byHex[step.record] = &step.lines;
+    }
+    std::vector<std::string> out;
+    for (const auto& [record, lines] : byHex) {
+        if (lines->empty()) continue;
+        if (hexes != nullptr) hexes->push_back(record);
+        out.insert(out.end(), lines->begin(), lines->end());
     }
     return out;
 }
@@ -464,19 +507,25 @@ std::string BuildPage(const PageSource& source) {
         data += ",\"reach\":null";
     }
 
+    // Each version's hexes and lines go by number into a table of their own.
+    StringTable changeLines;
     data += ",\"versions\":";
-    jsonArray(data, source.versions, [](std::string& out, const PageVersion& v) {
+    jsonArray(data, source.versions, [&changeLines](std::string& out, const PageVersion& v) {
         out += "{\"title\":" + jsonString(v.title);
         if (!v.damage.empty()) {
             out += ",\"damage\":" + jsonString(DamagedVersionText(v)) + '}';
             return;
         }
-        out += ",\"summary\":" + jsonString(v.summary) + ",\"hexes\":";
-        jsonArray(out, v.hexes, jsonInt);
-        out += ",\"changes\":";
-        jsonArray(out, v.changes, [](std::string& o, const std::string& t) { o += jsonString(t); });
+        out += ",\"summary\":" + jsonString(v.summary) + ",\"steps\":";
+        jsonArray(out, v.steps, [&changeLines](std::string& o, const PageVersion::HexLines& step) {
+            std::vector<int> entry = {step.record};
+            for (const std::string& line : step.lines) entry.push_back(changeLines.Add(line));
+            jsonArray(o, entry, jsonInt);
+        });
         out += '}';
     });
+    data += ",\"changeLines\":";
+    jsonArray(data, changeLines.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
 
     data += ",\"legend\":[";
     first = true;

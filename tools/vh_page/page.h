@@ -22,14 +22,21 @@ namespace vh {
 std::optional<World> ReadPageWorld(const std::filesystem::path& gameFile, std::string& error);
 
 // A kept version of the game and how the game differs from it now, in
-// vh-compare's words.
+// vh-compare's words. So that the page grows with the history and not with
+// its square, a version holds only the hexes that differ between it and the
+// next whole version (the game now after the newest): for every other hex
+// the next version's lines of the listing are this one's too.
 struct PageVersion {
     int number = 0;
     std::string title;          // number, time kept (local, as vh-history lists it) and label
     std::string damage;         // what is wrong with a version that cannot be compared; empty when whole
-    std::vector<int> hexes;     // record numbers of the hexes that differ
-    std::vector<std::string> changes;
-    std::string summary;
+    struct HexLines {
+        int record = 0;                  // a hex that differs from the next version
+        std::vector<std::string> lines;  // its lines of the listing against the game now; none when equal to it
+    };
+    std::vector<HexLines> steps;  // in record order
+    std::string summary;          // of the whole listing against the game now
+    int hexesDiffering = 0;       // from the game now
 };
 
 // Every kept version of the game file, oldest first, each whole one compared
@@ -40,6 +47,12 @@ std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile,
 // "version 3 is damaged and left out: 0003.dat is missing", the words
 // of the page and of the warning on standard error.
 std::string DamagedVersionText(const PageVersion& version);
+
+// A version's whole listing against the game now, rebuilt from it and the
+// versions after it (`versions` as ReadPageVersions gives them, `index` the
+// one wanted): the lines in record order, and the hexes that differ.
+std::vector<std::string> PageVersionChanges(const std::vector<PageVersion>& versions, std::size_t index,
+                                            std::vector<int>* hexes = nullptr);
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
