@@ -735,6 +735,36 @@ TEST_F(PageInBrowser, NamesAndListsAreTextThatTakesTheMapThereAndMarksShowAtEver
     EXPECT_EQ(namesShown(), false) << "too small to read at the fitted zoom";
 }
 
+// The other palette repaints the map: every pixel is the palette's colour
+// of the atlas's colour there.
+TEST_F(PageInBrowser, APaletteChoiceRepaintsTheMapInItsColours) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world);
+    Surface picture;
+    const AtlasLayout layout;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    browser->Evaluate("(() => { const s = document.getElementById('palette'); s.value = '1';"
+                      " s.dispatchEvent(new Event('change')); })()");
+    browser->Evaluate("document.getElementById('map').decode()");
+    const View v = Where();
+    dir.Write("shot.png", browser->Screenshot(static_cast<int>(v.left + v.tx), static_cast<int>(v.top + v.ty),
+                                              layout.Width(), layout.Height()));
+    const auto shot = ReadPng(dir / "shot.png");
+    ASSERT_TRUE(shot);
+    const auto& colours = PagePalettes()[1].colours;
+    int differ = 0;
+    for (int y = 0; y < layout.Height(); ++y) {
+        for (int x = 0; x < layout.Width(); ++x) {
+            const Rgb& c = colours[picture.Pixels()[static_cast<std::size_t>(y) * layout.Width() + x]];
+            differ += shot->R(x, y) != c.r || shot->G(x, y) != c.g || shot->B(x, y) != c.b;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 // At zoom 3 the screen around a shaded and then ringed hex is the atlas
 // picture scaled, shaded as vh-atlas shades it; the marks stay on their own
 // hex, and nothing is drawn beside it.

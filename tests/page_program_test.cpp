@@ -2,6 +2,9 @@
 // directory, and what it says about what it cannot use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "support/game_dir.h"
+#include "surface/palette.h"
 #include "vh_compare/game_compare.h"
 #include "vh_history/history_command.h"
 #include "vh_page/page.h"
@@ -204,6 +208,104 @@ TEST(PageFacts, NationNamesComeFromTheScenarioOfTheGamesFileName) {
         for (int s : {1, 2}) {
             const std::string nation = "Nation: " + std::string(NationNameOf(s, 4));
             EXPECT_EQ(page.find(nation) != std::string::npos, s == scenario) << nation;
+        }
+    }
+}
+
+// A colour as a dichromat sees it (Machado, Oliveira and Fernandes 2009, at
+// full severity, on linear RGB), in CIELAB under D65.
+struct Lab {
+    double l, a, b;
+};
+using Matrix = std::array<std::array<double, 3>, 3>;
+constexpr Matrix kFullVision = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr Matrix kProtanopia = {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia = {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kTritanopia = {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
+
+Lab SeenAs(const Rgb& colour, const Matrix& m) {
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double in[3] = {linear(colour.r), linear(colour.g), linear(colour.b)};
+    double s[3];
+    for (int i = 0; i < 3; ++i) s[i] = std::clamp(m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2], 0.0, 1.0);
+    const double x = (0.4124564 * s[0] + 0.3575761 * s[1] + 0.1804375 * s[2]) / 0.95047;
+    const double y = 0.2126729 * s[0] + 0.7151522 * s[1] + 0.0721750 * s[2];
+    const double z = (0.0193339 * s[0] + 0.1191920 * s[1] + 0.9503041 * s[2]) / 1.08883;
+    const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// CIEDE2000 (Sharma, Wu and Dalal 2005).
+double DeltaE2000(const Lab& p, const Lab& q) {
+    constexpr double kPi = 3.14159265358979323846;
+    const auto rad = [](double d) { return d * kPi / 180; };
+    const auto deg = [](double r) { return r * 180 / kPi; };
+    const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b), cBar = (c1 + c2) / 2;
+    const double g = 0.5 * (1 - std::sqrt(std::pow(cBar, 7) / (std::pow(cBar, 7) + std::pow(25.0, 7))));
+    const double a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    const double c1p = std::hypot(a1, p.b), c2p = std::hypot(a2, q.b);
+    const auto hue = [&](double b, double a) {
+        const double h = deg(std::atan2(b, a));
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = c1p == 0 ? 0 : hue(p.b, a1), h2 = c2p == 0 ? 0 : hue(q.b, a2);
+    double dh = 0;
+    if (c1p * c2p != 0) dh = h2 - h1 > 180 ? h2 - h1 - 360 : h2 - h1 < -180 ? h2 - h1 + 360 : h2 - h1;
+    const double dL = q.l - p.l, dC = c2p - c1p, dH = 2 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2));
+    const double lBar = (p.l + q.l) / 2, cBarP = (c1p + c2p) / 2;
+    double hBar = h1 + h2;
+    if (c1p * c2p != 0) {
+        hBar = std::abs(h1 - h2) <= 180 ? (h1 + h2) / 2 : h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    }
+    const double t = 1 - 0.17 * std::cos(rad(hBar - 30)) + 0.24 * std::cos(rad(2 * hBar)) +
+                     0.32 * std::cos(rad(3 * hBar + 6)) - 0.20 * std::cos(rad(4 * hBar - 63));
+    const double dTheta = 30 * std::exp(-std::pow((hBar - 275) / 25, 2));
+    const double rc = 2 * std::sqrt(std::pow(cBarP, 7) / (std::pow(cBarP, 7) + std::pow(25.0, 7)));
+    const double sl = 1 + 0.015 * std::pow(lBar - 50, 2) / std::sqrt(20 + std::pow(lBar - 50, 2));
+    const double sc = 1 + 0.045 * cBarP, sh = 1 + 0.015 * cBarP * t;
+    const double rt = -std::sin(rad(2 * dTheta)) * rc;
+    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) + rt * (dC / sc) * (dH / sh));
+}
+
+// The closest two of the terrain colours of a palette, for each way of seeing.
+double ClosestTerrainPair(const std::array<Rgb, 16>& colours, const Matrix& vision) {
+    const auto terrain = TerrainColourIndices();
+    double closest = 1e9;
+    for (std::size_t i = 0; i < terrain.size(); ++i) {
+        for (std::size_t j = i + 1; j < terrain.size(); ++j) {
+            closest = std::min(closest, DeltaE2000(SeenAs(colours[static_cast<std::size_t>(terrain[i])], vision),
+                                                   SeenAs(colours[static_cast<std::size_t>(terrain[j])], vision)));
+        }
+    }
+    return closest;
+}
+
+TEST(PagePalettes, TheOwnColoursComeFirstAndTheOtherKeepsEveryTerrainPairApartForDichromats) {
+    // A known pair: CIEDE2000's own test data (Sharma et al., pair 1).
+    EXPECT_NEAR(DeltaE2000({50, 2.6772, -79.7751}, {50, 0, -82.7485}), 2.0425, 1e-4);
+    const auto& palettes = PagePalettes();
+    ASSERT_GE(palettes.size(), 2u);
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(palettes[0].colours[i].r, kVgaPalette[i].r);
+        EXPECT_EQ(palettes[0].colours[i].g, kVgaPalette[i].g);
+        EXPECT_EQ(palettes[0].colours[i].b, kVgaPalette[i].b);
+    }
+    const auto terrain = TerrainColourIndices();
+    EXPECT_GE(terrain.size(), 8u);
+    EXPECT_LT(ClosestTerrainPair(palettes[0].colours, kDeuteranopia), 10) << "the program's own colours are not";
+    for (std::size_t p = 1; p < palettes.size(); ++p) {
+        SCOPED_TRACE(palettes[p].name);
+        for (const auto& [name, vision] : {std::pair{"protanopia", kProtanopia}, {"deuteranopia", kDeuteranopia},
+                                           {"tritanopia", kTritanopia}, {"full colour vision", kFullVision}}) {
+            EXPECT_GE(ClosestTerrainPair(palettes[p].colours, vision), 10) << name;
+        }
+        // Only terrain colours differ.
+        for (int i = 0; i < 16; ++i) {
+            if (std::find(terrain.begin(), terrain.end(), i) != terrain.end()) continue;
+            EXPECT_EQ(palettes[p].colours[static_cast<std::size_t>(i)].r, kVgaPalette[static_cast<std::size_t>(i)].r) << i;
         }
     }
 }

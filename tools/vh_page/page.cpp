@@ -387,6 +387,52 @@ std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vec
     return {index.begin(), index.end()};
 }
 
+std::vector<int> TerrainColourIndices() {
+    std::array<bool, 16> used{};
+    for (int terrain = kOpenSea; terrain <= kForest + 1; ++terrain) {
+        // One past the last terrain stands for the shore's tile: plains on a coast.
+        Surface g(64, 64);
+        g.EnterGraphicsScreen();
+        g.SetForegroundColour(Colour::LightCyan);  // the outlines' colour, as start-up leaves it
+        FillHexTerrain(g, terrain > kForest ? kPlains : terrain, terrain > kForest ? 1 : 0, 0, 21, 0);
+        for (int y = 0; y < HexMask().Rows(); ++y) {
+            for (int x = 0; x < HexMask().Width(); ++x) {
+                if (HexMask().At(x, y) != 0) used[g.Pixels()[static_cast<std::size_t>(y) * 64 + x] & 15] = true;
+            }
+        }
+    }
+    std::vector<int> out;
+    for (int i = 0; i < 16; ++i) {
+        if (used[static_cast<std::size_t>(i)]) out.push_back(i);
+    }
+    return out;
+}
+
+const std::vector<PagePalette>& PagePalettes() {
+    static const std::vector<PagePalette> palettes = [] {
+        std::vector<PagePalette> out;
+        std::array<Rgb, 16> own{};
+        std::copy(kVgaPalette.begin(), kVgaPalette.end(), own.begin());
+        out.push_back({"the program's own", own});
+        std::array<Rgb, 16> apart = own;
+        // Each pair of the terrain colours is at least 13 apart (CIEDE2000)
+        // for protanopes, deuteranopes, tritanopes and full colour vision
+        // alike, and each stays near the program's own.
+        for (const auto& [index, colour] : std::initializer_list<std::pair<int, Rgb>>{
+                 {2, {0x09, 0xab, 0x03}},
+                 {4, {0x88, 0x03, 0x00}},
+                 {6, {0xa0, 0x51, 0x02}},
+                 {12, {0xeb, 0x6e, 0x7a}},
+                 {14, {0xda, 0xff, 0xc0}},
+             }) {
+            apart[static_cast<std::size_t>(index)] = colour;
+        }
+        out.push_back({"distinguishable without full colour vision", apart});
+        return out;
+    }();
+    return palettes;
+}
+
 std::string GameHeading(const std::string& gameFileName) {
     const auto game = GameId::FromFileName(gameFileName);
     if (!game) return gameFileName;
@@ -491,6 +537,16 @@ std::string BuildPage(const PageSource& source) {
     data += ",\"words\":{\"distance\":" + jsonString(kDistanceLabel) + ",\"origin\":" + jsonString(kOriginHexLabel) +
             ",\"target\":" + jsonString(kTargetHexLabel) + "}";
     data += ",\"markColour\":" + jsonString(colourText(Index(kMarkColour)));
+    data += ",\"palettes\":";
+    jsonArray(data, PagePalettes(), [](std::string& out, const PagePalette& p) {
+        out += "{\"name\":" + jsonString(p.name) + ",\"colours\":";
+        jsonArray(out, p.colours, [](std::string& o, const Rgb& c) {
+            char text[8];
+            std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+            o += jsonString(text);
+        });
+        out += '}';
+    });
 
     if (source.reach != nullptr) {
         // The map with every reached hex inverted as the map window inverts

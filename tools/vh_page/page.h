@@ -4,6 +4,7 @@
 // inline so that it opens from a file with no request of any kind.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "records/game_history.h"
 #include "records/world.h"
+#include "surface/palette.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
 
@@ -68,6 +70,19 @@ struct PageSource {
 // "Game 12, circa 2950"; "The set-up, circa 2950" for game 0; the file's
 // own name for a name that is no game's.
 std::string GameHeading(const std::string& gameFileName);
+
+// The colour indices the terrain fills of the map use (the open sea's and
+// those of the tiles), in index order.
+std::vector<int> TerrainColourIndices();
+
+// A choice of colours for the page's pictures: the program's own first, then
+// ones whose terrain colours stay apart without full colour vision. Only the
+// terrain colours differ between them.
+struct PagePalette {
+    std::string name;
+    std::array<Rgb, 16> colours;
+};
+const std::vector<PagePalette>& PagePalettes();
 
 // The page's HTML.
 std::string BuildPage(const PageSource& source);
