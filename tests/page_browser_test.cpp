@@ -677,17 +677,32 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
     if (!in) GTEST_SKIP() << axe << " is not installed (tools/install-deps.sh runs npm ci in tests/page_axe)";
     std::stringstream script;
     script << in.rdbuf();
-    const GameDir dir = FixtureGame();
-    const auto page = WriteFixturePage(dir, nullptr, {}, [](PageSource& s) { s.madeAt = 1'798'800'000; });
+    // Every part of the page shown: a movement run and a kept version too.
+    const GameDir dir = GameDir::WithBundledWorld();
+    ASSERT_EQ(GameHistory(dir.Path(), "2950.000").KeepGameFile(1'798'797'240, "turn 1").outcome,
+              GameHistory::KeepOutcome::Kept);
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    ReachRequest request;
+    ASSERT_TRUE(SetReachOption(request, "--reach", "1010", error)) << error;
+    const auto reach = ComputeReach(*world, 1, request, error);
+    ASSERT_TRUE(reach) << error;
+    const auto page = WriteFixturePage(dir, &*reach, ReadPageVersions(dir / "2950.000", *world),
+                                       [](PageSource& s) { s.madeAt = 1'798'800'000; });
     for (const bool phone : {false, true}) {
         SCOPED_TRACE(phone ? "phone" : "desktop");
         browser->Open(page, phone ? 390 : 1400, phone ? 844 : 1000, {.fragment = "", .touch = phone});
         browser->Evaluate(script.str());
-        const json result = browser->Evaluate(
-            "axe.run(document).then(r => [r.passes.length, r.violations.map(v => v.id + ': ' +"
-            " v.nodes.length + ' ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', '))])");
-        EXPECT_GT(result[0].get<int>(), 10) << "axe ran its rules";
-        EXPECT_TRUE(result[1].empty()) << result[1].dump(1);
+        // On the phone both with the sheet closed and open.
+        for (int sheet = 0; sheet < (phone ? 2 : 1); ++sheet) {
+            if (sheet == 1) browser->Evaluate("document.getElementById('sheet').click()");
+            const json result = browser->Evaluate(
+                "axe.run(document).then(r => [r.passes.length, r.violations.map(v => v.id + ': ' +"
+                " v.nodes.length + ' ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', '))])");
+            EXPECT_GT(result[0].get<int>(), 10) << "axe ran its rules";
+            EXPECT_TRUE(result[1].empty()) << (sheet ? "sheet open: " : "") << result[1].dump(1);
+        }
     }
 }
 
