@@ -881,6 +881,15 @@ TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhC
     EXPECT_NE(browser->Evaluate("document.getElementById('version').options[1].textContent").get<std::string>().find(
                   "turn 3"),
               std::string::npos);
+    // The selector, the change lines and the keys fit the side panel.
+    choose("0");
+    const json fits = browser->Evaluate(
+        "(() => { const side = document.getElementById('side').getBoundingClientRect().right + 0.5;"
+        " const c = document.getElementById('changes');"
+        " return [document.getElementById('version').getBoundingClientRect().right <= side,"
+        " c.scrollWidth <= c.clientWidth,"
+        " [...document.querySelectorAll('#legend img')].every(i => i.getBoundingClientRect().right <= side)]; })()");
+    EXPECT_EQ(fits, json({true, true, true}));
     ExpectNoRequests();
 }
 
