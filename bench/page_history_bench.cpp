@@ -3,7 +3,6 @@
 // each a few hexes on from the one before. Reported as "x_baseline" and in
 // milliseconds, with the page's size ("page_bytes").
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -39,7 +38,8 @@ public:
             for (int i = 0; i < 3; ++i) {
                 const std::size_t k = static_cast<std::size_t>((turn * 37 + i * 571) % kHexCount);
                 const std::size_t at = k * kHexRecordSize;
-                HexRecord h = DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(game.data() + at, kHexRecordSize));
+                HexRecord h =
+                    DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(game.data() + at, kHexRecordSize));
                 if (i == 0) h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy);
                 if (i == 1) h.DarkArmy = static_cast<std::int16_t>(1 - h.DarkArmy);
                 if (i == 2) h.Size = static_cast<std::int16_t>((h.Size + 1) % 6);

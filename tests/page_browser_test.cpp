@@ -364,7 +364,8 @@ TEST_F(PageInBrowser, TheWholeMapFitsASmallWindowAndTheNumbersStayReadable) {
     const json box = browser->Evaluate(
         "(() => { const r = document.getElementById('map').getBoundingClientRect();"
         " const w = document.getElementById('view').getBoundingClientRect();"
-        " return [r.left >= w.left - 0.5, r.top >= w.top - 0.5, r.right <= w.right + 0.5, r.bottom <= w.bottom + 0.5]; })()");
+        " return [r.left >= w.left - 0.5, r.top >= w.top - 0.5, r.right <= w.right + 0.5, r.bottom <= w.bottom + 0.5]; "
+        "})()");
     EXPECT_EQ(box, json({true, true, true, true}));
     // Zoomed in, dragging moves the map with the pointer and pins nothing.
     Hover(20, 20);
@@ -523,7 +524,9 @@ TEST_F(PageInBrowser, KeysAloneMoveTheCursorPinMeasureAndGoToAHex) {
     const int third = browser->Evaluate("vhPage.state().cursor");
     browser->Key("r");
     browser->Key("r");
-    const auto d = [](int a, int b) { return HexDistance(RecordColumn(a), RecordRow(a), RecordColumn(b), RecordRow(b)); };
+    const auto d = [](int a, int b) {
+        return HexDistance(RecordColumn(a), RecordRow(a), RecordColumn(b), RecordRow(b));
+    };
     const auto number = [](int k) { return HexNumberText(RecordColumn(k), RecordRow(k)); };
     EXPECT_EQ(Text("dist"), "Origin Hex: " + number(start) + "\nTarget Hex: " + number(second) + "\nDistance: " +
                                 std::to_string(d(start, second)) + "\nTarget Hex: " + number(third) +
@@ -560,7 +563,8 @@ TEST_F(PageInBrowser, OnAPhoneTheMapTakesTheWidthAndAnswersTouch) {
     EXPECT_GE(width.get<double>(), 0.9 * 390);
     EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "none");
     const json button = browser->Evaluate(
-        "(() => { const r = document.getElementById('sheet').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+        "(() => { const r = document.getElementById('sheet').getBoundingClientRect(); return [r.x + r.width / 2, r.y + "
+        "r.height / 2]; })()");
     browser->Tap(button[0], button[1]);
     EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "block");
     browser->Tap(button[0], button[1]);
@@ -592,11 +596,12 @@ TEST_F(PageInBrowser, OnAPhoneTheMapTakesTheWidthAndAnswersTouch) {
     EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(20, 20));
 
     for (const char* labels : {"#cols", "#rows"}) {
-        const json overlaps = browser->Evaluate(
-            std::string("(() => { const r = [...document.querySelectorAll('") + labels +
-            " .num')].filter(e => e.style.display !== 'none').map(e => e.getBoundingClientRect());"
-            " let n = 0; for (let i = 1; i < r.length; i++) if (r[i].left < r[i-1].right && r[i].top < r[i-1].bottom) n++;"
-            " return [r.length, n]; })()");
+        const json overlaps =
+            browser->Evaluate(std::string("(() => { const r = [...document.querySelectorAll('") + labels +
+                              " .num')].filter(e => e.style.display !== 'none').map(e => e.getBoundingClientRect());"
+                              " let n = 0; for (let i = 1; i < r.length; i++) if (r[i].left < r[i-1].right && r[i].top "
+                              "< r[i-1].bottom) n++;"
+                              " return [r.length, n]; })()");
         EXPECT_GT(overlaps[0].get<int>(), 3) << labels;
         EXPECT_EQ(overlaps[1], 0) << labels;
     }
@@ -656,7 +661,8 @@ TEST_F(PageInBrowser, PrintingGivesTheWholeMapOnOnePageFromAnyZoom) {
             " const k = document.querySelector('#printkey img').getBoundingClientRect();"
             " const h = document.getElementById('heading').getBoundingClientRect();"
             " return [m.left, m.right, m.width / document.getElementById('map').naturalWidth, k.width, k.height,"
-            " document.documentElement.clientWidth, getComputedStyle(document.getElementById('side')).display, h.height]; })()");
+            " document.documentElement.clientWidth, getComputedStyle(document.getElementById('side')).display, "
+            "h.height]; })()");
         EXPECT_GE(layout[0].get<double>(), 0);
         EXPECT_LE(layout[1].get<double>(), layout[5].get<double>());
         EXPECT_GT(layout[2].get<double>(), 0.2);
@@ -739,8 +745,9 @@ TEST_F(PageInBrowser, NamesAndListsAreTextThatTakesTheMapThereAndMarksShowAtEver
         EXPECT_GE(ring[0].get<double>() * ring[1].get<double>(), 2 - 1e-9) << "zoom " << ring[0];
     }
     const auto namesShown = [&] {
-        return browser->Evaluate("getComputedStyle(document.getElementById('names')).display !== 'none' &&"
-                                 " [...document.querySelectorAll('#names text')].some(t => t.textContent === 'Cardle')");
+        return browser->Evaluate(
+            "getComputedStyle(document.getElementById('names')).display !== 'none' &&"
+            " [...document.querySelectorAll('#names text')].some(t => t.textContent === 'Cardle')");
     };
     EXPECT_EQ(namesShown(), true);
     browser->Evaluate("document.getElementById('nameshow').click()");

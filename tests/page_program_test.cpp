@@ -40,10 +40,12 @@ TEST(PageCommandLine, NamesTheOptionOrValueItCannotUse) {
              Case{"--frobnicate", "vh-page: unknown option --frobnicate\n"},
              Case{"--frobnicate 2950.000 a.html", "vh-page: unknown option --frobnicate\n"},
              Case{"--reach 1010 --reach 1111 2950.000 a.html", "vh-page: --reach is given more than once\n"},
-             Case{"--unit ships --reach=1010 --unit=infantry 2950.000 a.html", "vh-page: --unit is given more than once\n"},
+             Case{"--unit ships --reach=1010 --unit=infantry 2950.000 a.html",
+                  "vh-page: --unit is given more than once\n"},
              Case{"--no-icons=1 2950.000 a.html", "vh-page: --no-icons takes no value\n"},
              Case{"2950.000 a.html --reach", "vh-page: --reach needs a value\n"},
-             Case{"--unit horse --reach 1010 2950.000 a.html", "vh-page: unit \"horse\" is not cavalry, infantry or ships\n"},
+             Case{"--unit horse --reach 1010 2950.000 a.html",
+                  "vh-page: unit \"horse\" is not cavalry, infantry or ships\n"},
              Case{"", "vh-page: GAMEFILE is required"},
              Case{"2950.000", "vh-page: OUTPUT is required"},
              Case{"2950.000 a.html b.html", "vh-page: one game file and one page are taken, not also b.html\n"},
@@ -142,12 +144,18 @@ TEST(PageHistory, EveryVersionsListingIsVhComparesAgainstTheGameNow) {
         ASSERT_EQ(history.KeepGameFile(1'798'797'240 + turn).outcome, GameHistory::KeepOutcome::Kept);
     };
     keep(1);
-    edit(5, [](HexRecord& h) { h.FreeArmy = 1; h.Name = PaddedName("Sella Ford"); });
+    edit(5, [](HexRecord& h) {
+        h.FreeArmy = 1;
+        h.Name = PaddedName("Sella Ford");
+    });
     keep(2);
     edit(5, [](HexRecord& h) { h.FreeArmy = 0; });  // undone
     edit(900, [](HexRecord& h) { h.Size = 3; });
     keep(3);
-    edit(900, [](HexRecord& h) { h.Size = 4; h.DarkArmy = 1; });
+    edit(900, [](HexRecord& h) {
+        h.Size = 4;
+        h.DarkArmy = 1;
+    });
     keep(4);
     edit(1716, [](HexRecord& h) { h.Defenses = 2; });
     keep(5);
@@ -177,7 +185,9 @@ TEST(PageHistory, EveryVersionsListingIsVhComparesAgainstTheGameNow) {
         ASSERT_FALSE(expected.empty());
         std::vector<int> hexes, expectedHexes;
         EXPECT_EQ(PageVersionChanges(versions, i, &hexes), expected);
-        for (int hex : ChangedHexes(changes)) expectedHexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
+        for (int hex : ChangedHexes(changes)) {
+            expectedHexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
+        }
         EXPECT_EQ(hexes, expectedHexes);
         EXPECT_EQ(versions[i].summary, FormatSummary(changes));
     }
@@ -219,9 +229,12 @@ struct Lab {
 };
 using Matrix = std::array<std::array<double, 3>, 3>;
 constexpr Matrix kFullVision = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-constexpr Matrix kProtanopia = {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
-constexpr Matrix kDeuteranopia = {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
-constexpr Matrix kTritanopia = {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
+constexpr Matrix kProtanopia = {
+    {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}};
+constexpr Matrix kDeuteranopia = {
+    {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}};
+constexpr Matrix kTritanopia = {
+    {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}};
 
 Lab SeenAs(const Rgb& colour, const Matrix& m) {
     const auto linear = [](int v) {
@@ -298,14 +311,17 @@ TEST(PagePalettes, TheOwnColoursComeFirstAndTheOtherKeepsEveryTerrainPairApartFo
     EXPECT_LT(ClosestTerrainPair(palettes[0].colours, kDeuteranopia), 10) << "the program's own colours are not";
     for (std::size_t p = 1; p < palettes.size(); ++p) {
         SCOPED_TRACE(palettes[p].name);
-        for (const auto& [name, vision] : {std::pair{"protanopia", kProtanopia}, {"deuteranopia", kDeuteranopia},
-                                           {"tritanopia", kTritanopia}, {"full colour vision", kFullVision}}) {
+        for (const auto& [name, vision] : {std::pair{"protanopia", kProtanopia},
+                                           {"deuteranopia", kDeuteranopia},
+                                           {"tritanopia", kTritanopia},
+                                           {"full colour vision", kFullVision}}) {
             EXPECT_GE(ClosestTerrainPair(palettes[p].colours, vision), 10) << name;
         }
         // Only terrain colours differ.
         for (int i = 0; i < 16; ++i) {
             if (std::find(terrain.begin(), terrain.end(), i) != terrain.end()) continue;
-            EXPECT_EQ(palettes[p].colours[static_cast<std::size_t>(i)].r, kVgaPalette[static_cast<std::size_t>(i)].r) << i;
+            EXPECT_EQ(palettes[p].colours[static_cast<std::size_t>(i)].r, kVgaPalette[static_cast<std::size_t>(i)].r)
+                << i;
         }
     }
 }

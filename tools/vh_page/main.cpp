@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
             (name == "--no-icons" || vh::ReachOptionKindOf(name) == vh::ReachOptionKind::Flag)) {
             return usageError(name + " takes no value");
         }
-        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return usageError(name + " is given more than once");
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            return usageError(name + " is given more than once");
+        }
         seen.push_back(name);
     }
     try {
@@ -64,13 +66,17 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        if (const std::string name = vh::OptionNeedingValue(e); !name.empty()) return usageError(name + " needs a value");
+        if (const std::string name = vh::OptionNeedingValue(e); !name.empty()) {
+            return usageError(name + " needs a value");
+        }
         return usageError(e.what());
     }
     if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return usageError("unknown option " + *unknown);
     if (gameFile.empty()) return usageError("GAMEFILE is required: the game file, e.g. 2950.000");
     if (output.empty()) return usageError("OUTPUT is required: the page to write, e.g. turn12.html");
-    if (!app.remaining().empty()) return usageError("one game file and one page are taken, not also " + app.remaining().front());
+    if (!app.remaining().empty()) {
+        return usageError("one game file and one page are taken, not also " + app.remaining().front());
+    }
     if (!vh::HasHtmlSuffix(output)) return usageError("the page's name must end in .html: " + output);
     if (const std::string problem = vh::ReachRequestProblem(reach); !problem.empty()) return usageError(problem);
 
@@ -89,14 +95,17 @@ int main(int argc, char** argv) {
     }
     vh::PageSource source;
     source.gameFileName = gamePath.filename().string();
-    source.gameFileTime = vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
+    source.gameFileTime =
+        vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
     source.madeAt = vh::CurrentKeptTime();
     source.world = &*world;
     source.icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
     source.reach = reachResult ? &*reachResult : nullptr;
     source.versions = vh::ReadPageVersions(gamePath, *world);
     for (const vh::PageVersion& v : source.versions) {
-        if (!v.damage.empty()) std::cerr << "vh-page: " << gamePath.filename().string() << ": " << vh::DamagedVersionText(v) << "\n";
+        if (!v.damage.empty()) {
+            std::cerr << "vh-page: " << gamePath.filename().string() << ": " << vh::DamagedVersionText(v) << "\n";
+        }
     }
     if (!vh::WritePage(output, vh::BuildPage(source), error)) {
         std::cerr << "vh-page: " << error << "\n";

@@ -454,9 +454,11 @@ std::string BuildPage(const PageSource& source) {
     std::string data = "{";
     data += "\"width\":" + std::to_string(layout.Width()) + ",\"height\":" + std::to_string(layout.Height());
     data += ",\"columns\":" + std::to_string(kMapColumns) + ",\"rows\":" + std::to_string(kMapRows);
-    data += ",\"game\":" + jsonString(source.gameFileName) + ",\"heading\":" + jsonString(GameHeading(source.gameFileName));
+    data +=
+        ",\"game\":" + jsonString(source.gameFileName) + ",\"heading\":" + jsonString(GameHeading(source.gameFileName));
     data += ",\"turn\":" + (source.turn ? std::to_string(*source.turn) : std::string("null"));
-    data += ",\"fileTime\":" + (source.gameFileTime ? jsonString(ListedTime(*source.gameFileTime)) : std::string("null"));
+    data +=
+        ",\"fileTime\":" + (source.gameFileTime ? jsonString(ListedTime(*source.gameFileTime)) : std::string("null"));
     data += ",\"made\":" + (source.madeAt ? jsonString(ListedTime(*source.madeAt)) : std::string("null"));
 
     std::vector<int> xs, ys;
@@ -511,7 +513,9 @@ std::string BuildPage(const PageSource& source) {
         for (const auto& [field, text] : HexFieldTexts(h, scenario)) {
             if (field == "Nation") nation = text;
             if (field == "Alliance") alliance = text;
-            if (field.ends_with(" army") && text == "Yes") army.push_back(groups.Add(field.substr(0, field.size() - 5)));
+            if (field.ends_with(" army") && text == "Yes") {
+                army.push_back(groups.Add(field.substr(0, field.size() - 5)));
+            }
         }
         if (centre) centres.push_back({static_cast<int>(i) + 1, groups.Add(nation), groups.Add(alliance)});
         if (army.size() > 1) armies.push_back(std::move(army));
