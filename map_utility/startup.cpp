@@ -14,9 +14,6 @@ namespace vh {
 
 namespace {
 
-constexpr std::int64_t kMapFileMinimum = 20000;
-constexpr std::int64_t kBaseFileMinimum = 60000;
-
 // A missing file counts as length 0. Probing never creates a file, so there
 // is nothing to remove afterwards.
 bool CheckLength(const std::filesystem::path& dir, std::ostream& console, std::string_view name,

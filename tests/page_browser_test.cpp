@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "vh_history/history_command.h"
 #include "support/browser.h"
 #include "support/game_dir.h"
 #include "surface/palette.h"
@@ -75,7 +79,8 @@ GameDir FixtureGame() {
 }
 
 std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* reach = nullptr,
-                                       std::vector<PageVersion> versions = {}) {
+                                       std::vector<PageVersion> versions = {},
+                                       const std::function<void(PageSource&)>& more = {}) {
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     EXPECT_TRUE(world) << error;
@@ -84,6 +89,7 @@ std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* re
     source.world = &*world;
     source.reach = reach;
     source.versions = std::move(versions);
+    if (more) more(source);
     const auto page = dir / "page.html";
     EXPECT_TRUE(WritePage(page, BuildPage(source), error)) << error;
     return page;
@@ -216,7 +222,11 @@ TEST_F(PageInBrowser, SearchListsEveryCentreWhoseNameBeginsSoAsLocateFindsThem) 
     EXPECT_TRUE(found("carfax").empty());
     EXPECT_TRUE(found("carrowmore and more").empty());
 
-    // Choosing one rings it and brings it to the middle of the map.
+    // Choosing one rings it and brings it to the middle of the map (zoomed
+    // in, where the map is larger than the view).
+    browser->Evaluate("document.getElementById('view').focus()");
+    browser->Key("+");
+    browser->Key("+");
     found("carrowm");
     browser->Evaluate("document.querySelector('#found button').click()");
     const json state = browser->Evaluate("vhPage.state()");
@@ -244,6 +254,7 @@ TEST_F(PageInBrowser, ShiftClicksOnTwoHexesGiveTheCalculatorsDistance) {
     };
     for (const auto& pair : pairs) {
         const auto [a, b] = pair;
+        browser->Key("Escape");
         const auto [x1, y1] = HexPoint(a.first, a.second);
         browser->Click(x1, y1, 8);
         const auto [x2, y2] = HexPoint(b.first, b.second);
@@ -353,14 +364,27 @@ TEST_F(PageInBrowser, TheWholeMapFitsASmallWindowAndTheNumbersStayReadable) {
     const json box = browser->Evaluate(
         "(() => { const r = document.getElementById('map').getBoundingClientRect();"
         " const w = document.getElementById('view').getBoundingClientRect();"
-        " return [r.left >= w.left - 0.5, r.top >= w.top - 0.5, r.right <= w.right + 0.5, r.bottom <= w.bottom + 0.5]; })()");
+        " return [r.left >= w.left - 0.5, r.top >= w.top - 0.5, r.right <= w.right + 0.5, r.bottom <= w.bottom + 0.5]; "
+        "})()");
     EXPECT_EQ(box, json({true, true, true, true}));
-    // Dragging moves the map with the pointer and pins nothing.
+    // Zoomed in, dragging moves the map with the pointer and pins nothing.
+    Hover(20, 20);
+    browser->Key("+");
+    browser->Key("+");
+    const View zoomed = Where();
     const auto [x, y] = HexPoint(20, 20);
     browser->Drag(x, y, x + 100, y + 50);
     const View dragged = Where();
-    EXPECT_EQ(dragged.tx, v.tx + 100);
-    EXPECT_EQ(dragged.ty, v.ty + 50);
+    EXPECT_EQ(dragged.tx, zoomed.tx + 100);
+    EXPECT_EQ(dragged.ty, zoomed.ty + 50);
+    // Panning stops at the map's edge: no number of presses leaves the view
+    // without map.
+    for (int i = 0; i < 60; ++i) browser->Key("ArrowRight");
+    const json edge = browser->Evaluate(
+        "(() => { const r = document.getElementById('map').getBoundingClientRect();"
+        " const w = document.getElementById('view').getBoundingClientRect(); return [r.right, w.right]; })()");
+    EXPECT_NEAR(edge[0].get<double>(), edge[1].get<double>(), 1);
+    browser->Key("0");
     EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), 0);
     // The numbers are text of their own size beside the map, whatever the zoom.
     for (int i = 0; i < 2; ++i) {
@@ -388,14 +412,29 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     ASSERT_TRUE(reach) << error;
     browser->Open(WriteFixturePage(dir, &*reach), kWideWidth, kWideHeight);
 
-    const auto shaded =
-        browser->Evaluate("[...document.querySelectorAll('#reachlayer path')].map(p => Number(p.dataset.k))")
-            .get<std::vector<int>>();
+    // The whole map is the atlas picture with the reached hexes shaded as
+    // vh-atlas shades them; the box turns the shading off.
+    const AtlasLayout layout;
+    Surface picture;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    const std::vector<std::uint8_t> plain(picture.Pixels().begin(), picture.Pixels().end());
+    ShadeReach(picture, layout, *reach);
+    const auto shadedPixels = picture.Pixels();
+    const auto mapOnScreen = [&] {
+        const View v = Where();
+        int w = 0, h = 0;
+        return ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx), static_cast<int>(v.top + v.ty),
+                                                 layout.Width(), layout.Height()),
+                             dir, w, h);
+    };
+    EXPECT_EQ(CountDifferences(mapOnScreen(), {shadedPixels.begin(), shadedPixels.end()}), 0);
+    browser->Evaluate("document.getElementById('reachshow').click()");
+    EXPECT_EQ(CountDifferences(mapOnScreen(), {plain.begin(), plain.end()}), 0);
+    browser->Evaluate("document.getElementById('reachshow').click()");
     std::vector<int> expected;
     for (int k = 1; k <= kHexCount; ++k) {
         if (reach->pointsLeft[static_cast<std::size_t>(k - 1)] >= 0) expected.push_back(k);
     }
-    EXPECT_EQ(shaded, expected);
     EXPECT_GT(expected.size(), 5u);
     for (int k : {expected.front(), expected.back(), RecordNumber(10, 10)}) {
         Hover(RecordColumn(k), RecordRow(k));
@@ -404,6 +443,403 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     Hover(40, 35);
     EXPECT_EQ(Text("points"), "Not reached");
     ExpectNoRequests();
+}
+
+// The header and the tab's title name the game, the turn when one is known,
+// the time of the file and of the page.
+TEST_F(PageInBrowser, TheHeaderAndTitleSayWhatThePageShows) {
+    const GameDir dir = FixtureGame();
+    const KeptTime fileTime = 1'798'797'240, made = 1'798'800'000;
+    browser->Open(WriteFixturePage(dir, nullptr, {}, [&](PageSource& s) {
+                      s.gameFileTime = fileTime;
+                      s.madeAt = made;
+                  }),
+                  kWideWidth, kWideHeight);
+    EXPECT_EQ(Text("heading"), GameHeading("2950.000"));
+    const std::string header = Text("top");
+    for (const std::string& part : {std::string("2950.000"), ListedTime(fileTime), ListedTime(made)}) {
+        EXPECT_NE(header.find(part), std::string::npos) << part << " in " << header;
+    }
+    EXPECT_EQ(browser->Evaluate("document.getElementById('turn').hidden"), true) << "no turn is known";
+    EXPECT_EQ(browser->Evaluate("document.title").get<std::string>().rfind(GameHeading("2950.000"), 0), 0u);
+
+    browser->Open(WriteFixturePage(dir, nullptr, {}, [](PageSource& s) { s.turn = 12; }), kWideWidth, kWideHeight);
+    EXPECT_EQ(Text("turn"), "turn 12");
+    EXPECT_NE(browser->Evaluate("document.title").get<std::string>().find("turn 12"), std::string::npos);
+}
+
+// The hex whose top corner lies (dx, dy) from that of (column, row).
+int HexBeside(int column, int row, int dx, int dy) {
+    const AtlasLayout layout;
+    for (int k = 1; k <= kHexCount; ++k) {
+        if (layout.HexX(RecordColumn(k), RecordRow(k)) == layout.HexX(column, row) + dx &&
+            layout.HexY(RecordRow(k)) == layout.HexY(row) + dy) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+// With the keys alone: the cursor goes to each of the six neighbours, the
+// panel (announced to screen readers) shows the cursor's hex, Enter pins,
+// R measures leg by leg as the distance calculator does, the go-to box and
+// the search's Enter go to a hex, Escape clears the ruler.
+TEST_F(PageInBrowser, KeysAloneMoveTheCursorPinMeasureAndGoToAHex) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
+    browser->Key("Tab");
+    ASSERT_EQ(browser->Evaluate("document.activeElement.id"), "view");
+    browser->Key("ArrowRight", 8);  // the first press puts the cursor in the middle of the view
+    int at = browser->Evaluate("vhPage.state().cursor");
+    ASSERT_GT(at, 0);
+    const int rowStep = AtlasLayout().HexY(2) - AtlasLayout().HexY(1);
+    struct Move {
+        const char* key;
+        int modifiers, dx, dy;
+    };
+    for (const Move& m : {Move{"d", 0, 42, 0}, Move{"c", 0, 21, rowStep}, Move{"z", 0, -21, rowStep},
+                          Move{"a", 0, -42, 0}, Move{"q", 0, -21, -rowStep}, Move{"e", 0, 21, -rowStep},
+                          Move{"ArrowRight", 8, 42, 0}, Move{"ArrowDown", 8, 21, rowStep},
+                          Move{"ArrowLeft", 8, -42, 0}, Move{"ArrowUp", 8, -21, -rowStep}}) {
+        SCOPED_TRACE(m.key);
+        const int expected = HexBeside(RecordColumn(at), RecordRow(at), m.dx, m.dy);
+        ASSERT_GT(expected, 0);
+        browser->Key(m.key, m.modifiers);
+        EXPECT_EQ(browser->Evaluate("vhPage.state().cursor"), expected);
+        EXPECT_EQ(Text("panel").substr(0, 9), "Hex: " + HexNumberText(RecordColumn(expected), RecordRow(expected)));
+        at = expected;
+    }
+    EXPECT_EQ(browser->Evaluate("document.getElementById('hexbox').getAttribute('aria-live')"), "polite");
+    browser->Key("Enter");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), at);
+
+    // A ruler of two legs: R, three steps east, R, two south-east, R, R.
+    const int start = at;
+    browser->Key("r");
+    for (int i = 0; i < 3; ++i) browser->Key("d");
+    const int second = browser->Evaluate("vhPage.state().cursor");
+    browser->Key("r");
+    browser->Key("c");
+    browser->Key("c");
+    const int third = browser->Evaluate("vhPage.state().cursor");
+    browser->Key("r");
+    browser->Key("r");
+    const auto d = [](int a, int b) {
+        return HexDistance(RecordColumn(a), RecordRow(a), RecordColumn(b), RecordRow(b));
+    };
+    const auto number = [](int k) { return HexNumberText(RecordColumn(k), RecordRow(k)); };
+    EXPECT_EQ(Text("dist"), "Origin Hex: " + number(start) + "\nTarget Hex: " + number(second) + "\nDistance: " +
+                                std::to_string(d(start, second)) + "\nTarget Hex: " + number(third) +
+                                "\nDistance: " + std::to_string(d(second, third)) +
+                                "\nTotal: " + std::to_string(d(start, second) + d(second, third)));
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .leg').length"), 2);
+    browser->Key("Escape");
+    EXPECT_EQ(Text("dist"), "");
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .leg, #marks .ruler').length"), 0);
+
+    // Tab reaches the go-to box; typing a hex number goes there.
+    for (int i = 0; i < 10 && browser->Evaluate("document.activeElement.id") != "goto"; ++i) browser->Key("Tab");
+    ASSERT_EQ(browser->Evaluate("document.activeElement.id"), "goto");
+    browser->InsertText("1208");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().cursor"), RecordNumber(12, 8));
+    browser->Key("Enter");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(12, 8));
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 1208");
+    // Enter in the search takes its first place.
+    browser->Evaluate("document.getElementById('search').focus()");
+    browser->InsertText("carr");
+    browser->Key("Enter");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(5, 3));
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 0503");
+}
+
+// A phone: the map takes the width, the panel is a sheet the button opens,
+// one finger pans, two zoom around their middle, a tap shows a hex and a
+// second tap pins it; the numbers beside the map do not overlap.
+TEST_F(PageInBrowser, OnAPhoneTheMapTakesTheWidthAndAnswersTouch) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), 390, 844, {.fragment = "", .touch = true});
+    const json width = browser->Evaluate("document.getElementById('view').getBoundingClientRect().width");
+    EXPECT_GE(width.get<double>(), 0.9 * 390);
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "none");
+    const json button = browser->Evaluate(
+        "(() => { const r = document.getElementById('sheet').getBoundingClientRect(); return [r.x + r.width / 2, r.y + "
+        "r.height / 2]; })()");
+    browser->Tap(button[0], button[1]);
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "block");
+    browser->Tap(button[0], button[1]);
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "none");
+
+    // Two fingers spread to three times their distance in the middle of the
+    // map: the zoom grows by as much, around their middle.
+    const View before = Where();
+    const double mx = before.left + 180,
+                 my = before.top + browser->Evaluate("document.getElementById('view').clientHeight").get<double>() / 2;
+    const double ix = (mx - before.left - before.tx) / before.zoom, iy = (my - before.top - before.ty) / before.zoom;
+    browser->TouchMove({{mx - 20, my}, {mx + 20, my}}, {{mx - 60, my}, {mx + 60, my}});
+    const View pinched = Where();
+    EXPECT_NEAR(pinched.zoom, 3 * before.zoom, 0.02);
+    EXPECT_NEAR(pinched.left + pinched.tx + ix * pinched.zoom, mx, 2);
+    EXPECT_NEAR(pinched.top + pinched.ty + iy * pinched.zoom, my, 2);
+    // One finger pans.
+    browser->TouchMove({{mx, my}}, {{mx + 30, my + 40}});
+    const View panned = Where();
+    EXPECT_EQ(panned.zoom, pinched.zoom);
+    EXPECT_EQ(panned.tx, pinched.tx + 30);
+    EXPECT_EQ(panned.ty, pinched.ty + 40);
+
+    const auto [hx, hy] = HexPoint(20, 20);
+    browser->Tap(hx, hy);
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 2020");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), 0);
+    browser->Tap(hx, hy);
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(20, 20));
+
+    for (const char* labels : {"#cols", "#rows"}) {
+        const json overlaps =
+            browser->Evaluate(std::string("(() => { const r = [...document.querySelectorAll('") + labels +
+                              " .num')].filter(e => e.style.display !== 'none').map(e => e.getBoundingClientRect());"
+                              " let n = 0; for (let i = 1; i < r.length; i++) if (r[i].left < r[i-1].right && r[i].top "
+                              "< r[i-1].bottom) n++;"
+                              " return [r.length, n]; })()");
+        EXPECT_GT(overlaps[0].get<int>(), 3) << labels;
+        EXPECT_EQ(overlaps[1], 0) << labels;
+    }
+}
+
+// "#1208@3" opens with hex 1208 pinned in the middle at zoom 3; pinning
+// another hex writes it into the address.
+TEST_F(PageInBrowser, TheAddressHoldsThePinnedHexAndTheZoom) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight, {.fragment = "#1208@3"});
+    const json state = browser->Evaluate("vhPage.state()");
+    EXPECT_EQ(state["pinned"], RecordNumber(12, 8));
+    EXPECT_EQ(state["zoom"], 3);
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 1208");
+    const auto [x, y] = HexPoint(13, 8);
+    browser->Click(x, y);
+    EXPECT_EQ(browser->Evaluate("location.hash"), "#1308@3");
+
+    // A new size of the window keeps the zoom, the pin and the hex in the middle.
+    const json middle = browser->Evaluate(
+        "(() => { const s = vhPage.state(), v = document.getElementById('view');"
+        " return [(v.clientWidth / 2 - s.tx) / s.zoom, (v.clientHeight / 2 - s.ty) / s.zoom]; })()");
+    browser->Resize(1600, 1200);
+    browser->Evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))");
+    const json after = browser->Evaluate(
+        "(() => { const s = vhPage.state(), v = document.getElementById('view');"
+        " return [s.zoom, s.pinned, (v.clientWidth / 2 - s.tx) / s.zoom, (v.clientHeight / 2 - s.ty) / s.zoom]; })()");
+    EXPECT_EQ(after[0], 3);
+    EXPECT_EQ(after[1], RecordNumber(13, 8));
+    EXPECT_NEAR(after[2].get<double>(), middle[0].get<double>(), 1);
+    EXPECT_NEAR(after[3].get<double>(), middle[1].get<double>(), 1);
+}
+
+// Pages of a PDF: its page objects, "/Type /Page" but not "/Pages".
+int PdfPages(const std::vector<std::uint8_t>& pdf) {
+    const std::string text(pdf.begin(), pdf.end());
+    int pages = 0;
+    for (auto at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1)) {
+        pages += text.compare(at, 12, "/Type /Pages") != 0;
+    }
+    return pages;
+}
+
+// On paper the whole map, every column of it, with the header and the
+// terrain key on one page, from any zoom.
+TEST_F(PageInBrowser, PrintingGivesTheWholeMapOnOnePageFromAnyZoom) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), 1000, 700);
+    for (int zoomIn = 0; zoomIn < 2; ++zoomIn) {
+        SCOPED_TRACE(zoomIn ? "zoomed in" : "fitted");
+        EXPECT_EQ(PdfPages(browser->PrintToPdf()), 1);
+        browser->Call("Emulation.setEmulatedMedia", {{"media", "print"}});
+        // The map's picture (its column numbers 01 to 44 along its top) whole
+        // within the page, the key beside it, the panel gone.
+        const json layout = browser->Evaluate(
+            "(() => { const m = document.getElementById('map').getBoundingClientRect();"
+            " const k = document.querySelector('#printkey img').getBoundingClientRect();"
+            " const h = document.getElementById('heading').getBoundingClientRect();"
+            " return [m.left, m.right, m.width / document.getElementById('map').naturalWidth, k.width, k.height,"
+            " document.documentElement.clientWidth, getComputedStyle(document.getElementById('side')).display, "
+            "h.height]; })()");
+        EXPECT_GE(layout[0].get<double>(), 0);
+        EXPECT_LE(layout[1].get<double>(), layout[5].get<double>());
+        EXPECT_GT(layout[2].get<double>(), 0.2);
+        EXPECT_GT(layout[3].get<double>(), 50);
+        EXPECT_GT(layout[4].get<double>(), 50);
+        EXPECT_EQ(layout[6], "none");
+        EXPECT_GT(layout[7].get<double>(), 0);
+        browser->Call("Emulation.setEmulatedMedia", {{"media", ""}});
+        for (int i = 0; i < 4; ++i) browser->Key("+");
+    }
+}
+
+// axe-core finds nothing to fault in the page, on a desktop and on a phone.
+TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
+    const std::filesystem::path axe =
+        std::filesystem::path(VH_SOURCE_DIR) / "tests/page_axe/node_modules/axe-core/axe.min.js";
+    std::ifstream in(axe);
+    if (!in) GTEST_SKIP() << axe << " is not installed (tools/install-deps.sh runs npm ci in tests/page_axe)";
+    std::stringstream script;
+    script << in.rdbuf();
+    // Every part of the page shown: a movement run and a kept version too.
+    const GameDir dir = GameDir::WithBundledWorld();
+    ASSERT_EQ(GameHistory(dir.Path(), "2950.000").KeepGameFile(1'798'797'240, "turn 1").outcome,
+              GameHistory::KeepOutcome::Kept);
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    ReachRequest request;
+    ASSERT_TRUE(SetReachOption(request, "--reach", "1010", error)) << error;
+    const auto reach = ComputeReach(*world, 1, request, error);
+    ASSERT_TRUE(reach) << error;
+    const auto page = WriteFixturePage(dir, &*reach, ReadPageVersions(dir / "2950.000", *world),
+                                       [](PageSource& s) { s.madeAt = 1'798'800'000; });
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "desktop");
+        browser->Open(page, phone ? 390 : 1400, phone ? 844 : 1000, {.fragment = "", .touch = phone});
+        browser->Evaluate(script.str());
+        // On the phone both with the sheet closed and open.
+        for (int sheet = 0; sheet < (phone ? 2 : 1); ++sheet) {
+            if (sheet == 1) browser->Evaluate("document.getElementById('sheet').click()");
+            const json result = browser->Evaluate(
+                "axe.run(document).then(r => [r.passes.length, r.violations.map(v => v.id + ': ' +"
+                " v.nodes.length + ' ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', '))])");
+            EXPECT_GT(result[0].get<int>(), 10) << "axe ran its rules";
+            EXPECT_TRUE(result[1].empty()) << (sheet ? "sheet open: " : "") << result[1].dump(1);
+        }
+    }
+}
+
+// The place names are the page's text, found by the browser's search; the
+// lists of centres and armies take the map to their hex; names are drawn on
+// the map from zoom 2 while the box is ticked; marks show at every zoom.
+TEST_F(PageInBrowser, NamesAndListsAreTextThatTakesTheMapThereAndMarksShowAtEveryZoom) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), 1000, 700);
+    EXPECT_EQ(browser->Evaluate("window.find('Carrowmore')"), true);
+    const auto entries = [&](const std::string& list) {
+        return browser->Evaluate("(() => { const d = [...document.querySelectorAll('#lists details')].find(e =>"
+                                 " e.querySelector('summary').textContent === '" + list + "');"
+                                 " return [...d.querySelectorAll('h3, button')].map(e => e.textContent); })()")
+            .get<std::vector<std::string>>();
+    };
+    EXPECT_EQ(entries("Armies by alliance"), (std::vector<std::string>{"Free People", "Carrow \u2014 0503"}));
+    const auto byAlliance = entries("Population centres by alliance");
+    EXPECT_EQ(byAlliance.size(), 2u + 8u) << "two alliances, Unknown and Free People, and eight centres";
+    EXPECT_NE(std::find(byAlliance.begin(), byAlliance.end(), "Cardle \u2014 3030"), byAlliance.end());
+    const auto byNation = entries("Population centres by nation");
+    EXPECT_NE(std::find(byNation.begin(), byNation.end(), "Carrow \u2014 0503"), byNation.end());
+    browser->Evaluate("document.querySelector('#lists button[data-k=\"" + std::to_string(RecordNumber(30, 30)) +
+                      "\"]').click()");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(30, 30));
+    EXPECT_EQ(Text("panel").substr(0, 9), "Hex: 3030");
+
+    // At the opening zoom, well below 1, and at 1 and 4 the ring is at least
+    // two screen pixels wide.
+    for (const char* key : {"0", "+", "+", "+", "+"}) {
+        browser->Key(key);
+        const json ring = browser->Evaluate(
+            "[vhPage.state().zoom, Number(document.querySelector('#marks .ring').getAttribute('stroke-width'))]");
+        EXPECT_GE(ring[0].get<double>() * ring[1].get<double>(), 2 - 1e-9) << "zoom " << ring[0];
+    }
+    const auto namesShown = [&] {
+        return browser->Evaluate(
+            "getComputedStyle(document.getElementById('names')).display !== 'none' &&"
+            " [...document.querySelectorAll('#names text')].some(t => t.textContent === 'Cardle')");
+    };
+    EXPECT_EQ(namesShown(), true);
+    browser->Evaluate("document.getElementById('nameshow').click()");
+    EXPECT_EQ(namesShown(), false);
+    browser->Evaluate("document.getElementById('nameshow').click()");
+    browser->Key("0");
+    EXPECT_EQ(namesShown(), false) << "too small to read at the fitted zoom";
+}
+
+// The other palette repaints the map: every pixel is the palette's colour
+// of the atlas's colour there.
+TEST_F(PageInBrowser, APaletteChoiceRepaintsTheMapInItsColours) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world);
+    Surface picture;
+    const AtlasLayout layout;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    browser->Evaluate("(() => { const s = document.getElementById('palette'); s.value = '1';"
+                      " s.dispatchEvent(new Event('change')); })()");
+    browser->Evaluate("document.getElementById('map').decode()");
+    const View v = Where();
+    dir.Write("shot.png", browser->Screenshot(static_cast<int>(v.left + v.tx), static_cast<int>(v.top + v.ty),
+                                              layout.Width(), layout.Height()));
+    const auto shot = ReadPng(dir / "shot.png");
+    ASSERT_TRUE(shot);
+    const auto& colours = PagePalettes()[1].colours;
+    int differ = 0;
+    for (int y = 0; y < layout.Height(); ++y) {
+        for (int x = 0; x < layout.Width(); ++x) {
+            const Rgb& c = colours[picture.Pixels()[static_cast<std::size_t>(y) * layout.Width() + x]];
+            differ += shot->R(x, y) != c.r || shot->G(x, y) != c.g || shot->B(x, y) != c.b;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+// At zoom 3 the screen around a shaded and then ringed hex is the atlas
+// picture scaled, shaded as vh-atlas shades it; the marks stay on their own
+// hex, and nothing is drawn beside it.
+TEST_F(PageInBrowser, ShadingAndRingsStayWithinTheirHex) {
+    const GameDir dir = GameDir::WithBundledWorld();
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world);
+    ReachRequest request;
+    ASSERT_TRUE(SetReachOption(request, "--reach", "1711", error)) << error;
+    const auto reach = ComputeReach(*world, 1, request, error);
+    ASSERT_TRUE(reach) << error;
+    browser->Open(WriteFixturePage(dir, &*reach), kWideWidth, kWideHeight);
+    const AtlasLayout layout;
+    Surface picture;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    ShadeReach(picture, layout, *reach);
+    const auto atlas = picture.Pixels();
+
+    browser->Evaluate("document.getElementById('nameshow').click()");  // names drawn over the map
+    Hover(17, 11);
+    browser->Key("+");
+    browser->Key("+");
+    const View v = Where();
+    ASSERT_EQ(v.zoom, 3);
+    const int hx = layout.HexX(17, 11), hy = layout.HexY(11);
+    const int ix = hx - 90, iy = hy - 40, cw = 180, ch = 134;
+    // The differing screen pixels outside the box (image pixels) given.
+    const auto differences = [&](int left, int top, int right, int bottom) {
+        int w = 0, h = 0;
+        const auto shot = ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx + 3 * ix),
+                                                            static_cast<int>(v.top + v.ty + 3 * iy), 3 * cw, 3 * ch),
+                                        dir, w, h);
+        EXPECT_EQ(w, 3 * cw);
+        int differ = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int ax = ix + x / 3, ay = iy + y / 3;
+                if (ax >= left && ax <= right && ay >= top && ay <= bottom) continue;
+                differ += shot[static_cast<std::size_t>(y) * w + x] !=
+                          atlas[static_cast<std::size_t>(ay) * layout.Width() + ax];
+            }
+        }
+        return differ;
+    };
+    EXPECT_EQ(differences(0, 0, -1, -1), 0) << "the shading is vh-atlas's";
+    // Pinned, the hex is ringed; the ring keeps to the hex's outline.
+    Hover(17, 11);
+    const auto [x, y] = HexPoint(17, 11);
+    browser->Click(x, y);
+    ASSERT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(17, 11));
+    EXPECT_GT(differences(0, 0, -1, -1), 0) << "a ring is drawn";
+    EXPECT_EQ(differences(hx - 24, hy - 3, hx + 24, hy + 57), 0);
 }
 
 TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhCompareDoes) {
@@ -426,7 +862,10 @@ TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhC
     change(1, 1, [](HexRecord& h) { h.DarkArmy = 0; });
     dir.Write("2950.000", bytes);
 
-    const auto versions = ReadPageVersions(dir / "2950.000");
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    const auto versions = ReadPageVersions(dir / "2950.000", *world);
     ASSERT_EQ(versions.size(), 2u);
     browser->Open(WriteFixturePage(dir, nullptr, versions), kWideWidth, kWideHeight);
     const auto choose = [&](const std::string& value) {
@@ -449,6 +888,15 @@ TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhC
     EXPECT_NE(browser->Evaluate("document.getElementById('version').options[1].textContent").get<std::string>().find(
                   "turn 3"),
               std::string::npos);
+    // The selector, the change lines and the keys fit the side panel.
+    choose("0");
+    const json fits = browser->Evaluate(
+        "(() => { const side = document.getElementById('side').getBoundingClientRect().right + 0.5;"
+        " const c = document.getElementById('changes');"
+        " return [document.getElementById('version').getBoundingClientRect().right <= side,"
+        " c.scrollWidth <= c.clientWidth,"
+        " [...document.querySelectorAll('#legend img')].every(i => i.getBoundingClientRect().right <= side)]; })()");
+    EXPECT_EQ(fits, json({true, true, true}));
     ExpectNoRequests();
 }
 

@@ -45,9 +45,24 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm installs axe-core, the accessibility checker the page tests run inside
+# the page (tests/page_axe, pinned by its package-lock.json). Debian's npm
+# package only where no npm is there: a Node.js installed from elsewhere
+# brings its own npm, and Debian's would conflict with it.
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+
+# axe-core for the page tests, from the npm registry at the locked version;
+# the test skips, saying so, when it is not there.
+install_axe() {
+  if command -v npm >/dev/null 2>&1; then
+    (cd "$(dirname "$0")/../tests/page_axe" && npm ci --no-audit --no-fund --silent) ||
+      echo "axe-core could not be installed; the page's accessibility test will be skipped."
+  fi
+}
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "All needed packages are installed."
+  install_axe
   exit 0
 fi
 
@@ -57,3 +72,4 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_axe

@@ -233,16 +233,23 @@ void Browser::waitForEvent(const std::string& method, std::chrono::seconds limit
     }
 }
 
-void Browser::Open(const fs::path& page, int width, int height) {
+void Browser::Open(const fs::path& page, int width, int height) { Open(page, width, height, OpenAs{}); }
+
+void Browser::Resize(int width, int height, bool touch) {
+    Call("Emulation.setDeviceMetricsOverride",
+         {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", touch}});
+    Call("Emulation.setTouchEmulationEnabled", {{"enabled", touch}, {"maxTouchPoints", touch ? 5 : 1}});
+}
+
+void Browser::Open(const fs::path& page, int width, int height, const OpenAs& as) {
     Call("Network.enable");
     Call("Network.emulateNetworkConditions",
          {{"offline", true}, {"latency", 0}, {"downloadThroughput", -1}, {"uploadThroughput", -1}});
     Call("Page.enable");
-    Call("Emulation.setDeviceMetricsOverride",
-         {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    Resize(width, height, as.touch);
     requests_.clear();
     seenEvents_.clear();
-    Call("Page.navigate", {{"url", "file://" + fs::absolute(page).string()}});
+    Call("Page.navigate", {{"url", "file://" + fs::absolute(page).string() + as.fragment}});
     waitForEvent("Page.loadEventFired", std::chrono::seconds(30));
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Evaluate("document.body && document.body.dataset.ready === '1'") != true) {
@@ -252,7 +259,8 @@ void Browser::Open(const fs::path& page, int width, int height) {
 }
 
 json Browser::Evaluate(const std::string& expression) {
-    const json r = Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
+    const json r =
+        Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
     if (r.contains("exceptionDetails")) throw std::runtime_error("script failed: " + r["exceptionDetails"].dump());
     return r["result"].value("value", json());
 }
@@ -296,11 +304,44 @@ void Browser::Wheel(double x, double y, double deltaY) {
          {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", 0}, {"deltaY", deltaY}});
 }
 
-void Browser::Key(const std::string& key) {
-    json down = {{"type", "keyDown"}, {"key", key}};
+void Browser::Key(const std::string& key, int modifiers) {
+    json down = {{"type", "keyDown"}, {"key", key}, {"modifiers", modifiers}};
     if (key.size() == 1) down["text"] = key;
+    // Keys that move the focus or press buttons need their key codes.
+    if (key == "Tab") down.update({{"code", "Tab"}, {"windowsVirtualKeyCode", 9}});
+    if (key == "Enter") down.update({{"code", "Enter"}, {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
     Call("Input.dispatchKeyEvent", down);
-    Call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}});
+    Call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}, {"modifiers", modifiers}});
+}
+
+void Browser::TouchMove(const Points& from, const Points& to) {
+    const auto points = [](const Points& at) {
+        json list = json::array();
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            list.push_back({{"x", at[i].first}, {"y", at[i].second}, {"id", static_cast<int>(i)}});
+        }
+        return list;
+    };
+    Call("Input.dispatchTouchEvent", {{"type", "touchStart"}, {"touchPoints", points(from)}});
+    for (int step = 1; step <= 5; ++step) {
+        Points at;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            at.emplace_back(from[i].first + (to[i].first - from[i].first) * step / 5,
+                            from[i].second + (to[i].second - from[i].second) * step / 5);
+        }
+        Call("Input.dispatchTouchEvent", {{"type", "touchMove"}, {"touchPoints", points(at)}});
+    }
+    Call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", json::array()}});
+}
+
+void Browser::Tap(double x, double y) {
+    Call("Input.dispatchTouchEvent", {{"type", "touchStart"}, {"touchPoints", {{{"x", x}, {"y", y}, {"id", 0}}}}});
+    Call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", json::array()}});
+}
+
+std::vector<std::uint8_t> Browser::PrintToPdf() {
+    const json r = Call("Page.printToPDF", {{"printBackground", true}, {"preferCSSPageSize", true}});
+    return DecodeBase64(r["data"]);
 }
 
 void Browser::InsertText(const std::string& text) { Call("Input.insertText", {{"text", text}}); }

@@ -32,7 +32,16 @@ public:
     // Opens the file in a viewport of the given size with the network
     // emulated off, and waits until the page says it is ready.
     void Open(const std::filesystem::path& page, int width, int height);
-    // A script's value (JSON-serialisable result).
+    // As Open, with "#..." added to the address, and as a phone: a mobile
+    // viewport taking touch input.
+    struct OpenAs {
+        std::string fragment;
+        bool touch = false;
+    };
+    void Open(const std::filesystem::path& page, int width, int height, const OpenAs& as);
+    // A new size of the viewport, the page left loaded.
+    void Resize(int width, int height, bool touch = false);
+    // A script's value (JSON-serialisable result); a promise is waited for.
     nlohmann::json Evaluate(const std::string& expression);
 
     void MoveMouse(double x, double y);
@@ -41,7 +50,15 @@ public:
     void Wheel(double x, double y, double deltaY);
     // Left button down at the first point, moved with it held, up at the second.
     void Drag(double x1, double y1, double x2, double y2);
-    void Key(const std::string& key);
+    // A key pressed and let go; modifiers as for Click.
+    void Key(const std::string& key, int modifiers = 0);
+    // Touch points down, moved to the next points step by step, and lifted:
+    // one finger or two.
+    using Points = std::vector<std::pair<double, double>>;
+    void TouchMove(const Points& from, const Points& to);
+    void Tap(double x, double y);
+    // The page printed as the browser prints it: the PDF's bytes.
+    std::vector<std::uint8_t> PrintToPdf();
     void InsertText(const std::string& text);
     // The viewport rectangle as a PNG.
     std::vector<std::uint8_t> Screenshot(int x, int y, int width, int height);

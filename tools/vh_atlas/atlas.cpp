@@ -93,8 +93,8 @@ constexpr std::int64_t kLongestFile = (std::int64_t{1} << 31) - 1;
 
 // The file of a world is there, a regular file, and read with all 1,716
 // records; false with the reason in `error` otherwise.
-bool checkRecords(const fs::path& dir, std::string_view name, std::size_t recordSize, bool read, int recordsRead,
-                  const std::string& shown, std::string& error) {
+bool checkRecords(const fs::path& dir, std::string_view name, std::size_t recordSize, bool read,
+                  std::int64_t minimum, const std::string& shown, std::string& error) {
     if (!FindEntry(dir, name)) {
         error = shown + ": no such file";
         return false;
@@ -107,13 +107,14 @@ bool checkRecords(const fs::path& dir, std::string_view name, std::size_t record
         error = shown + ": cannot be read";
         return false;
     }
-    if (recordsRead < kHexCount) {
-        const std::size_t need = static_cast<std::size_t>(kHexCount) * recordSize;
-        error = shown + ": damaged, " + std::to_string(FileLength(dir, name)) + " bytes where " +
-                std::to_string(kHexCount) + " records need " + std::to_string(need);
+    const std::int64_t length = FileLength(dir, name);
+    if (length < minimum) {
+        const auto need = static_cast<std::int64_t>(kHexCount) * static_cast<std::int64_t>(recordSize);
+        error = shown + ": damaged, " + std::to_string(length) + " bytes where " +
+                (minimum == need ? std::to_string(kHexCount) + " records need " + std::to_string(need)
+                                 : "at least " + std::to_string(minimum) + " are needed");
         return false;
     }
-    const std::int64_t length = FileLength(dir, name);
     if (length > kLongestFile) {
         error = shown + ": " + std::to_string(length) + " bytes, far too long for " + std::to_string(kHexCount) +
                 " records of " + std::to_string(recordSize) + " bytes";
@@ -165,7 +166,7 @@ int AtlasLayout::HexX(int column, int row) const { return Area().TopCorner({colu
 
 int AtlasLayout::HexY(int row) const { return Area().TopCorner({region_.firstColumn, row}).y; }
 
-std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error) {
+std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error, WorldFileMinimum minimum) {
     const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
     const std::string gameName = gameFile.filename().string();
     const std::string mapShown = (gameFile.has_parent_path() ? (dir / std::string(kMapFileName)).string()
@@ -177,10 +178,9 @@ std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error
     World world = World::Read(dir, gameName);
     // The game file first: when its directory is missing, that is what the
     // message names.
-    if (!checkRecords(dir, gameName, kHexRecordSize, world.GameFileFound(), world.HexRecordsRead(), gameFile.string(),
+    if (!checkRecords(dir, gameName, kHexRecordSize, world.GameFileFound(), minimum.gameBytes, gameFile.string(),
                       error) ||
-        !checkRecords(dir, kMapFileName, kMapRecordSize, world.MapFileFound(), world.MapRecordsRead(), mapShown,
-                      error)) {
+        !checkRecords(dir, kMapFileName, kMapRecordSize, world.MapFileFound(), minimum.mapBytes, mapShown, error)) {
         return std::nullopt;
     }
     return world;

@@ -74,9 +74,16 @@ private:
 // Reads the game file and "Map.Dat" (any case) from the game file's
 // directory, each only as far as its 1,716 records. Nothing, with a message
 // naming the file in `error`, when either is missing, not a regular file,
-// shorter than 1,716 records or longer than any such file can sensibly be
+// shorter than `minimum` or longer than any such file can sensibly be
 // (2 GiB); the game file is looked at first.
-std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error);
+// The shortest files ReadAtlasWorld takes, in bytes; the records a shorter
+// file lacks read as zeros. By default every record must be there.
+struct WorldFileMinimum {
+    std::int64_t gameBytes = std::int64_t{kHexCount} * kHexRecordSize;
+    std::int64_t mapBytes = std::int64_t{kHexCount} * kMapRecordSize;
+};
+std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error,
+                                    WorldFileMinimum minimum = {});
 
 enum class AtlasIcons { Shown, Hidden };
 

@@ -230,11 +230,14 @@ std::string FormatChange(const FieldChange& c) {
 }
 
 std::string FormatSummary(const std::vector<FieldChange>& changes) {
-    const std::size_t hexes = ChangedHexes(changes).size();
+    return FormatSummary(changes.size(), ChangedHexes(changes).size());
+}
+
+std::string FormatSummary(std::size_t changes, std::size_t hexes) {
     auto plural = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    return plural(changes.size(), "change", "changes") + " in " + plural(hexes, "hex.", "hexes.");
+    return plural(changes, "change", "changes") + " in " + plural(hexes, "hex.", "hexes.");
 }
 
 }  // namespace vh

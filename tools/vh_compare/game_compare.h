@@ -59,5 +59,7 @@ std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes);
 std::string FormatChange(const FieldChange& change);
 // "3 changes in 2 hexes."
 std::string FormatSummary(const std::vector<FieldChange>& changes);
+// The same from the counts.
+std::string FormatSummary(std::size_t changes, std::size_t hexes);
 
 }  // namespace vh

@@ -57,13 +57,6 @@ std::string Row(std::string_view number, std::string_view when, std::string_view
     return line;
 }
 
-std::optional<KeptTime> ModificationTime(const fs::path& dir, const std::string& name) {
-    const auto found = FindEntry(dir, name);
-    struct stat st{};
-    if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
-    return static_cast<KeptTime>(st.st_mtime);
-}
-
 int List(const GameHistory& history, const Where& where, std::ostream& out, std::ostream& err) {
     const HistoryListing listing = history.List();
     if (!listing.trouble.empty()) {
@@ -194,6 +187,13 @@ int DropBefore(const GameHistory& history, int number, std::ostream& err) {
 }
 
 }  // namespace
+
+std::optional<KeptTime> ModificationTime(const fs::path& dir, const std::string& name) {
+    const auto found = FindEntry(dir, name);
+    struct stat st{};
+    if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
+    return static_cast<KeptTime>(st.st_mtime);
+}
 
 std::string ListedTime(KeptTime t) {
     const std::time_t time = static_cast<std::time_t>(t);

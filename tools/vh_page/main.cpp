@@ -2,9 +2,12 @@
 // every hex, as one web page that opens from the file with nothing else.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
+#include "program_info/cli_messages.h"
+#include "vh_history/history_command.h"
 #include "vh_page/page.h"
 
 namespace {
@@ -30,12 +33,32 @@ int main(int argc, char** argv) {
     std::string output;
     bool noIcons = false;
     vh::ReachRequest reach;
-    app.add_option("GAMEFILE", gameFile, "the game file, e.g. 2950.000")->required();
-    app.add_option("OUTPUT", output, "the page to write; its name must end in .html")->required();
+    // Both needed, but checked after the parse, so that an unknown option is
+    // what a command line with one is told about.
+    app.add_option("GAMEFILE", gameFile, "the game file, e.g. 2950.000");
+    app.add_option("OUTPUT", output, "the page to write; its name must end in .html");
     app.add_flag("--no-icons", noIcons, "terrain and hexside features only");
     vh::AddReachOptions(app, reach);
+    app.allow_extras();
     app.footer("Stops, bridges and docks count in a movement run only while the icons are on in MParams.Dat, as in\n"
                "the program; the options left out take the movement dialogs' starting values.");
+    // What CLI11 would word as its own counts: an option given twice, and
+    // "--no-icons=1", which it would take as the flag set.
+    std::vector<std::string> seen;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg.rfind("--", 0) != 0) continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name.size() < arg.size() &&
+            (name == "--no-icons" || vh::ReachOptionKindOf(name) == vh::ReachOptionKind::Flag)) {
+            return usageError(name + " takes no value");
+        }
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            return usageError(name + " is given more than once");
+        }
+        seen.push_back(name);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -43,13 +66,22 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
+        if (const std::string name = vh::OptionNeedingValue(e); !name.empty()) {
+            return usageError(name + " needs a value");
+        }
         return usageError(e.what());
+    }
+    if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return usageError("unknown option " + *unknown);
+    if (gameFile.empty()) return usageError("GAMEFILE is required: the game file, e.g. 2950.000");
+    if (output.empty()) return usageError("OUTPUT is required: the page to write, e.g. turn12.html");
+    if (!app.remaining().empty()) {
+        return usageError("one game file and one page are taken, not also " + app.remaining().front());
     }
     if (!vh::HasHtmlSuffix(output)) return usageError("the page's name must end in .html: " + output);
     if (const std::string problem = vh::ReachRequestProblem(reach); !problem.empty()) return usageError(problem);
 
     std::string error;
-    const auto world = vh::ReadAtlasWorld(gameFile, error);
+    const auto world = vh::ReadPageWorld(gameFile, error);
     if (!world) {
         std::cerr << "vh-page: " << error << "\n";
         return 1;
@@ -63,10 +95,18 @@ int main(int argc, char** argv) {
     }
     vh::PageSource source;
     source.gameFileName = gamePath.filename().string();
+    source.gameFileTime =
+        vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
+    source.madeAt = vh::CurrentKeptTime();
     source.world = &*world;
     source.icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
     source.reach = reachResult ? &*reachResult : nullptr;
-    source.versions = vh::ReadPageVersions(gamePath);
+    source.versions = vh::ReadPageVersions(gamePath, *world);
+    for (const vh::PageVersion& v : source.versions) {
+        if (!v.damage.empty()) {
+            std::cerr << "vh-page: " << gamePath.filename().string() << ": " << vh::DamagedVersionText(v) << "\n";
+        }
+    }
     if (!vh::WritePage(output, vh::BuildPage(source), error)) {
         std::cerr << "vh-page: " << error << "\n";
         return 1;

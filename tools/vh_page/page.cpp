@@ -19,6 +19,7 @@
 #include "surface/palette.h"
 #include "surface/png_writer.h"
 #include "surface/scripted_host.h"
+#include "vh_history/history_command.h"
 #include "vh_compare/game_compare.h"
 #include "world/nation_names.h"
 
@@ -145,9 +146,11 @@ private:
     std::vector<std::string> texts_;
 };
 
+// The scenario of the nation names: the game's, as its file name gives it;
+// 0 when the name is none of a game.
 int scenarioOf(const std::string& gameFileName) {
-    const char first = gameFileName.empty() ? '\0' : gameFileName.front();
-    return first == '1' ? 1 : first == '2' ? 2 : 0;
+    const auto game = GameId::FromFileName(gameFileName);
+    return game ? game->GetScenario().code : 0;
 }
 
 // The facts of one hex: the lines of the information panel, then the fields
@@ -210,21 +213,28 @@ std::string keyScreenPng(void (*show)(MapState&)) {
     return png ? base64(*png) : std::string();
 }
 
-// Left and right ends of the hex mask's rows, as offsets from the centre line.
-std::vector<std::pair<int, int>> maskSpans() {
+// Left and right ends of the hex mask's rows that hold any of it, as offsets
+// from the centre line, and the first of those rows below the top corner.
+struct MaskSpans {
+    int top = 0;
+    std::vector<std::pair<int, int>> rows;
+};
+MaskSpans maskSpans() {
     Surface g(64, 64);
     g.PutImage(0, 0, HexMask(), PutMode::Or);
-    std::vector<std::pair<int, int>> spans;
-    for (int y = 0; y < 54; ++y) {
-        int left = 99, right = -99;
+    MaskSpans out;
+    for (int y = 0; y < 64; ++y) {
+        int left = 64, right = -1;
         for (int x = 0; x < 64; ++x) {
             if (g.Pixels()[static_cast<std::size_t>(y) * 64 + x] == 0) continue;
-            left = std::min(left, x - 21);
-            right = std::max(right, x - 21);
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
-        spans.emplace_back(left, right);
+        if (right < 0) continue;
+        if (out.rows.empty()) out.top = y;
+        out.rows.emplace_back(left - 21, right - 21);
     }
-    return spans;
+    return out;
 }
 
 std::string colourText(int index) {
@@ -236,31 +246,94 @@ std::string colourText(int index) {
 
 }  // namespace
 
-std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile) {
+std::optional<World> ReadPageWorld(const fs::path& gameFile, std::string& error) {
+    return ReadAtlasWorld(gameFile, error, WorldFileMinimum{kBaseFileMinimum, kMapFileMinimum});
+}
+
+std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World& now) {
     std::vector<PageVersion> out;
     const fs::path dir = gameFile.has_parent_path() ? gameFile.parent_path() : fs::path(".");
     const std::string name = gameFile.filename().string();
-    const HistoryListing listing = GameHistory(dir, name).List();
+    const GameHistory history(dir, name);
+    const HistoryListing listing = history.List();
     if (listing.versions.empty()) return out;
-    std::string error;
-    const auto now = ReadGameFile(gameFile, error);
-    if (!now) return out;
-    for (const KeptVersion& v : listing.versions) {
-        if (!v.Whole()) continue;
-        const auto then = ReadGameFile(gameFile.string() + "@" + std::to_string(v.number), error);
-        if (!then) continue;
+    ComparedGame current;
+    current.records = now.HexRecords();
+    current.scenarioCode = scenarioOf(name);
+    // The hex records of every whole version, read in turn.
+    std::vector<std::vector<HexRecord>> kept(listing.versions.size());
+    for (std::size_t i = 0; i < listing.versions.size(); ++i) {
+        const KeptVersion& v = listing.versions[i];
         PageVersion page;
         page.number = v.number;
-        page.title = std::to_string(v.number) + "  " + KeptTimeText(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
-        const auto changes = CompareGames(*then, *now);
-        for (int hex : ChangedHexes(changes)) {
-            page.hexes.push_back(RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)));
+        page.title = std::to_string(v.number) + "  " + ListedTime(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
+        std::string error;
+        const auto bytes = v.Whole() ? history.Read(v.number, error) : std::nullopt;
+        if (!bytes) {
+            page.damage = v.Whole() ? error : v.damage;
+        } else {
+            kept[i].resize(kHexCount);
+            for (std::size_t k = 0; k < kept[i].size() && (k + 1) * kHexRecordSize <= bytes->size(); ++k) {
+                kept[i][k] = DecodeHexRecord(
+                    std::span<const std::uint8_t, kHexRecordSize>(bytes->data() + k * kHexRecordSize, kHexRecordSize));
+            }
         }
-        for (const FieldChange& c : changes) page.changes.push_back(FormatChange(c));
-        page.summary = FormatSummary(changes);
         out.push_back(std::move(page));
     }
+    // Newest first: each whole version against the next, and the lines of
+    // the hexes that differ against the game now; the counts of the whole
+    // listing kept up as the hexes' lines are replaced.
+    const std::vector<HexRecord>* next = &current.records;
+    std::vector<int> linesOf(kHexCount, 0);
+    std::size_t lines = 0, hexes = 0;
+    for (std::size_t i = out.size(); i-- > 0;) {
+        if (!out[i].damage.empty()) continue;
+        ComparedGame then;
+        then.scenarioCode = current.scenarioCode;
+        then.records = current.records;
+        std::vector<int> differing;
+        for (std::size_t k = 0; k < kHexCount; ++k) {
+            if (kept[i][k] == (*next)[k]) continue;
+            differing.push_back(static_cast<int>(k) + 1);
+            then.records[k] = kept[i][k];
+        }
+        const auto changes = CompareGames(then, current);
+        std::size_t at = 0;
+        for (int record : differing) {
+            PageVersion::HexLines step{record, {}};
+            while (at < changes.size() && RecordNumber(changes[at].column, changes[at].row) == record) {
+                step.lines.push_back(FormatChange(changes[at++]));
+            }
+            int& count = linesOf[static_cast<std::size_t>(record - 1)];
+            lines += step.lines.size() - static_cast<std::size_t>(count);
+            hexes += (step.lines.empty() ? 0 : 1) - (count == 0 ? 0 : 1);
+            count = static_cast<int>(step.lines.size());
+            out[i].steps.push_back(std::move(step));
+        }
+        out[i].summary = FormatSummary(lines, hexes);
+        out[i].hexesDiffering = static_cast<int>(hexes);
+        next = &kept[i];
+    }
     return out;
+}
+
+std::vector<std::string> PageVersionChanges(const std::vector<PageVersion>& versions, std::size_t index,
+                                            std::vector<int>* hexes) {
+    std::map<int, const std::vector<std::string>*> byHex;
+    for (std::size_t i = versions.size(); i-- > index;) {
+        for (const auto& step : versions[i].steps) byHex[step.record] = &step.lines;
+    }
+    std::vector<std::string> out;
+    for (const auto& [record, lines] : byHex) {
+        if (lines->empty()) continue;
+        if (hexes != nullptr) hexes->push_back(record);
+        out.insert(out.end(), lines->begin(), lines->end());
+    }
+    return out;
+}
+
+std::string DamagedVersionText(const PageVersion& version) {
+    return "version " + std::to_string(version.number) + " is damaged and left out: " + version.damage;
 }
 
 int DistanceIndex(int column1, int row1, int column2, int row2) {
@@ -314,6 +387,61 @@ std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vec
     return {index.begin(), index.end()};
 }
 
+std::vector<int> TerrainColourIndices() {
+    std::array<bool, 16> used{};
+    for (int terrain = kOpenSea; terrain <= kForest + 1; ++terrain) {
+        // One past the last terrain stands for the shore's tile: plains on a coast.
+        Surface g(64, 64);
+        g.EnterGraphicsScreen();
+        g.SetForegroundColour(Colour::LightCyan);  // the outlines' colour, as start-up leaves it
+        FillHexTerrain(g, terrain > kForest ? kPlains : terrain, terrain > kForest ? 1 : 0, 0, 21, 0);
+        for (int y = 0; y < HexMask().Rows(); ++y) {
+            for (int x = 0; x < HexMask().Width(); ++x) {
+                if (HexMask().At(x, y) != 0) used[g.Pixels()[static_cast<std::size_t>(y) * 64 + x] & 15] = true;
+            }
+        }
+    }
+    std::vector<int> out;
+    for (int i = 0; i < 16; ++i) {
+        if (used[static_cast<std::size_t>(i)]) out.push_back(i);
+    }
+    return out;
+}
+
+const std::vector<PagePalette>& PagePalettes() {
+    static const std::vector<PagePalette> palettes = [] {
+        std::vector<PagePalette> out;
+        std::array<Rgb, 16> own{};
+        std::copy(kVgaPalette.begin(), kVgaPalette.end(), own.begin());
+        out.push_back({"the program's own", own});
+        std::array<Rgb, 16> apart = own;
+        // Each pair of the terrain colours is at least 13 apart (CIEDE2000)
+        // for protanopes, deuteranopes, tritanopes and full colour vision
+        // alike, and each stays near the program's own.
+        for (const auto& [index, colour] : std::initializer_list<std::pair<int, Rgb>>{
+                 {2, {0x09, 0xab, 0x03}},
+                 {4, {0x88, 0x03, 0x00}},
+                 {6, {0xa0, 0x51, 0x02}},
+                 {12, {0xeb, 0x6e, 0x7a}},
+                 {14, {0xda, 0xff, 0xc0}},
+             }) {
+            apart[static_cast<std::size_t>(index)] = colour;
+        }
+        out.push_back({"distinguishable without full colour vision", apart});
+        return out;
+    }();
+    return palettes;
+}
+
+std::string GameHeading(const std::string& gameFileName) {
+    const auto game = GameId::FromFileName(gameFileName);
+    if (!game) return gameFileName;
+    const std::string_view scenario = game->GetScenario().menuText;
+    const auto circa = scenario.find("circa");
+    const std::string when(circa == std::string_view::npos ? scenario : scenario.substr(circa));
+    return (game->IsBaseSetup() ? std::string("The set-up") : "Game " + std::to_string(game->Number())) + ", " + when;
+}
+
 std::string BuildPage(const PageSource& source) {
     const World& world = *source.world;
     const std::vector<MapRecord> mapRecords = world.MapRecords();
@@ -326,7 +454,12 @@ std::string BuildPage(const PageSource& source) {
     std::string data = "{";
     data += "\"width\":" + std::to_string(layout.Width()) + ",\"height\":" + std::to_string(layout.Height());
     data += ",\"columns\":" + std::to_string(kMapColumns) + ",\"rows\":" + std::to_string(kMapRows);
-    data += ",\"game\":" + jsonString(source.gameFileName);
+    data +=
+        ",\"game\":" + jsonString(source.gameFileName) + ",\"heading\":" + jsonString(GameHeading(source.gameFileName));
+    data += ",\"turn\":" + (source.turn ? std::to_string(*source.turn) : std::string("null"));
+    data +=
+        ",\"fileTime\":" + (source.gameFileTime ? jsonString(ListedTime(*source.gameFileTime)) : std::string("null"));
+    data += ",\"made\":" + (source.madeAt ? jsonString(ListedTime(*source.madeAt)) : std::string("null"));
 
     std::vector<int> xs, ys;
     for (int k = 1; k <= kHexCount; ++k) {
@@ -337,8 +470,9 @@ std::string BuildPage(const PageSource& source) {
     jsonArray(data, xs, jsonInt);
     data += ",\"hexY\":";
     jsonArray(data, ys, jsonInt);
-    data += ",\"mask\":";
-    jsonArray(data, maskSpans(), [](std::string& out, const std::pair<int, int>& span) {
+    const MaskSpans mask = maskSpans();
+    data += ",\"maskTop\":" + std::to_string(mask.top) + ",\"mask\":";
+    jsonArray(data, mask.rows, [](std::string& out, const std::pair<int, int>& span) {
         out += '[' + std::to_string(span.first) + ',' + std::to_string(span.second) + ']';
     });
 
@@ -365,7 +499,34 @@ std::string BuildPage(const PageSource& source) {
         data += (first ? "\"" : ",\"") + std::to_string(i + 1) + "\":" + jsonString(NameText(hexRecords[i].Name));
         first = false;
     }
-    data += "},\"search\":";
+    // The population centres with their nation and alliance, and the armies
+    // of each alliance, for the lists of the page.
+    const int scenario = scenarioOf(source.gameFileName);
+    StringTable groups;
+    std::vector<std::vector<int>> centres, armies;
+    for (std::size_t i = 0; i < hexRecords.size(); ++i) {
+        const HexRecord& h = hexRecords[i];
+        const bool named = static_cast<unsigned char>(h.Name[0]) > 32;
+        const bool centre = named && h.Size + h.Defenses != 0;
+        std::vector<int> army = {static_cast<int>(i) + 1};
+        std::string nation, alliance;
+        for (const auto& [field, text] : HexFieldTexts(h, scenario)) {
+            if (field == "Nation") nation = text;
+            if (field == "Alliance") alliance = text;
+            if (field.ends_with(" army") && text == "Yes") {
+                army.push_back(groups.Add(field.substr(0, field.size() - 5)));
+            }
+        }
+        if (centre) centres.push_back({static_cast<int>(i) + 1, groups.Add(nation), groups.Add(alliance)});
+        if (army.size() > 1) armies.push_back(std::move(army));
+    }
+    data += "},\"groups\":";
+    jsonArray(data, groups.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
+    data += ",\"centres\":";
+    jsonArray(data, centres, [](std::string& out, const std::vector<int>& c) { jsonArray(out, c, jsonInt); });
+    data += ",\"armies\":";
+    jsonArray(data, armies, [](std::string& out, const std::vector<int>& a) { jsonArray(out, a, jsonInt); });
+    data += ",\"search\":";
     jsonArray(data, SearchIndex(hexRecords), [](std::string& out, const auto& entry) {
         out += '[' + jsonString(entry.first) + ',';
         jsonArray(out, entry.second, jsonInt);
@@ -380,24 +541,51 @@ std::string BuildPage(const PageSource& source) {
     data += ",\"words\":{\"distance\":" + jsonString(kDistanceLabel) + ",\"origin\":" + jsonString(kOriginHexLabel) +
             ",\"target\":" + jsonString(kTargetHexLabel) + "}";
     data += ",\"markColour\":" + jsonString(colourText(Index(kMarkColour)));
+    data += ",\"palettes\":";
+    jsonArray(data, PagePalettes(), [](std::string& out, const PagePalette& p) {
+        out += "{\"name\":" + jsonString(p.name) + ",\"colours\":";
+        jsonArray(out, p.colours, [](std::string& o, const Rgb& c) {
+            char text[8];
+            std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+            o += jsonString(text);
+        });
+        out += '}';
+    });
 
     if (source.reach != nullptr) {
+        // The map with every reached hex inverted as the map window inverts
+        // it, colour c to 15 - c, which no blending of the picture's colours
+        // gives.
+        ShadeReach(picture, layout, *source.reach);
+        const auto shaded = EncodePng(picture.Width(), picture.Height(), picture.Pixels());
         data += ",\"reach\":{\"title\":" + jsonString(DescribeReach(*source.reach)) + ",\"start\":" +
-                std::to_string(source.reach->startHex) + ",\"left\":";
+                std::to_string(source.reach->startHex) + ",\"picture\":\"" + (shaded ? base64(*shaded) : "") +
+                "\",\"left\":";
         jsonArray(data, source.reach->pointsLeft, jsonInt);
         data += "}";
     } else {
         data += ",\"reach\":null";
     }
 
+    // Each version's hexes and lines go by number into a table of their own.
+    StringTable changeLines;
     data += ",\"versions\":";
-    jsonArray(data, source.versions, [](std::string& out, const PageVersion& v) {
-        out += "{\"title\":" + jsonString(v.title) + ",\"summary\":" + jsonString(v.summary) + ",\"hexes\":";
-        jsonArray(out, v.hexes, jsonInt);
-        out += ",\"changes\":";
-        jsonArray(out, v.changes, [](std::string& o, const std::string& t) { o += jsonString(t); });
+    jsonArray(data, source.versions, [&changeLines](std::string& out, const PageVersion& v) {
+        out += "{\"title\":" + jsonString(v.title);
+        if (!v.damage.empty()) {
+            out += ",\"damage\":" + jsonString(DamagedVersionText(v)) + '}';
+            return;
+        }
+        out += ",\"summary\":" + jsonString(v.summary) + ",\"steps\":";
+        jsonArray(out, v.steps, [&changeLines](std::string& o, const PageVersion::HexLines& step) {
+            std::vector<int> entry = {step.record};
+            for (const std::string& line : step.lines) entry.push_back(changeLines.Add(line));
+            jsonArray(o, entry, jsonInt);
+        });
         out += '}';
     });
+    data += ",\"changeLines\":";
+    jsonArray(data, changeLines.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
 
     data += ",\"legend\":[";
     first = true;

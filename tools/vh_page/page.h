@@ -4,39 +4,85 @@
 // inline so that it opens from a file with no request of any kind.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "records/game_history.h"
 #include "records/world.h"
+#include "surface/palette.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
 
 namespace vh {
 
+// The game file and Map.Dat of the game file's directory, taken from the
+// lengths the map utility's start-up takes (ReadAtlasWorld otherwise).
+std::optional<World> ReadPageWorld(const std::filesystem::path& gameFile, std::string& error);
+
 // A kept version of the game and how the game differs from it now, in
-// vh-compare's words.
+// vh-compare's words. So that the page grows with the history and not with
+// its square, a version holds only the hexes that differ between it and the
+// next whole version (the game now after the newest): for every other hex
+// the next version's lines of the listing are this one's too.
 struct PageVersion {
     int number = 0;
-    std::string title;          // number, time kept and label
-    std::vector<int> hexes;     // record numbers of the hexes that differ
-    std::vector<std::string> changes;
-    std::string summary;
+    std::string title;          // number, time kept (local, as vh-history lists it) and label
+    std::string damage;         // what is wrong with a version that cannot be compared; empty when whole
+    struct HexLines {
+        int record = 0;                  // a hex that differs from the next version
+        std::vector<std::string> lines;  // its lines of the listing against the game now; none when equal to it
+    };
+    std::vector<HexLines> steps;  // in record order
+    std::string summary;          // of the whole listing against the game now
+    int hexesDiffering = 0;       // from the game now
 };
 
-// Every whole kept version of the game file, oldest first, each compared
-// with the game file as it is. Damaged versions are left out.
-std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile);
+// Every kept version of the game file, oldest first, each whole one compared
+// with `now`, the game file as it is. A damaged one comes with its damage
+// and nothing else.
+std::vector<PageVersion> ReadPageVersions(const std::filesystem::path& gameFile, const World& now);
+
+// "version 3 is damaged and left out: 0003.dat is missing", the words
+// of the page and of the warning on standard error.
+std::string DamagedVersionText(const PageVersion& version);
+
+// A version's whole listing against the game now, rebuilt from it and the
+// versions after it (`versions` as ReadPageVersions gives them, `index` the
+// one wanted): the lines in record order, and the hexes that differ.
+std::vector<std::string> PageVersionChanges(const std::vector<PageVersion>& versions, std::size_t index,
+                                            std::vector<int>* hexes = nullptr);
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
+    std::optional<int> turn;   // the game's turn, when one is known
+    std::optional<KeptTime> gameFileTime;  // when the game file was last written
+    std::optional<KeptTime> madeAt;        // when the page was made
     const World* world = nullptr;
     AtlasIcons icons = AtlasIcons::Shown;
     const ReachResult* reach = nullptr;  // no movement run when null
     std::vector<PageVersion> versions;
 };
+
+// "Game 12, circa 2950"; "The set-up, circa 2950" for game 0; the file's
+// own name for a name that is no game's.
+std::string GameHeading(const std::string& gameFileName);
+
+// The colour indices the terrain fills of the map use (the open sea's and
+// those of the tiles), in index order.
+std::vector<int> TerrainColourIndices();
+
+// A choice of colours for the page's pictures: the program's own first, then
+// ones whose terrain colours stay apart without full colour vision. Only the
+// terrain colours differ between them.
+struct PagePalette {
+    std::string name;
+    std::array<Rgb, 16> colours;
+};
+const std::vector<PagePalette>& PagePalettes();
 
 // The page's HTML.
 std::string BuildPage(const PageSource& source);
