@@ -1,6 +1,7 @@
 #include "map_utility/game_changes.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
@@ -16,11 +17,39 @@ bool KeptThisRun(const MapState& s, const std::string& name) {
     return std::find(s.KeptGameFiles.begin(), s.KeptGameFiles.end(), name) != s.KeptGameFiles.end();
 }
 
+void ShowInUse(MapState& s, const std::string& name) {
+    Panel panel(s, {184, 223, 456, 256});
+    s.screen.SetTextPosition(15, 25);
+    s.screen.WriteText("Game file " + name + " is in use");
+    s.screen.SetTextPosition(16, 25);
+    s.screen.WriteText("by another program.");
+    s.input.Beep();
+    s.input.WaitKeyOrClick();
+}
+
+// A damaged or foreign database never stops the map utility: it goes on
+// without kept versions, and says so once a run.
+bool HistoryUsable(const GameHistory::KeepResult& result) {
+    if (result.outcome != GameHistory::KeepOutcome::Unavailable) return true;
+    static bool told = false;
+    if (!told) std::cerr << "vh_map: " << result.error << "; going on without kept versions\n";
+    told = true;
+    return false;
+}
+
 // Keeps the file as it is now and notes that this run has; true when it is
-// kept (now or before).
+// kept (now or before), or when there is no usable history to keep it in.
 bool Keep(MapState& s, const std::string& name) {
     const auto result = GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime());
-    if (result.outcome == GameHistory::KeepOutcome::Failed) return false;
+    if (result.outcome == GameHistory::KeepOutcome::Busy) {
+        ShowInUse(s, name);
+        return false;
+    }
+    if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept &&
+        result.outcome != GameHistory::KeepOutcome::AlreadyKept) {
+        ShowChangeRefused(s, name);
+        return false;
+    }
     s.KeptGameFiles.push_back(name);
     return true;
 }
@@ -50,10 +79,7 @@ void ShowChangeRefused(MapState& s, const std::string& name) {
 
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
     const std::string name = s.GameFileName();
-    if (!KeptThisRun(s, name) && !Keep(s, name)) {
-        ShowChangeRefused(s, name);
-        return std::nullopt;
-    }
+    if (!KeptThisRun(s, name) && !Keep(s, name)) return std::nullopt;
     auto content = ReadWholeFile(s.dir, name);
     if (!content) ShowChangeRefused(s, name);
     return content;
@@ -65,7 +91,16 @@ void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
 }
 
 bool KeepBeforeErase(MapState& s, const std::string& name) {
-    if (GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome == GameHistory::KeepOutcome::Failed) {
+    const GameHistory history(s.dir, name);
+    const auto result = history.KeepGameFile(CurrentKeptTime(), "erased");
+    if (result.outcome == GameHistory::KeepOutcome::AlreadyKept) {
+        // The version that holds the erased content says so, unless it has
+        // a label of its own.
+        const HistoryListing listing = history.List();
+        const KeptVersion* same = listing.Find(result.number);
+        std::string error;
+        if (same != nullptr && same->label.empty()) history.Relabel(result.number, "erased", error);
+    } else if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept) {
         return false;
     }
     // A game made later under that name is another file, kept before its own

@@ -495,8 +495,8 @@ bool WriteRecords(const fs::path& dir, std::string_view name, std::size_t record
     return out->Commit();
 }
 
-int RemoveLeftoverTemporaryFiles(const fs::path& dir) {
-    int removed = 0;
+std::vector<fs::path> LeftoverTemporaryFiles(const fs::path& dir) {
+    std::vector<fs::path> found;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -504,7 +504,16 @@ int RemoveLeftoverTemporaryFiles(const fs::path& dir) {
         if (owner == 0 || !ProcessEnded(owner)) continue;
         struct stat st{};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int RemoveLeftoverTemporaryFiles(const fs::path& dir) {
+    int removed = 0;
+    for (const fs::path& path : LeftoverTemporaryFiles(dir)) {
+        if (::unlink(path.c_str()) == 0) ++removed;
     }
     return removed;
 }
