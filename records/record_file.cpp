@@ -126,6 +126,7 @@ bool ProcessEnded(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 
 fs::path DirOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
 void SyncDirectory(const fs::path& dir) {
+    if (AskFileStep(FileStep::Sync, dir) == StepVerdict::Fail) return;
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -414,7 +415,7 @@ bool AtomicFileWriter::RenameIntoPlace() {
 bool AtomicFileWriter::Commit() {
     if (fd_ < 0) return false;
     outcome_ = WriteOutcome::Failed;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
+    bool ok = !failed_ && AskFileStep(FileStep::Sync, tempPath_) == StepVerdict::Proceed && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     if (ok && RenameIntoPlace()) {
