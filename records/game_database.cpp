@@ -271,6 +271,20 @@ GameDatabase::Opened GameDatabase::OpenForWriting(const fs::path& dir) {
     return result;
 }
 
+GameDatabase::Opened GameDatabase::OpenInMemory(const fs::path& dir) {
+    Opened result;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        result.problem = Problem::Failed;
+        result.error = "no room for the kept versions in memory";
+        return result;
+    }
+    result.db.emplace(GameDatabase(db, dir, std::nullopt));
+    return result;
+}
+
 GameDatabase::GameDatabase(GameDatabase&& other) noexcept
     : db_(other.db_), dir_(std::move(other.dir_)), lock_(std::move(other.lock_)), error_(std::move(other.error_)) {
     other.db_ = nullptr;

@@ -87,6 +87,10 @@ public:
     // there is none yet. The lock is held for the life of the object.
     static Opened OpenForWriting(const std::filesystem::path& dir);
 
+    // A database of this program's schema in memory only, for reading an old
+    // history folder in a directory where no database can be made.
+    static Opened OpenInMemory(const std::filesystem::path& dir);
+
     GameDatabase(GameDatabase&& other) noexcept;
     GameDatabase& operator=(GameDatabase&& other) noexcept;
     GameDatabase(const GameDatabase&) = delete;

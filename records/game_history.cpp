@@ -331,6 +331,12 @@ ReadHandle OpenHistoryToRead(const fs::path& dir, const std::string& game, std::
     }
     read.db.reset();
     auto write = GameDatabase::OpenForWriting(dir);
+    if (!write.db && write.problem == GameDatabase::Problem::Failed) {
+        // A directory where no database can be made (a read-only one): the
+        // old folder is read as it is, into memory, and imported later.
+        if (notices != nullptr) notices->push_back("history/" + game + " is read as it is, not imported: " + write.error);
+        write = GameDatabase::OpenInMemory(dir);
+    }
     if (!write.db) {
         h.error = write.error;
         return h;
@@ -618,18 +624,27 @@ HistoryCheck CheckGameDirectory(const fs::path& dir, bool repair) {
                     if (repair) check.problems.push_back(db.Error());
                 }
             }
-            if (RegularFileExists(home, game)) {
-                const std::int64_t length = FileLength(home, game);
-                if (length != kGameFileLength) {
-                    check.problems.push_back(game + " has " + WithThousands(length) + " bytes where a game file has " +
-                                             WithThousands(kGameFileLength));
-                    ++check.unmended;
-                }
-            }
+        }
+    }
+    // Every game file of the directory, with versions or not: NNNN.NNN.
+    std::vector<std::string> gameFiles;
+    std::error_code ec;
+    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool gameName = name.size() == 8 && name[4] == '.' &&
+                              std::all_of(name.begin(), name.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+        if (gameName && RegularFileExists(home, name)) gameFiles.push_back(name);
+    }
+    std::sort(gameFiles.begin(), gameFiles.end());
+    for (const std::string& game : gameFiles) {
+        const std::int64_t length = FileLength(home, game);
+        if (length != kGameFileLength) {
+            check.problems.push_back(game + " has " + WithThousands(length) + " bytes where a game file has " +
+                                     WithThousands(kGameFileLength));
+            ++check.unmended;
         }
     }
     std::vector<fs::path> folders = {home};
-    std::error_code ec;
     if (const auto top = FindEntry(home, kHistoryFolderName);
         top && fs::symlink_status(*top, ec).type() == fs::file_type::directory) {
         for (fs::directory_iterator it(*top, ec), end; !ec && it != end; it.increment(ec)) {

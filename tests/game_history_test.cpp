@@ -25,6 +25,7 @@
 #include "records/record_layouts.h"
 #include "records/sha256.h"
 #include "support/game_dir.h"
+#include "support/unprivileged.h"
 #include "vh_history/history_command.h"
 
 namespace vh {
@@ -227,6 +228,31 @@ TEST_F(History, TheOldFolderIsImportedOnceAndLeftAsItWas) {
     EXPECT_EQ(dir.Bytes("victim"), (std::vector<std::uint8_t>{9, 9, 9}));
 }
 
+TEST_F(History, CheckFindsWrongSizesAndLeftoversAndRepairTakesTheLeftoversAway) {
+    KeepVersions({{&kA, ""}});
+    dir.Write(kGame, {1, 2, 3});
+    dir.Write("1650.004", kA);
+    const std::string leftover = ".2950.012.999999999.Abcdefgh.part";  // of a process that has ended
+    dir.Write(leftover, kB);
+    fs::create_directories(VersionFolder());
+    dir.Write("history/2950.012/" + leftover, kB);
+
+    const HistoryCheck found = CheckGameDirectory(dir.Path(), false);
+    EXPECT_EQ(found.problems, (std::vector<std::string>{
+                                  "2950.012 has 3 bytes where a game file has 72,072",
+                                  (dir / leftover).string() + " is a temporary file left by a program that ended",
+                                  (VersionFolder() / leftover).string() + " is a temporary file left by a program that ended",
+                              }));
+    EXPECT_EQ(found.unmended, 3);
+    EXPECT_TRUE(dir.Has(leftover));
+
+    const HistoryCheck mended = CheckGameDirectory(dir.Path(), true);
+    EXPECT_EQ(mended.repairs.size(), 2u);
+    EXPECT_EQ(mended.unmended, 1) << "a game file's size is the player's to mend";
+    EXPECT_FALSE(dir.Has(leftover));
+    EXPECT_FALSE(fs::exists(VersionFolder() / leftover));
+}
+
 TEST_F(History, PlantedLinksAreNeverFollowed) {
     const std::vector<std::uint8_t> theirs = {7, 7, 7};
     struct Plant {
@@ -291,14 +317,61 @@ TEST_F(History, ADamagedOrForeignDatabaseIsNamedAndLeftAlone) {
     EXPECT_EQ(dir.Bytes("varnholt.db"), garbage);
 }
 
-TEST_F(History, ReadingLeavesADirectoryWithoutHistoryAsItWas) {
+TEST_F(History, ReadingLeavesTheDirectoryAsItWas) {
     WriteGame(kA);
-    const auto before = dir.Listing();
-    EXPECT_TRUE(history.List().versions.empty());
+    const auto readEverything = [&] {
+        const auto before = dir.Listing();
+        history.List();
+        std::string error;
+        history.Read(1, error);
+        EXPECT_TRUE(CheckGameDirectory(dir.Path(), false).problems.empty());
+        const char* argv[] = {"vh-history", "GAME"};
+        const std::string game = (dir / kGame).string();
+        argv[1] = game.c_str();
+        std::ostringstream out, err;
+        RunHistoryCommand(2, argv, out, err, kMorning);
+        EXPECT_EQ(dir.Listing(), before) << "no database made, no journal left";
+    };
+    readEverything();
+    KeepVersions({{&kA, ""}, {&kB, ""}});
+    const auto db = dir.Bytes("varnholt.db");
+    readEverything();
+    EXPECT_EQ(dir.Bytes("varnholt.db"), db);
+}
+
+TEST_F(History, AnOldFolderInADirectoryThatCannotBeWrittenIsReadAsItIs) {
+    testing::RunWithoutPrivileges([] {
+        GameDir d;
+        fs::create_directories(d / "history/2950.012");
+        const std::string info = "kept 2027-01-15T08:00:00Z\nlabel turn 1\n";
+        d.Write("history/2950.012/0001.dat", kA);
+        d.Write("history/2950.012/0001.txt", {info.begin(), info.end()});
+        ::chmod(d.Path().c_str(), 0555);
+        const GameHistory h(d.Path(), kGame);
+        const HistoryListing listing = h.List();
+        std::string error;
+        const auto bytes = h.Read(1, error);
+        const auto keep = h.Keep(kB, kMorning);
+        ::chmod(d.Path().c_str(), 0755);
+        ASSERT_EQ(listing.versions.size(), 1u);
+        EXPECT_EQ(listing.versions[0].label, "turn 1");
+        EXPECT_EQ(bytes, kA) << error;
+        EXPECT_EQ(keep.outcome, GameHistory::KeepOutcome::Failed);
+        EXPECT_FALSE(d.Has("varnholt.db"));
+    });
+}
+
+TEST_F(History, TheLastVersionNumberIsNeverOverwritten) {
+    fs::create_directories(VersionFolder());
+    const std::string info = "kept 2027-01-15T08:00:00Z\n";
+    dir.Write("history/2950.012/999999999.dat", kA);
+    dir.Write("history/2950.012/999999999.txt", {info.begin(), info.end()});
+    ASSERT_EQ(Numbers(), (std::vector<int>{999999999}));
+    const auto result = history.Keep(kB, kMorning);
+    EXPECT_EQ(result.outcome, GameHistory::KeepOutcome::Failed);
+    EXPECT_NE(result.error.find("has used every version number"), std::string::npos) << result.error;
     std::string error;
-    EXPECT_FALSE(history.Read(1, error));
-    EXPECT_TRUE(CheckGameDirectory(dir.Path(), false).problems.empty());
-    EXPECT_EQ(dir.Listing(), before);
+    EXPECT_EQ(history.Read(999999999, error), kA);
 }
 
 TEST_F(History, AGameFileIsKeptOnlyAsFarAsItsRecords) {

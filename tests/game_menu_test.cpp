@@ -235,6 +235,7 @@ TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
     GameMenu(run.s);
     EXPECT_FALSE(dir.Has("1650.009"));
     EXPECT_EQ(testing::KeptBytes(dir, "1650.009", 1), BaseBytes(4));
+    EXPECT_EQ(GameHistory(dir.Path(), "1650.009").List().versions.at(0).label, "erased");
     std::string error;
     ASSERT_TRUE(GameHistory(dir.Path(), "1650.009").WriteBack(1, error)) << error;
     EXPECT_EQ(dir.Bytes("1650.009"), BaseBytes(4));
