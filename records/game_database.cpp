@@ -203,7 +203,11 @@ GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle
         return refuse(GameDatabase::Problem::Failed, std::string("cannot be opened (") + sqlite3_errstr(rc) + ")");
     }
     sqlite3_busy_timeout(db, kBusyWaitMs);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF", nullptr,
+    // The rollback journal, deleted at each commit (nothing left beside the
+    // database between changes); EXTRA is FULL's syncs and also the
+    // directory's after the journal is deleted, without which a power cut
+    // just after a commit could bring the journal back and undo the version.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA; PRAGMA foreign_keys=OFF", nullptr,
                  nullptr, nullptr);
 
     const auto appId = PragmaInt(db, "PRAGMA application_id");

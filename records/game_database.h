@@ -17,7 +17,8 @@
 // directory as it was. It is opened without following a link. Every write
 // happens in one transaction while the directory's write lock is held (the
 // writer holds it for its whole life). The journal is SQLite's rollback
-// journal, deleted at each commit, with full syncs.
+// journal, deleted at each commit, with full syncs and the directory synced
+// after the deletion (synchronous=EXTRA).
 #pragma once
 
 #include <cstdint>
