@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 #include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
@@ -28,12 +29,11 @@ void ShowInUse(MapState& s, const std::string& name) {
 }
 
 // A damaged or foreign database never stops the map utility: it goes on
-// without kept versions, and says so once a run.
+// without kept versions, and says so once a run for each database.
 bool HistoryUsable(const GameHistory::KeepResult& result) {
     if (result.outcome != GameHistory::KeepOutcome::Unavailable) return true;
-    static bool told = false;
-    if (!told) std::cerr << "vh_map: " << result.error << "; going on without kept versions\n";
-    told = true;
+    static std::set<std::string> told;
+    if (told.insert(result.error).second) std::cerr << "vh_map: " << result.error << "; going on without kept versions\n";
     return false;
 }
 

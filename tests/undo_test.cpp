@@ -237,11 +237,16 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
         Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4), Enter()}));
         bool changed = false;
         std::string panel;
+        ::testing::internal::CaptureStderr();
         try {
             changed = EditHex(session.s, 10, 10).written;
         } catch (const HostInputEnded&) {
         }
+        const std::string said = ::testing::internal::GetCapturedStderr();
         panel = session.FrameText(15, 25, 29);
+        // A damaged database is named, once, and the run goes on without it.
+        EXPECT_EQ(said.find("varnholt.db is damaged") != std::string::npos, std::string(c.what) == "a damaged database")
+            << said;
         if (c.refused) {
             EXPECT_FALSE(changed);
             EXPECT_EQ(small.dir.Bytes(small.name), original);
