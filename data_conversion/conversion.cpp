@@ -120,7 +120,7 @@ ConversionOutcome Run(ConversionState& s) {
     std::string digits = NumberText(*number);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     const std::string name = std::string(kScenarioDigits[scenario]) + "." + digits;
-    // A game that is replaced is kept in history/ first; when that cannot be
+    // A game that is replaced is kept in varnholt.db first; when that cannot be
     // done, nothing is written.
     const auto kept = RegularFileExists(s.dir, name) ? GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome
                                                      : GameHistory::KeepOutcome::Kept;

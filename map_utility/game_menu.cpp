@@ -203,7 +203,7 @@ void EraseGame(MapState& s) {
     WriteAt(s, 16, 28, "Erase this game? (Y or N)");
     s.input.Beep();
     if (!AskYesNo(s)) return;
-    // The erased content is kept in history/, so that an erase can be undone.
+    // The erased content is kept in varnholt.db, so that an erase can be undone.
     if (!KeepBeforeErase(s, c.name) || !RemoveFile(s.dir, c.name)) {
         ShowMessage(s, kActiveFilePanel, {{15, 25, "Game " + c.numText + " could not be erased."}});
     }

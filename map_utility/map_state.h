@@ -76,7 +76,7 @@ struct MapState {
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;
 
-    // The game files this run has kept as a version in history/ before its
+    // The game files this run has kept as a version in varnholt.db before its
     // first change to them, and its changes to the current game for F6.
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;

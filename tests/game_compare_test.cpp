@@ -213,7 +213,7 @@ TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
     EXPECT_EQ(dir.Listing(), files);
 }
 
-// GAMEFILE@N on either side is version N of the game kept in history/; a
+// GAMEFILE@N on either side is version N of the game kept in varnholt.db; a
 // version that is not there or is damaged is trouble.
 TEST(CompareProgram, KeptVersionsOnEitherSide) {
     if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";

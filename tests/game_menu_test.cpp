@@ -226,7 +226,7 @@ TEST(GameMenu, EraseAsksAndIgnoresOtherKeys) {
     }
 }
 
-// An erased game is kept in history/ first and comes back byte for byte;
+// An erased game is kept in varnholt.db first and comes back byte for byte;
 // when it cannot be kept, it is not erased.
 TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
     GameDir dir = World();

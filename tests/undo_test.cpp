@@ -1,4 +1,4 @@
-// Kept versions and undo in the map utility: the game is kept in history/
+// Kept versions and undo in the map utility: the game is kept in varnholt.db
 // before the run's first change to it, a change that cannot be kept is
 // refused, and F6 takes the changes of the run back one at a time.
 
