@@ -2,7 +2,7 @@
 // scenario chosen, the game number typed, the game file converted and written
 // to disk under its temporary name, flushed and renamed into place. Each run
 // makes a new game: the one before is deleted first, so that no run keeps a
-// replaced game in history/. Goal: BM_ConvertGameFile at most 25x the
+// replaced game in varnholt.db. Goal: BM_ConvertGameFile at most 25x the
 // baseline frame (x_baseline). The two flushes to disk of the atomic write
 // (the file, then its directory) take what the disk takes, waiting on it
 // with no CPU time; "cpu_x_baseline" is the CPU time of the same iterations

@@ -131,10 +131,11 @@ ConversionOutcome Run(ConversionState& s) {
         s.console.Bell();
         return ConversionOutcome::WriteFailed;
     }
-    // A game that is replaced is kept in history/ first; when that cannot be
+    // A game that is replaced is kept in varnholt.db first; when that cannot be
     // done, nothing is written.
-    if (RegularFileExists(s.dir, name) &&
-        GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome == GameHistory::KeepOutcome::Failed) {
+    const auto kept = RegularFileExists(s.dir, name) ? GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome
+                                                     : GameHistory::KeepOutcome::Kept;
+    if (kept != GameHistory::KeepOutcome::Kept && kept != GameHistory::KeepOutcome::AlreadyKept) {
         FinalMessage(s, 1, "Game file " + name + " could not be written; nothing was changed.");
         s.console.Bell();
         return ConversionOutcome::WriteFailed;

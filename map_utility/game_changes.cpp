@@ -1,6 +1,8 @@
 #include "map_utility/game_changes.h"
 
 #include <algorithm>
+#include <iostream>
+#include <set>
 
 #include "map_view/map_drawing.h"
 #include "map_utility/game_watch.h"
@@ -19,11 +21,30 @@ bool KeptThisRun(const MapState& s, const std::string& name) {
     return std::find(s.KeptGameFiles.begin(), s.KeptGameFiles.end(), name) != s.KeptGameFiles.end();
 }
 
+// A damaged or foreign database never stops the map utility: it goes on
+// without kept versions, and says so once a run for each database.
+bool HistoryUsable(const GameHistory::KeepResult& result) {
+    if (result.outcome != GameHistory::KeepOutcome::Unavailable) return true;
+    static std::set<std::string> told;
+    if (told.insert(result.error).second) std::cerr << "vh_map: " << result.error << "; going on without kept versions\n";
+    return false;
+}
+
 // Keeps the file as it is now and notes that this run has; true when it is
-// kept (now or before).
+// kept (now or before), or when there is no usable history to keep it in.
 bool Keep(MapState& s, const std::string& name) {
     const auto result = GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime());
-    if (result.outcome == GameHistory::KeepOutcome::Failed) return false;
+    if (result.outcome == GameHistory::KeepOutcome::Busy) {
+        ShowInUseByAnotherProgram(s, name);
+        return false;
+    }
+    if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept &&
+        result.outcome != GameHistory::KeepOutcome::AlreadyKept) {
+        // A file that is not there cannot be kept either; say which it is.
+        ShowChangeRefused(s, name,
+                          RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten : ChangeFailure::Missing);
+        return false;
+    }
     s.KeptGameFiles.push_back(name);
     return true;
 }
@@ -105,12 +126,7 @@ void ShowWriteFailed(MapState& s) {
 
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
     const std::string name = s.GameFileName();
-    if (!KeptThisRun(s, name) && !Keep(s, name)) {
-        // A file that is not there cannot be kept either; say which it is.
-        ShowChangeRefused(s, name,
-                          RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten : ChangeFailure::Missing);
-        return std::nullopt;
-    }
+    if (!KeptThisRun(s, name) && !Keep(s, name)) return std::nullopt;
     auto content = ReadWholeFile(s.dir, name);
     if (!content) ShowWriteFailed(s);
     return content;
@@ -125,7 +141,16 @@ void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
 }
 
 bool KeepBeforeErase(MapState& s, const std::string& name) {
-    if (GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime()).outcome == GameHistory::KeepOutcome::Failed) {
+    const GameHistory history(s.dir, name);
+    const auto result = history.KeepGameFile(CurrentKeptTime(), "erased");
+    if (result.outcome == GameHistory::KeepOutcome::AlreadyKept) {
+        // The version that holds the erased content says so, unless it has
+        // a label of its own.
+        const HistoryListing listing = history.List();
+        const KeptVersion* same = listing.Find(result.number);
+        std::string error;
+        if (same != nullptr && same->label.empty()) history.Relabel(result.number, "erased", error);
+    } else if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept) {
         return false;
     }
     // A game made later under that name is another file, kept before its own

@@ -1,5 +1,5 @@
 // What stands around every change the map utility makes to a game file: the
-// file is kept as a version in history/ before the run's first change to it,
+// file is kept as a version in varnholt.db before the run's first change to it,
 // a change that cannot be kept is refused, and each completed change of the
 // current game becomes one step of the undo list that F6 takes back.
 #pragma once

@@ -208,7 +208,7 @@ void EraseGame(MapState& s) {
     WriteAt(s, 16, 28, "Erase this game? (Y or N)");
     s.input.Beep();
     if (!AskYesNo(s)) return;
-    // The erased content is kept in history/, so that an erase can be undone;
+    // The erased content is kept in varnholt.db, so that an erase can be undone;
     // no other program writes the game in between.
     auto lock = LockGameDirectory(s, c.name);
     if (!lock) return;

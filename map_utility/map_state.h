@@ -81,7 +81,7 @@ struct MapState {
     // F12 lists the added keys, until F12 is pressed.
     bool AddedKeysHint = false;
 
-    // The game files this run has kept as a version in history/ before its
+    // The game files this run has kept as a version in varnholt.db before its
     // first change to them, and its changes to the current game for F6.
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;

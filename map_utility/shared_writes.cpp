@@ -29,11 +29,15 @@ std::optional<DirectoryLock> LockGameDirectory(MapState& s, const std::string& n
     auto lock = DirectoryLock::Acquire(s.dir, kDirectoryLockWait, &why);
     if (lock) return lock;
     if (why == DirectoryLock::Refusal::Busy) {
-        showTwoLines(s, "Game file " + name + " is in use by", "another program. Nothing was changed.");
+        ShowInUseByAnotherProgram(s, name);
     } else {
         ShowWriteFailed(s);
     }
     return std::nullopt;
+}
+
+void ShowInUseByAnotherProgram(MapState& s, const std::string& name) {
+    showTwoLines(s, "Game file " + name + " is in use by", "another program. Nothing was changed.");
 }
 
 void ShowChangedByAnotherProgram(MapState& s, const std::string& name) {

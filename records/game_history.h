@@ -1,33 +1,31 @@
-// Kept versions of game files, in the folder "history" of the game directory.
+// Kept versions of game files, in the game directory's database (see
+// records/game_database.h): one row for each version, holding the game
+// file's bytes exactly as they were, their SHA-256, the time it was kept and
+// its label.
 //
-// On disk, for a game file NAME (say 2950.012) in directory DIR:
+// Versions are numbered from 1 upwards for each game file. Numbers are never
+// reused: dropping old versions leaves gaps below, and the database keeps the
+// next number of every game, so even a dropped newest version's number is
+// not given again. A version is checked against its checksum whenever its
+// bytes are read; one that fails is damaged and is never restored.
 //
-//   DIR/history/NAME/            one folder per game file, named as the file
-//   DIR/history/NAME/0001.dat    version 1: the game file's bytes exactly as
-//                                they were (72,072 bytes for a whole game)
-//   DIR/history/NAME/0001.txt    what is known about version 1, text lines:
-//                                  kept 2026-12-24T03:14:08Z
-//                                  label turn 14
-//                                "kept" is the time it was kept (UTC, ISO 8601);
-//                                the "label" line is there only when the
-//                                version has one (any text up to the line's
-//                                end); a line "bytes N" only when the game
-//                                file was not 72,072 bytes long (a damaged
-//                                game is kept as it was)
+// Earlier versions of the programs kept versions as files in the folder
+// "history" of the game directory:
 //
-// Versions are numbered from 1 upwards; the number is the file name, in
-// decimal, at least four digits with leading zeros (10000.dat follows
-// 9999.dat). Numbers are never reused: dropping old versions leaves gaps
-// below, and the next version gets one more than the highest number there
-// is. A version is whole when both its files are there, its .dat file is a
-// regular file of 72,072 bytes and its .txt file has a valid "kept" line; a
-// version is always written .dat first, then .txt, each through the atomic
-// whole-file writer, so a version without .txt was never finished. Anything
-// else in the folder is foreign and is left alone.
+//   DIR/history/NAME/0001.dat    version 1: the game file's bytes
+//   DIR/history/NAME/0001.txt    "kept 2026-12-24T03:14:08Z", then optionally
+//                                "label ..." and "bytes N" (a length other
+//                                than 72,072), one a line
 //
-// Nothing here ever changes a game file except RestoreVersion, and nothing
-// here ever treats "history" as a game: a game is a regular file whose name
-// is the game's.
+// The first time a game's history is listed or written, its folder is
+// imported: every whole version keeps its number, time and label; a damaged
+// one, an entry that is no part of any version and any link are noted and
+// left where they are. The folder is only read, never followed through a
+// link, and never changed.
+//
+// Nothing here ever changes a game file except WriteBack, and nothing here
+// ever treats "history" or the database as a game: a game is a regular file
+// whose name is the game's.
 #pragma once
 
 #include <cstdint>
@@ -54,18 +52,24 @@ struct KeptVersion {
     int number = 0;
     KeptTime keptAt = 0;
     std::string label;
+    // How many hexes differ from the version before it, when there is one.
+    std::optional<int> hexesChanged;
     // Empty for a whole version; otherwise what is wrong with it, and it
-    // cannot be read, restored or compared.
+    // cannot be read, restored or compared. A listing does not read the
+    // versions' bytes, so damage of the bytes is found by Read and --check.
     std::string damage;
     bool Whole() const { return damage.empty(); }
 };
 
 struct HistoryListing {
-    // Every version found, whole or damaged, in number order.
+    // Every version, in number order.
     std::vector<KeptVersion> versions;
-    // Entries of the folder that are no part of any version, by name.
-    std::vector<std::string> foreign;
-    // Set when the folder exists but could not be read; versions is then empty.
+    // What the import of an old history folder, done by this listing, could
+    // not take in: one sentence each.
+    std::vector<std::string> notices;
+    // Set when the history cannot be read (a damaged or foreign database, a
+    // directory in use while its folder waits to be imported); versions is
+    // then empty.
     std::string trouble;
 
     // The highest-numbered whole version, or nullptr.
@@ -80,10 +84,11 @@ public:
     GameHistory(std::filesystem::path dir, std::string gameName);
 
     const std::string& GameName() const { return gameName_; }
-    // DIR/history/NAME (the existing "history" entry of the directory in any case).
+    // DIR/history/NAME, the folder earlier versions of the programs kept
+    // versions in (the existing "history" entry of the directory in any case).
     std::filesystem::path Folder() const;
 
-    // Every version; no folder yet is an empty listing, not trouble.
+    // Every version; no database yet is an empty listing, not trouble.
     HistoryListing List() const;
 
     // The bytes of a whole version, or nothing with the reason in `error`.
@@ -93,6 +98,8 @@ public:
         Kept,          // a new version was written; `number` is it
         AlreadyKept,   // equal to the newest whole version, `number`; nothing written
         Failed,        // nothing kept; `error` says why
+        Busy,          // another program holds the directory's write lock; nothing kept
+        Unavailable,   // the database is damaged or foreign (`error` names it); nothing kept
     };
     struct KeepResult {
         KeepOutcome outcome = KeepOutcome::Failed;
@@ -100,27 +107,44 @@ public:
         std::string error;
     };
     // Keeps `content` as a new version with that time and label, unless it
-    // equals the newest whole version. The folders are made as needed.
+    // equals the newest version. The database is made as needed.
     KeepResult Keep(std::span<const std::uint8_t> content, KeptTime keptAt, std::string_view label = {}) const;
-    // Keeps the game file as it is now. Failed when it cannot be read; a
+    // Keeps the game file as it is now, as far as its records go (a longer
+    // file's tail is no part of the game). Failed when it cannot be read; a
     // missing game file is Failed too, with `error` "no such game file".
     KeepResult KeepGameFile(KeptTime keptAt, std::string_view label = {}) const;
 
     // Gives version `number` the label (replacing any it had).
     bool Relabel(int number, std::string_view label, std::string& error) const;
 
-    // Removes every version numbered below `number` (whole or damaged), both
-    // files of each. Returns how many versions went; nothing with `error`
-    // when a removal failed (those removed before it stay removed).
-    std::optional<int> DropBefore(int number, std::string& error) const;
+    // Removes every version numbered below `number`, in one transaction.
+    // Returns the versions that went; nothing with `error` when they could
+    // not be removed (then none was).
+    std::optional<std::vector<KeptVersion>> DropBefore(int number, std::string& error) const;
 
-    // Writes version `number` as the game file, through the atomic writer.
+    // Writes version `number` as the game file, through the atomic writer,
+    // under the directory's write lock.
     bool WriteBack(int number, std::string& error) const;
 
 private:
     std::filesystem::path dir_;
     std::string gameName_;
 };
+
+// What vh-history --check finds in a game directory, and with `repair` what
+// it mended.
+struct HistoryCheck {
+    std::vector<std::string> problems;  // one sentence each; empty when all is sound
+    std::vector<std::string> repairs;   // what --repair did
+    int unmended = 0;                   // problems still there afterwards
+    std::string trouble;                // the check could not be made (busy, no directory)
+};
+// Checks the database (SQLite's integrity check, every version's checksum and
+// length, the old folders' leftover import notes), the sizes of the game
+// files that have versions, and leftover temporary files of the atomic
+// writer. With `repair`, removes those leftovers and sets damaged versions
+// aside in the database.
+HistoryCheck CheckGameDirectory(const std::filesystem::path& dir, bool repair);
 
 // How many of the 1,716 hex records differ between two game files' bytes. A
 // record missing from the shorter one counts as differing.

@@ -135,6 +135,7 @@ bool ProcessEnded(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 
 fs::path DirOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
 void SyncDirectory(const fs::path& dir) {
+    if (AskFileStep(FileStep::Sync, dir) == StepVerdict::Fail) return;
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -435,7 +436,7 @@ bool AtomicFileWriter::RenameIntoPlace() {
 bool AtomicFileWriter::Commit() {
     if (fd_ < 0) return false;
     outcome_ = WriteOutcome::Failed;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
+    bool ok = !failed_ && AskFileStep(FileStep::Sync, tempPath_) == StepVerdict::Proceed && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     if (ok && RenameIntoPlace()) {
@@ -521,8 +522,8 @@ bool WriteRecords(const fs::path& dir, std::string_view name, std::size_t record
     return out->Commit();
 }
 
-int RemoveLeftoverTemporaryFiles(const fs::path& dir) {
-    int removed = 0;
+std::vector<fs::path> LeftoverTemporaryFiles(const fs::path& dir) {
+    std::vector<fs::path> found;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -530,7 +531,16 @@ int RemoveLeftoverTemporaryFiles(const fs::path& dir) {
         if (owner == 0 || !ProcessEnded(owner)) continue;
         struct stat st{};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int RemoveLeftoverTemporaryFiles(const fs::path& dir) {
+    int removed = 0;
+    for (const fs::path& path : LeftoverTemporaryFiles(dir)) {
+        if (::unlink(path.c_str()) == 0) ++removed;
     }
     return removed;
 }

@@ -173,6 +173,8 @@ bool WriteRecords(const std::filesystem::path& dir, std::string_view name, std::
 // stopped). Files of running processes and everything else stay. Returns how
 // many were removed.
 int RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir);
+// The files RemoveLeftoverTemporaryFiles would remove, sorted.
+std::vector<std::filesystem::path> LeftoverTemporaryFiles(const std::filesystem::path& dir);
 
 // Holds back the signals that end a program (interrupt, terminate, hang-up,
 // quit) for the life of the object, so that a write in progress completes or

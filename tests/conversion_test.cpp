@@ -257,12 +257,14 @@ TEST(Conversion, ReplacesAnExistingGameOfThatNumber) {
     EXPECT_EQ(run.keysLeft, 0u) << "no question may be asked";
     ExpectConverted(dir.Bytes("2950.012"), OldHexFile(), MapFile());
     EXPECT_EQ(dir.Bytes("2950.011"), other);
-    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"2950.011", "2950.012", "hex.dat", "history", "map.dat"}));
-    // The replaced game was kept first, as it was, and can be put back.
-    EXPECT_EQ(dir.Bytes("history/2950.012/0001.dat"), longer);
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"2950.011", "2950.012", "hex.dat", "map.dat", "varnholt.db"}));
+    // The replaced game was kept first, as far as its records go, and can be
+    // put back.
+    const std::vector<std::uint8_t> records(longer.begin(), longer.begin() + 72072);
+    EXPECT_EQ(testing::KeptBytes(dir, "2950.012", 1), records);
     std::string error;
     ASSERT_TRUE(GameHistory(dir.Path(), "2950.012").WriteBack(1, error)) << error;
-    EXPECT_EQ(dir.Bytes("2950.012"), longer);
+    EXPECT_EQ(dir.Bytes("2950.012"), records);
 }
 
 // When the game to be replaced cannot be kept, nothing is written; a new game
@@ -271,7 +273,7 @@ TEST(Conversion, AGameThatCannotBeKeptIsNotReplaced) {
     GameDir dir;
     dir.Write("hex.dat", OldHexFile());
     dir.Write("map.dat", MapFile());
-    dir.Write("history", {1});
+    std::filesystem::create_directory(dir / "varnholt.db-journal");  // the database cannot be made
     const std::vector<std::uint8_t> game(72072, 0x11);
     dir.Write("2950.012", game);
     const RunResult run = RunProgram(dir, Pick(2, "12"));

@@ -213,7 +213,7 @@ TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
     EXPECT_EQ(dir.Listing(), files);
 }
 
-// GAMEFILE@N on either side is version N of the game kept in history/; a
+// GAMEFILE@N on either side is version N of the game kept in varnholt.db; a
 // version that is not there or is damaged is trouble.
 TEST(CompareProgram, KeptVersionsOnEitherSide) {
     if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";
@@ -222,8 +222,11 @@ TEST(CompareProgram, KeptVersionsOnEitherSide) {
     At(after, 10, 5).Size = 4;
     const GameHistory history(dir.Path(), "1650.001");
     ASSERT_EQ(history.Keep(Encode(OldGame()), 0).number, 1);
-    ASSERT_EQ(history.Keep(Encode(after), 0).number, 2);
-    dir.Write("history/1650.001/0002.txt", {'x'});  // damaged
+    std::vector<HexRecord> damaged = after;
+    At(damaged, 3, 3).Name = PaddedName("Qzxq");
+    ASSERT_EQ(history.Keep(Encode(damaged), 0).number, 2);
+    ASSERT_TRUE(testing::DamageDatabaseAt(dir, "Qzxq"));
+    std::filesystem::create_directory(dir / "history");
     dir.Write("1650.001", Encode(after));
     dir.Write("1650.002", Encode(OldGame()));
     const std::string line = "1005  Harrowgate            Size: Town \u2192 Major Town\n1 change in 1 hex.\n";

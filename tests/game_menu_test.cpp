@@ -226,7 +226,7 @@ TEST(GameMenu, EraseAsksAndIgnoresOtherKeys) {
     }
 }
 
-// An erased game is kept in history/ first and comes back byte for byte;
+// An erased game is kept in varnholt.db first and comes back byte for byte;
 // when it cannot be kept, it is not erased.
 TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
     GameDir dir = World();
@@ -234,7 +234,8 @@ TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
     Session run(dir, Steps({Choose(3, 1, "9"), {Key('y')}}));
     GameMenu(run.s);
     EXPECT_FALSE(dir.Has("1650.009"));
-    EXPECT_EQ(dir.Bytes("history/1650.009/0001.dat"), BaseBytes(4));
+    EXPECT_EQ(testing::KeptBytes(dir, "1650.009", 1), BaseBytes(4));
+    EXPECT_EQ(GameHistory(dir.Path(), "1650.009").List().versions.at(0).label, "erased");
     std::string error;
     ASSERT_TRUE(GameHistory(dir.Path(), "1650.009").WriteBack(1, error)) << error;
     EXPECT_EQ(dir.Bytes("1650.009"), BaseBytes(4));
@@ -243,7 +244,7 @@ TEST(GameMenu, EraseKeepsTheGameSoThatItCanBeRestored) {
 TEST(GameMenu, EraseOfAGameThatCannotBeKeptIsRefused) {
     GameDir dir = World();
     dir.Write("1650.009", BaseBytes(4));
-    dir.Write("history", {0});
+    std::filesystem::create_directory(dir / "varnholt.db-journal");  // the database cannot be made
     Session run(dir, Steps({Choose(3, 1, "9"), {Key('y'), Key(keys::kEnter)}}));
     GameMenu(run.s);
     EXPECT_EQ(dir.Bytes("1650.009"), BaseBytes(4));

@@ -88,22 +88,25 @@ TEST(PageHistory, ADamagedVersionIsNamedOnStandardErrorAndInThePageAndTimesAreLo
     const KeptTime kept = 1'798'797'240;  // 2027-01-01 09:54 UTC
     ASSERT_EQ(history.KeepGameFile(kept, "turn 1").outcome, GameHistory::KeepOutcome::Kept);
     auto bytes = dir.Bytes("2950.000");
-    bytes[100] ^= 1;
+    const auto original = bytes;
+    // Version 2 alone holds these bytes: the database is damaged there.
+    const std::string marker = "Zqxv";
+    std::copy(marker.begin(), marker.end(), bytes.begin() + 100);
     dir.Write("2950.000", bytes);
     ASSERT_EQ(history.KeepGameFile(kept + 60).outcome, GameHistory::KeepOutcome::Kept);
+    std::copy(original.begin() + 100, original.begin() + 104, bytes.begin() + 100);
     bytes[200] ^= 1;
     dir.Write("2950.000", bytes);
     ASSERT_EQ(history.KeepGameFile(kept + 120).outcome, GameHistory::KeepOutcome::Kept);
-    // Version 2 loses its data file.
-    std::filesystem::remove(history.Folder() / "0002.dat");
+    ASSERT_TRUE(testing::DamageDatabaseAt(dir, marker));
 
     const ProgramRun run = RunBuiltProgram(dir, "vh-page", "2950.000 page.html");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("vh-page: 2950.000: version 2 is damaged and left out: 0002.dat is missing"),
+    EXPECT_NE(run.err.find("vh-page: 2950.000: version 2 is damaged and left out: its bytes do not match their checksum"),
               std::string::npos)
         << run.err;
     const std::string page = PageText(dir, "page.html");
-    EXPECT_NE(page.find("version 2 is damaged and left out: 0002.dat is missing"), std::string::npos);
+    EXPECT_NE(page.find("version 2 is damaged and left out: its bytes do not match their checksum"), std::string::npos);
     for (const KeptTime t : {kept, kept + 120}) {
         EXPECT_NE(page.find(ListedTime(t)), std::string::npos) << ListedTime(t);
         EXPECT_EQ(page.find(KeptTimeText(t)), std::string::npos) << KeptTimeText(t);
@@ -117,9 +120,9 @@ TEST(PageHistory, ADamagedVersionIsNamedOnStandardErrorAndInThePageAndTimesAreLo
     EXPECT_EQ(versions[0].title, "1  " + ListedTime(kept) + "  turn 1");
     std::vector<int> hexes;
     PageVersionChanges(versions, 0, &hexes);
-    EXPECT_EQ(hexes.size(), 2u);
+    EXPECT_EQ(hexes.size(), 1u);
     EXPECT_TRUE(versions[1].steps.empty());
-    EXPECT_EQ(versions[1].damage, "0002.dat is missing");
+    EXPECT_EQ(versions[1].damage, "its bytes do not match their checksum");
     EXPECT_TRUE(versions[2].damage.empty());
     EXPECT_EQ(versions[2].summary, "0 changes in 0 hexes.");
 }
@@ -151,7 +154,12 @@ TEST(PageHistory, EveryVersionsListingIsVhComparesAgainstTheGameNow) {
     keep(2);
     edit(5, [](HexRecord& h) { h.FreeArmy = 0; });  // undone
     edit(900, [](HexRecord& h) { h.Size = 3; });
+    // Version 3 alone has this name: the database is damaged there.
+    const auto before3 = DecodeHexRecord(
+        std::span<const std::uint8_t, kHexRecordSize>(bytes.data() + 1199 * kHexRecordSize, kHexRecordSize)).Name;
+    edit(1200, [](HexRecord& h) { h.Name = PaddedName("Zqxv"); });
     keep(3);
+    edit(1200, [&](HexRecord& h) { h.Name = before3; });
     edit(900, [](HexRecord& h) {
         h.Size = 4;
         h.DarkArmy = 1;
@@ -162,7 +170,7 @@ TEST(PageHistory, EveryVersionsListingIsVhComparesAgainstTheGameNow) {
     edit(5, [](HexRecord& h) { h.Name = PaddedName(""); });  // the name goes again
     edit(1, [](HexRecord& h) { h.Alliance = 2; });
     dir.Write("2950.000", bytes);
-    std::filesystem::remove(history.Folder() / "0003.txt");
+    ASSERT_TRUE(testing::DamageDatabaseAt(dir, "Zqxv"));
 
     std::string error;
     const auto world = ReadPageWorld(dir / "2950.000", error);

@@ -375,12 +375,17 @@ TEST(WriteRecords, ReadOnlyDirectoryTakesOneRecordAndRefusesSeveral) {
 TEST(WriteRecords, AFaultAnywhereChangesNothing) {
     const auto before = Filled(42 * 20, 7);
     const std::vector<RecordWrite> writes = {{2, std::vector<std::uint8_t>(42, 1)}, {19, std::vector<std::uint8_t>(42, 2)}};
+    // The flush of the directory comes once the file is in place: from there
+    // on a fault can no longer leave the file as it was.
+    const auto beforeInPlace = [](FileStep step, const fs::path& file) {
+        return !(step == FileStep::Sync && fs::is_directory(file));
+    };
     int steps = 0;
     {
         GameDir dir;
         dir.Write("g", before);
-        StepHook hook([&](FileStep, const fs::path&) {
-            ++steps;
+        StepHook hook([&](FileStep s, const fs::path& f) {
+            steps += beforeInPlace(s, f) ? 1 : 0;
             return StepVerdict::Proceed;
         });
         ASSERT_TRUE(WriteRecords(dir.Path(), "g", 42, writes));
@@ -391,7 +396,9 @@ TEST(WriteRecords, AFaultAnywhereChangesNothing) {
         GameDir dir;
         dir.Write("g", before);
         int step = 0;
-        StepHook hook([&](FileStep, const fs::path&) { return ++step == failAt ? StepVerdict::Fail : StepVerdict::Proceed; });
+        StepHook hook([&](FileStep s, const fs::path& f) {
+            return beforeInPlace(s, f) && ++step == failAt ? StepVerdict::Fail : StepVerdict::Proceed;
+        });
         EXPECT_FALSE(WriteRecords(dir.Path(), "g", 42, writes));
         EXPECT_EQ(dir.Bytes("g"), before);
         EXPECT_EQ(dir.Listing(), std::vector<std::string>{"g"});

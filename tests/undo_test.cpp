@@ -1,4 +1,4 @@
-// Kept versions and undo in the map utility: the game is kept in history/
+// Kept versions and undo in the map utility: the game is kept in varnholt.db
 // before the run's first change to it, a change that cannot be kept is
 // refused, and F6 takes the changes of the run back one at a time.
 
@@ -104,7 +104,7 @@ TEST(Undo, ThreeEditsTakenBackOneAtATimeToTheStartOfTheRun) {
     // Kept once, before the first edit, as it was.
     const HistoryListing listing = GameHistory(rig.dir.Path(), kGame).List();
     ASSERT_EQ(listing.versions.size(), 1u);
-    EXPECT_EQ(rig.dir.Bytes("history/2950.001/0001.dat"), original);
+    EXPECT_EQ(testing::KeptBytes(rig.dir, "2950.001", 1), original);
 }
 
 // The undone hex is drawn again from its records, as after an edit: the map
@@ -305,38 +305,44 @@ TEST(Undo, SetUpDataIsKeptBeforeItsFirstEdit) {
     EXPECT_NE(small.dir.Bytes("2950.000"), original);
     const HistoryListing listing = GameHistory(small.dir.Path(), "2950.000").List();
     ASSERT_EQ(listing.versions.size(), 1u);
-    EXPECT_EQ(small.dir.Bytes("history/2950.000/0001.dat"), original);
+    EXPECT_EQ(testing::KeptBytes(small.dir, "2950.000", 1), original);
 }
 
-// When the game cannot be kept (history/ is a file, or a folder holding
-// foreign files in the game's place), the edit is refused with the failure
-// panel, which names the history as the cause, and nothing is written; a history full of foreign files is no trouble.
+// When the game cannot be kept (the database cannot be made or written, a
+// directory that cannot be written), the edit is refused with the failure
+// panel, which names the history as the cause, and nothing is written; an
+// old history folder full of foreign files is no trouble, and neither is a
+// damaged database: the map utility goes on without kept versions.
 TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
     struct Case {
         const char* what;
         std::function<void(const GameDir&)> setup;
         bool refused;
+        int newest;  // the number of the version kept, when one is
     };
     const Case cases[] = {
-        {"history is a file", [](const GameDir& d) { d.Write("history", {0}); }, true},
-        {"history/1650.007 is a file",
+        {"the database cannot be made (a folder has its journal's name)",
+         [](const GameDir& d) { std::filesystem::create_directory(d / "varnholt.db-journal"); }, true, 0},
+        {"the database cannot be written",
          [](const GameDir& d) {
-             std::filesystem::create_directory(d / "history");
-             d.Write("history/1650.007", {0});
+             ASSERT_EQ(GameHistory(d.Path(), "1650.001").Keep(std::vector<std::uint8_t>{1}, 0).outcome, GameHistory::KeepOutcome::Kept);
+             std::filesystem::create_directory(d / "varnholt.db-journal");
          },
-         true},
+         true, 0},
         {"a directory that cannot be written, the game file writable",
          [](const GameDir& d) {
              std::filesystem::permissions(d.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          },
-         true},
-        {"foreign and damaged files in the game's folder",
+         true, 0},
+        {"foreign and damaged files in the game's old folder",
          [](const GameDir& d) {
              std::filesystem::create_directories(d / "history" / "1650.007" / "0001.dat");
              d.Write("history/1650.007/notes.txt", {'x'});
              d.Write("history/1650.007/0002.dat", {1, 2});
          },
-         false},
+         false, 3},
+        {"a damaged database", [](const GameDir& d) { d.Write("varnholt.db", std::vector<std::uint8_t>(512, 1)); },
+         false, 0},
     };
     RunWithoutPrivileges([&] {
     for (const Case& c : cases) {
@@ -347,11 +353,16 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
         Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4), Enter()}));
         bool changed = false;
         std::string panel;
+        ::testing::internal::CaptureStderr();
         try {
             changed = EditHex(session.s, 10, 10).written;
         } catch (const HostInputEnded&) {
         }
+        const std::string said = ::testing::internal::GetCapturedStderr();
         panel = session.FrameText(15, 25, 32);
+        // A damaged database is named, once, and the run goes on without it.
+        EXPECT_EQ(said.find("varnholt.db is damaged") != std::string::npos, std::string(c.what) == "a damaged database")
+            << said;
         if (c.refused) {
             EXPECT_EQ(panel, "History of 1650.007 could not be");
             EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
@@ -362,9 +373,12 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
         } else {
             EXPECT_TRUE(changed);
             EXPECT_NE(small.dir.Bytes(small.name), original);
-            const HistoryListing listing = GameHistory(small.dir.Path(), small.name).List();
-            EXPECT_EQ(listing.Newest()->number, 3);
-            EXPECT_EQ(small.dir.Bytes("history/1650.007/0003.dat"), original);
+            if (c.newest != 0) {
+                const HistoryListing listing = GameHistory(small.dir.Path(), small.name).List();
+                ASSERT_NE(listing.Newest(), nullptr);
+                EXPECT_EQ(listing.Newest()->number, c.newest);
+                EXPECT_EQ(testing::KeptBytes(small.dir, "1650.007", c.newest), original);
+            }
         }
         std::filesystem::permissions(small.dir.Path(), std::filesystem::perms::owner_all);
     }
@@ -404,7 +418,7 @@ TEST(Undo, AGameMadeAgainAfterAnEraseIsKeptBeforeItsFirstEdit) {
 
     const HistoryListing listing = GameHistory(small.dir.Path(), "1650.009").List();
     ASSERT_EQ(listing.versions.size(), 3u) << "before the first edit, before the erase, before the new game's edit";
-    EXPECT_EQ(small.dir.Bytes("history/1650.009/0003.dat"), fresh.HexBytes());
+    EXPECT_EQ(testing::KeptBytes(small.dir, "1650.009", 3), fresh.HexBytes());
 }
 
 // Load Game and New Game end the undo list: F6 after them rings the bell and
@@ -441,7 +455,7 @@ TEST(Undo, AnEditOfAShortFileIsUndoneToTheShortFile) {
     session.host.Then(Dismiss());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), shortGame);
-    EXPECT_EQ(small.dir.Bytes("history/1650.007/0001.dat"), shortGame);
+    EXPECT_EQ(testing::KeptBytes(small.dir, "1650.007", 1), shortGame);
     EXPECT_EQ(session.host.Bells(), 0);
 }
 

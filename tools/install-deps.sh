@@ -17,6 +17,8 @@ packages=(
   console-data
   # end-to-end runs in a virtual display and in a terminal
   xvfb xauth xdotool tmux
+  # the game directory's database of kept versions (one SQLite file)
+  libsqlite3-dev
   # command-line parsing of the tools (header-only)
   libcli11-dev
   # the page's movement model: the programs' own C++ built for WebAssembly

@@ -399,7 +399,7 @@ press Return
 snap undone1913
 check "F6 puts the screen back as it was before the edit" same map3 undone1913
 check "F6 puts the game file back byte for byte" cmp -s "$WORK/1650.000" "$GAME/1650.007"
-check "the game was kept in history/ before its first change" cmp -s "$WORK/1650.000" "$GAME/history/1650.007/0001.dat"
+check "the game was kept in varnholt.db before its first change" "$BUILD_DIR/bin/vh-compare" "$GAME/1650.007@1" "$WORK/1650.000"
 
 # Hex 1712 (window column 4, row 2) gets a Free People army: Hex menu,
 # "Edit Hex...", the number, "Army/Navy", toggle the first line, Save & Exit.
@@ -488,9 +488,9 @@ check "F10 ends the third run" wait_exit
 check "F10 keeps game 1007 at column 14, row 11" params_are "1007 14 11 1 0"
 for f in Map.Dat 1650.000 2950.000; do check "$f is unchanged after three runs" unchanged "$f"; done
 check "the game directory holds the data files, the new game, its history and the parameters" \
-    files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat history "
+    files_are "1650.000 1650.007 2950.000 MParams.Dat Map.Dat varnholt.db "
 check "the history holds one version of game 7, kept before the run's first change" \
-    [ "$(cd "$GAME/history" && ls -R | tr '\n' ' ')" == ".: 1650.007  ./1650.007: 0001.dat 0001.txt " ]
+    [ "$("$BUILD_DIR/bin/vh-history" "$GAME/1650.007" 2>/dev/null | cut -c1-4 | tr '\n' ' ')" == "   1  now " ]
 
 echo "== run 3b: the full screen again at start, with no window manager"
 start_app

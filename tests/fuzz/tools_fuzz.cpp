@@ -1,8 +1,16 @@
-// vh-atlas and vh-compare on fuzzed files and arguments: Map.Dat and two game
-// files from the bundled world with fuzzed changes (cut short, grown, missing,
-// named in another case), fuzzed region, scale and picture-name texts, and
-// faults injected into the file layer while the picture is written.
+// vh-atlas, vh-compare and vh-history on fuzzed files and arguments: Map.Dat
+// and two game files from the bundled world with fuzzed changes (cut short,
+// grown, missing, named in another case), fuzzed region, scale and
+// picture-name texts, faults injected into the file layer while the picture
+// is written; then a directory database made by a keep and damaged at fuzzed
+// bytes, or fuzzed bytes from the start, an old history folder of fuzzed
+// entries, and vh-history run with fuzzed options and labels.
+#include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "records/game_history.h"
+#include "vh_history/history_command.h"
 
 #include "fuzz_support.h"
 #include "surface/surface.h"
@@ -18,6 +26,51 @@ std::string ConsumeText(FuzzedDataProvider& in, std::size_t maxLength) {
         if (c == '/') c = '_';
     }
     return text;
+}
+
+// The directory's database and old history folder in fuzzed states, and one
+// run of vh-history on them.
+void FuzzHistory(FuzzedDataProvider& in, const std::filesystem::path& dir) {
+    const vh::GameHistory history(dir, "2950.001");
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+        case 1: {
+            // A sound database, then bytes of it changed.
+            history.KeepGameFile(in.ConsumeIntegral<std::int32_t>(), ConsumeText(in, 40));
+            std::ifstream file(dir / "varnholt.db", std::ios::binary);
+            std::vector<std::uint8_t> db{std::istreambuf_iterator<char>(file), {}};
+            for (int i = in.ConsumeIntegralInRange<int>(0, 8); i > 0 && !db.empty(); --i) {
+                db[in.ConsumeIntegralInRange<std::size_t>(0, db.size() - 1)] = in.ConsumeIntegral<std::uint8_t>();
+            }
+            if (in.ConsumeBool() && !db.empty()) db.resize(in.ConsumeIntegralInRange<std::size_t>(0, db.size()));
+            vh::fuzz::WriteFile(dir / "varnholt.db", db);
+            break;
+        }
+        case 2: vh::fuzz::WriteFile(dir / "varnholt.db", in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 600))); break;
+        case 3: {
+            // An old folder of versions with fuzzed entries.
+            std::filesystem::create_directories(dir / "history" / "2950.001");
+            for (int i = in.ConsumeIntegralInRange<int>(0, 4); i > 0; --i) {
+                const std::string stem = in.ConsumeBool() ? "000" + std::to_string(in.ConsumeIntegralInRange(1, 9))
+                                                          : ConsumeText(in, 8);
+                const auto info = ConsumeText(in, 80);
+                vh::fuzz::WriteFile(dir / "history" / "2950.001" / (stem + ".txt"), {info.begin(), info.end()});
+                bool present = false;
+                const auto game = vh::fuzz::MutatedFile(in, vh::fuzz::Bundled("2950.000"), present);
+                if (present) vh::fuzz::WriteFile(dir / "history" / "2950.001" / (stem + ".dat"), game);
+            }
+            break;
+        }
+        default: break;
+    }
+    static constexpr const char* kOptions[] = {"--keep", "--restore", "--drop-before", "--all", "--check", "--repair"};
+    std::vector<std::string> words = {"vh-history", (dir / "2950.001").string()};
+    for (int i = in.ConsumeIntegralInRange<int>(0, 3); i > 0; --i) {
+        words.push_back(in.ConsumeBool() ? kOptions[in.ConsumeIntegralInRange<std::size_t>(0, 5)] : ConsumeText(in, 16));
+    }
+    std::vector<const char*> argv;
+    for (const auto& w : words) argv.push_back(w.c_str());
+    std::ostringstream out, err;
+    vh::RunHistoryCommand(static_cast<int>(argv.size()), argv.data(), out, err, 1'800'000'000);
 }
 
 }  // namespace
@@ -69,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vh::WriteAtlasPicture(dir / picture, drawn, factor, error);
         vh::fuzz::ClearFileFaults();
     }
+    FuzzHistory(in, dir);
     return 0;
 }

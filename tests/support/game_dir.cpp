@@ -1,5 +1,9 @@
 #include "support/game_dir.h"
 
+#include <algorithm>
+
+#include "records/game_history.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -100,6 +104,20 @@ std::vector<std::uint8_t> Words(std::initializer_list<int> words) {
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     }
     return bytes;
+}
+
+std::vector<std::uint8_t> KeptBytes(const GameDir& dir, std::string_view game, int number) {
+    std::string error;
+    return GameHistory(dir.Path(), std::string(game)).Read(number, error).value_or(std::vector<std::uint8_t>{});
+}
+
+bool DamageDatabaseAt(const GameDir& dir, std::string_view marker) {
+    auto bytes = dir.Bytes("varnholt.db");
+    const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    if (at == bytes.end()) return false;
+    *at ^= 0x20;
+    dir.Write("varnholt.db", bytes);
+    return true;
 }
 
 }  // namespace vh::testing

@@ -54,6 +54,13 @@ std::filesystem::path BuiltProgram(std::string_view program);
 // `arguments` go to the shell as they are, so that tests can quote.
 ProgramRun RunBuiltProgram(const GameDir& dir, std::string_view program, const std::string& arguments);
 
+// The bytes of version `number` of `game` kept in the directory's database,
+// empty when it cannot be read.
+std::vector<std::uint8_t> KeptBytes(const GameDir& dir, std::string_view game, int number);
+// Flips a bit of the first run of `marker` in the directory's database file,
+// as a bad disk block would: the file keeps its size.
+bool DamageDatabaseAt(const GameDir& dir, std::string_view marker);
+
 // Little-endian words, for writing small fixtures.
 std::vector<std::uint8_t> Words(std::initializer_list<int> words);
 

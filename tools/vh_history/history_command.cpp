@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "records/directory_lock.h"
+#include "records/game_database.h"
+#include "records/hex_grid.h"
 #include "records/record_file.h"
+#include "records/record_layouts.h"
 
 namespace vh {
 
@@ -25,8 +29,8 @@ constexpr int kTrouble = 2;
 constexpr const char* kDescription =
     "Lists the kept versions of a game file, one a line: number, date and time it\n"
     "was kept, how many hexes differ from the version before, and its label; the\n"
-    "last line is the file as it is now. The versions live in the folder\n"
-    "history/GAMEFILE of the game directory, 72,072 bytes each.";
+    "last line is the file as it is now. The versions live in the database\n"
+    "varnholt.db of the game directory, 72,072 bytes each.";
 
 constexpr const char* kFooter =
     "vh_map keeps a version before its first change to a game file in a run (and\n"
@@ -34,6 +38,8 @@ constexpr const char* kFooter =
     "last change of the run. vh-compare GAMEFILE@N GAMEFILE shows what changed\n"
     "since version N.\n"
     "Exit status: 0 done, 1 nothing to do, 2 trouble.";
+
+constexpr std::size_t kGameFileLength = static_cast<std::size_t>(kHexCount) * kHexRecordSize;
 
 struct Where {
     fs::path dir;
@@ -57,43 +63,51 @@ std::string Row(std::string_view number, std::string_view when, std::string_view
     return line;
 }
 
+// The game file as far as its records go, as the other tools read it.
+std::optional<std::vector<std::uint8_t>> ReadGame(const Where& where) {
+    return ReadFileStart(where.dir, where.name, kGameFileLength);
+}
+
 int List(const GameHistory& history, const Where& where, std::ostream& out, std::ostream& err) {
     const HistoryListing listing = history.List();
+    for (const std::string& notice : listing.notices) err << "vh-history: " << notice << "\n";
     if (!listing.trouble.empty()) {
         err << "vh-history: " << listing.trouble << "\n";
         return kTrouble;
     }
-    bool damaged = false;
-    std::optional<std::vector<std::uint8_t>> previous;
-    std::string ignored;
+    // The counts come from the database; only the newest version's bytes are
+    // read, for the line of the file as it is now.
+    bool first = true;
     for (const KeptVersion& v : listing.versions) {
-        const std::string number = std::to_string(v.number);
-        if (!v.Whole()) {
-            out << Row(number, "(damaged)", "", "") << "\n";
-            err << "vh-history: version " << v.number << " is damaged: " << v.damage << "\n";
-            damaged = true;
-            continue;
-        }
-        auto bytes = history.Read(v.number, ignored);
-        const std::string count = previous && bytes ? HexesText(HexesDiffering(*previous, *bytes)) : "-";
-        out << Row(number, ListedTime(v.keptAt), count, v.label) << "\n";
-        if (bytes) previous = std::move(bytes);
+        const std::string count = !first && v.hexesChanged ? HexesText(*v.hexesChanged) : "-";
+        out << Row(std::to_string(v.number), ListedTime(v.keptAt), count, v.label) << "\n";
+        first = false;
     }
-    for (const std::string& name : listing.foreign) {
-        err << "vh-history: " << (history.Folder() / name).string() << " is no part of any version\n";
+    bool damaged = false;
+    std::optional<std::vector<std::uint8_t>> newest;
+    if (const KeptVersion* v = listing.Newest()) {
+        std::string error;
+        newest = history.Read(v->number, error);
+        if (!newest) {
+            err << "vh-history: " << error << "\n";
+            damaged = true;
+        }
     }
 
     if (!RegularFileExists(where.dir, where.name)) {
         out << Row("now", "(no game file)", "", "") << "\n";
     } else {
-        const auto now = ReadWholeFile(where.dir, where.name);
-        const auto modified = ModificationTime(where.dir, where.name);
-        const std::string when = modified ? ListedTime(*modified) : "?";
+        const auto now = ReadGame(where);
         if (!now) {
             err << "vh-history: " << where.name << " cannot be read\n";
             return kTrouble;
         }
-        out << Row("now", when, previous ? HexesText(HexesDiffering(*previous, *now)) : "-", "") << "\n";
+        // A file kept unchanged was last changed before it was kept; the line
+        // of the file now never reads as older than the versions above it.
+        auto modified = ModificationTime(where.dir, where.name);
+        if (modified && listing.Newest() != nullptr) modified = std::max(*modified, listing.Newest()->keptAt);
+        const std::string when = modified ? ListedTime(*modified) : "?";
+        out << Row("now", when, newest ? HexesText(HexesDiffering(*newest, *now)) : "-", "") << "\n";
     }
     if (damaged) return kTrouble;
     if (listing.versions.empty()) {
@@ -103,11 +117,34 @@ int List(const GameHistory& history, const Where& where, std::ostream& out, std:
     return kDone;
 }
 
+int InUse(const Where& where, std::ostream& err) {
+    err << "vh-history: the game directory " << where.dir.string()
+        << " is in use by another program; nothing done. Try again when it has finished.\n";
+    return kTrouble;
+}
+
+// The directory's write lock for a whole command; nothing when another
+// program holds it (the message is given).
+std::optional<DirectoryLock> TakeTurn(const Where& where, std::ostream& err) {
+    DirectoryLock::Refusal refusal = DirectoryLock::Refusal::Busy;
+    auto lock = DirectoryLock::Acquire(where.dir, kDirectoryLockWait, &refusal);
+    if (!lock) {
+        if (refusal == DirectoryLock::Refusal::Busy) {
+            InUse(where, err);
+        } else {
+            err << "vh-history: " << where.dir.string() << " cannot be opened\n";
+        }
+    }
+    return lock;
+}
+
 int Keep(const GameHistory& history, const Where& where, const std::string& label, KeptTime now, std::ostream& err) {
     if (!RegularFileExists(where.dir, where.name)) {
         err << "vh-history: " << where.name << ": no such game file\n";
         return kTrouble;
     }
+    const auto lock = TakeTurn(where, err);
+    if (!lock) return kTrouble;
     const auto result = history.KeepGameFile(now, label);
     switch (result.outcome) {
         case GameHistory::KeepOutcome::Kept:
@@ -130,6 +167,8 @@ int Keep(const GameHistory& history, const Where& where, const std::string& labe
             err << "vh-history: " << where.name << " equals version " << result.number << "; nothing kept\n";
             return kNothingToDo;
         }
+        case GameHistory::KeepOutcome::Busy: return InUse(where, err);
+        case GameHistory::KeepOutcome::Unavailable:
         case GameHistory::KeepOutcome::Failed: break;
     }
     err << "vh-history: nothing kept: " << result.error << "\n";
@@ -137,6 +176,9 @@ int Keep(const GameHistory& history, const Where& where, const std::string& labe
 }
 
 int Restore(const GameHistory& history, const Where& where, int number, KeptTime now, std::ostream& err) {
+    // The file read, kept and written back with no other program in between.
+    const auto lock = TakeTurn(where, err);
+    if (!lock) return kTrouble;
     std::string error;
     const auto version = history.Read(number, error);
     if (!version) {
@@ -145,7 +187,7 @@ int Restore(const GameHistory& history, const Where& where, int number, KeptTime
     }
     std::string keptNote;
     if (RegularFileExists(where.dir, where.name)) {
-        const auto current = ReadWholeFile(where.dir, where.name);
+        const auto current = ReadGame(where);
         if (!current) {
             err << "vh-history: " << where.name << " cannot be read; nothing restored\n";
             return kTrouble;
@@ -156,7 +198,7 @@ int Restore(const GameHistory& history, const Where& where, int number, KeptTime
         }
         // The content given up is kept first, so that a restore can be undone.
         const auto kept = history.Keep(*current, now, "before restoring " + std::to_string(number));
-        if (kept.outcome == GameHistory::KeepOutcome::Failed) {
+        if (kept.outcome != GameHistory::KeepOutcome::Kept && kept.outcome != GameHistory::KeepOutcome::AlreadyKept) {
             err << "vh-history: " << where.name << " could not be kept (" << kept.error << "); nothing restored\n";
             return kTrouble;
         }
@@ -170,20 +212,51 @@ int Restore(const GameHistory& history, const Where& where, int number, KeptTime
     return kDone;
 }
 
-int DropBefore(const GameHistory& history, int number, std::ostream& err) {
+int DropBefore(const GameHistory& history, const Where& where, int number, bool all, std::ostream& err) {
+    const auto lock = TakeTurn(where, err);
+    if (!lock) return kTrouble;
+    const HistoryListing listing = history.List();
+    if (!listing.trouble.empty()) {
+        err << "vh-history: " << listing.trouble << "\n";
+        return kTrouble;
+    }
+    // The newest version goes only when asked for in so many words.
+    if (!listing.versions.empty() && number > listing.versions.back().number && !all) {
+        err << "vh-history: version " << listing.versions.back().number << " is the newest version of " << where.name
+            << "; nothing dropped (--all drops it too)\n";
+        return kTrouble;
+    }
     std::string error;
     const auto dropped = history.DropBefore(number, error);
     if (!dropped) {
         err << "vh-history: " << error << "\n";
         return kTrouble;
     }
-    if (*dropped == 0) {
+    if (dropped->empty()) {
         err << "vh-history: no versions before " << number << "\n";
         return kNothingToDo;
     }
-    err << "vh-history: dropped " << *dropped << (*dropped == 1 ? " version" : " versions") << " before " << number
-        << "\n";
+    for (const KeptVersion& v : *dropped) {
+        err << "vh-history: dropped " << Row(std::to_string(v.number), ListedTime(v.keptAt), "", v.label) << "\n";
+    }
+    err << "vh-history: dropped " << dropped->size() << (dropped->size() == 1 ? " version" : " versions") << " before "
+        << number << "\n";
     return kDone;
+}
+
+int Check(const Where& where, bool repair, std::ostream& out, std::ostream& err) {
+    const HistoryCheck check = CheckGameDirectory(where.dir, repair);
+    if (!check.trouble.empty()) {
+        err << "vh-history: " << check.trouble << "\n";
+        return kTrouble;
+    }
+    for (const std::string& p : check.problems) out << "problem: " << p << "\n";
+    for (const std::string& r : check.repairs) out << "repaired: " << r << "\n";
+    if (check.problems.empty()) {
+        err << "vh-history: " << where.dir.string() << ": the kept versions and game files are sound\n";
+        return kDone;
+    }
+    return check.unmended == 0 && repair ? kDone : kNothingToDo;
 }
 
 }  // namespace
@@ -212,7 +285,7 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
     std::string label;
     int restore = 0;
     int dropBefore = 0;
-    app.add_option("GAMEFILE", gameFile, "the game file, e.g. 2950.012")->required();
+    app.add_option("GAMEFILE", gameFile, "the game file, e.g. 2950.012 (with --check, optionally the game directory)");
     auto* keep = app.add_option("--keep", label, "keep the file as it is now as a version, with a label")
                      ->expected(0, 1)
                      ->option_text("[LABEL]");
@@ -223,8 +296,17 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
     auto* dropOption = app.add_option("--drop-before", dropBefore, "remove every version numbered below N")
                            ->option_text("N")
                            ->check(CLI::Range(1, 999999999));
-    keep->excludes(restoreOption)->excludes(dropOption);
-    restoreOption->excludes(dropOption);
+    bool all = false, checkWanted = false, repairWanted = false;
+    auto* allOption = app.add_flag("--all", all, "with --drop-before: the newest version may go too");
+    auto* checkOption = app.add_flag("--check", checkWanted,
+                                     "check the directory's kept versions (database, checksums), the game files' "
+                                     "sizes and leftover temporary files");
+    auto* repairOption = app.add_flag("--repair", repairWanted, "with --check: remove leftovers and set damaged versions aside");
+    keep->excludes(restoreOption)->excludes(dropOption)->excludes(checkOption);
+    restoreOption->excludes(dropOption)->excludes(checkOption);
+    dropOption->excludes(checkOption);
+    allOption->needs(dropOption);
+    repairOption->needs(checkOption);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -232,7 +314,29 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
             app.exit(e, out, err);
             return kDone;
         }
+        if (const auto* extras = dynamic_cast<const CLI::ExtrasError*>(&e)) {
+            // Name what could not be used, not a requirement it hid.
+            const std::vector<std::string> rest = app.remaining();
+            const std::string what = rest.empty() ? extras->what() : rest.front();
+            err << "vh-history: " << (what.rfind("-", 0) == 0 ? "no such option: " : "one game file only, not also ")
+                << what << "\n"
+                << "Run with --help for more information.\n";
+            return kTrouble;
+        }
         err << "vh-history: " << e.what() << "\n" << "Run with --help for more information.\n";
+        return kTrouble;
+    }
+    if (checkWanted) {
+        // The whole directory: the one given, the game file's, or this one.
+        std::error_code ec;
+        const fs::path given(gameFile.empty() ? "." : gameFile);
+        const fs::path dir = fs::is_directory(given, ec) ? given
+                             : given.has_parent_path() ? given.parent_path()
+                                                       : fs::path(".");
+        return Check(Where{dir, {}}, repairWanted, out, err);
+    }
+    if (gameFile.empty()) {
+        err << "vh-history: GAMEFILE is required\n" << "Run with --help for more information.\n";
         return kTrouble;
     }
 
@@ -250,7 +354,7 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
     const GameHistory history(where.dir, where.name);
     if (*keep) return Keep(history, where, label, now, err);
     if (*restoreOption) return Restore(history, where, restore, now, err);
-    if (*dropOption) return DropBefore(history, dropBefore, err);
+    if (*dropOption) return DropBefore(history, where, dropBefore, all, err);
     if (!RegularFileExists(where.dir, where.name) && history.List().versions.empty() && history.List().trouble.empty()) {
         err << "vh-history: " << gameFile << ": no such game file and no kept versions\n";
         return kTrouble;

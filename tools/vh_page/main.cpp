@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     CLI::App app(
         "Writes the game's whole map as one web page: the map as the map window draws it, and for every hex\n"
         "what the hex information panel shows, a search by the first letters of a name, distances, a\n"
-        "movement model run, and what changed since each version kept in history/. The page needs\n"
+        "movement model run, and what changed since each version kept in varnholt.db. The page needs\n"
         "nothing else and makes no request when opened. Map.Dat and MParams.Dat are read from the game\n"
         "file's directory.\n"
         "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.",

@@ -270,7 +270,10 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
         std::string error;
         const auto bytes = v.Whole() ? history.Read(v.number, error) : std::nullopt;
         if (!bytes) {
-            page.damage = v.Whole() ? error : v.damage;
+            // The history names the version and the game; the page names the
+            // version itself.
+            const std::string named = "version " + std::to_string(v.number) + " of " + name + " is damaged: ";
+            page.damage = !v.Whole() ? v.damage : error.rfind(named, 0) == 0 ? error.substr(named.size()) : error;
         } else {
             kept[i].resize(kHexCount);
             for (std::size_t k = 0; k < kept[i].size() && (k + 1) * kHexRecordSize <= bytes->size(); ++k) {
