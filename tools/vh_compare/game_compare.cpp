@@ -230,6 +230,7 @@ std::string FormatChange(const FieldChange& c) {
 }
 
 std::string FormatSummary(const std::vector<FieldChange>& changes) {
+    if (changes.empty()) return "No changes.";
     const std::size_t hexes = ChangedHexes(changes).size();
     auto plural = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
