@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,37 @@ TEST(Reach, TheIconsSettingOfMParamsDecidesWhetherArmiesStopTheUnit) {
     EXPECT_EQ(ReadShowIcons(dir.Path()), 1);
     params(3, 4, 1);
     EXPECT_EQ(ReadShowIcons(dir.Path()), 1);
+}
+
+// The stop lists: alliances by name in any case and order, or all or none;
+// anything else, an empty item too, is refused.
+TEST(Reach, StopListsNameAlliances) {
+    struct Case {
+        const char* list;
+        std::optional<int> bits;
+    };
+    const Case cases[] = {
+        {"all", 7},           {"None", 0},         {"free", 1},          {"Dark,NEUTRAL", 6},
+        {"neutral,free", 5},  {"free,dark,neutral", 7},                  {"free,", std::nullopt},
+        {"", std::nullopt},   {",dark", std::nullopt},                   {"free,,dark", std::nullopt},
+        {"all,free", std::nullopt},                {"elves", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const bool forts : {true, false}) {
+            SCOPED_TRACE(std::string(forts ? "--stop-at-forts " : "--stop-at-armies ") + "\"" + c.list + "\"");
+            ReachRequest request;
+            std::string error;
+            const bool taken = SetReachOption(request, forts ? "--stop-at-forts" : "--stop-at-armies", c.list, error);
+            ASSERT_EQ(taken, c.bits.has_value()) << error;
+            if (!taken) {
+                EXPECT_NE(error.find(std::string("\"") + c.list + "\""), std::string::npos) << error;
+                continue;
+            }
+            EXPECT_EQ(forts ? request.options.StopAtForts : request.options.StopAtArmies, *c.bits);
+            EXPECT_EQ(forts ? request.options.StopAtArmies : request.options.StopAtForts, 0);
+            EXPECT_TRUE(request.stopsGiven);
+        }
+    }
 }
 
 TEST(Reach, VhAtlasShadesExactlyTheHexesThePageShades) {

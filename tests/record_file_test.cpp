@@ -12,6 +12,7 @@
 
 #include "records/file_steps.h"
 #include "records/record_file.h"
+#include "records/world.h"
 #include "support/game_dir.h"
 #include "support/unprivileged.h"
 
@@ -112,6 +113,20 @@ TEST(RecordFile, ReadsRecordsAndZeroesPastTheEnd) {
     ASSERT_TRUE(file->Read(100, rec));
     EXPECT_EQ(rec, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_FALSE(file->Read(0, rec));
+
+    // A game file cut inside its third record: the world the map draws from
+    // holds the bytes there are, as the editor's reading does.
+    std::vector<std::uint8_t> game(2 * kHexRecordSize + 22, 0);
+    for (std::size_t i = 0; i < game.size(); ++i) game[i] = static_cast<std::uint8_t>('A' + i % 26);
+    dir.Write("1650.003", game);
+    const Hex third = Hex::FromRecordNumber(3);
+    const HexRecord seen = World::ReadGame(dir.Path(), "1650.003").HexRecordOf(third);
+    const auto edited = GameFile::Open(dir.Path(), "1650.003")->Read(third);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(seen, *edited);
+    EXPECT_EQ(NameText(seen.Name), "GHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(seen.Nation, 'A' | 'B' << 8);
+    EXPECT_EQ(seen.Alliance, 0);
 }
 
 TEST(RecordFile, WritesRecordInPlace) {
