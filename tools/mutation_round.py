@@ -18,6 +18,7 @@ import argparse
 import os
 import re
 import signal
+import stat
 import subprocess
 import sys
 import time
@@ -133,6 +134,18 @@ def run_suite(build_dir, jobs, log):
     return status, failed_tests(log)
 
 
+# The devices tests link to or read; a planted fault that replaced one would
+# break every later run on the machine, not only this round.
+DEVICES = ("/dev/null", "/dev/full", "/dev/zero")
+
+
+def devices_intact():
+    try:
+        return all(stat.S_ISCHR(os.stat(path).st_mode) for path in DEVICES if os.path.lexists(path))
+    except OSError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--list", default=DEFAULT_LIST, help="the mutations (tools/mutations.txt)")
@@ -171,6 +184,8 @@ def main():
                    os.path.join(TOP, ".mutation-configure.log"), 600) != 0:
                 sys.exit("the build directory could not be configured")
         os.makedirs(logs, exist_ok=True)
+        if not devices_intact():
+            sys.exit(f"one of {', '.join(DEVICES)} is not a device: the tests would not be sound")
         print(f"building the unchanged tree in {build_dir} ...", flush=True)
         if not build(build_dir, args.jobs, os.path.join(logs, "baseline-build.log")):
             sys.exit(f"the unchanged tree does not build: see {logs}/baseline-build.log")
@@ -206,6 +221,10 @@ def main():
             seconds = time.monotonic() - started
             results.append((m, outcome, detail, seconds))
             print(f"[{i}/{len(mutations)}] {m.name}: {outcome} ({seconds:.0f} s) {detail}", flush=True)
+            if not devices_intact():
+                print(f"{m.name} replaced a device of /dev ({', '.join(DEVICES)}): the round stops; "
+                      "put the device back (mknod) before running tests again", file=sys.stderr)
+                break
     except Interrupted as why:
         print(f"interrupted ({why}); the planted file is put back", file=sys.stderr)
     finally:
