@@ -122,11 +122,18 @@ TEST(CompareGames, OddValuesStayVisible) {
     HexRecord& castle = At(after, 20, 12);
     castle.Bridges = 1 | 4 | 128;
     castle.Docks = -1;
+    HexRecord& corner = At(after, 44, 1);
+    corner.Nation = -1;
+    corner.Hidden = -1;
+    corner.Bridges = 64;  // the first bit beyond the six sides
     ASSERT_FALSE(NationNameOf(2, 3).empty());
     const auto changes = CompareGames(ComparedGame{before, 2}, ComparedGame{after, 2});
     std::vector<std::string> shown;
     for (const auto& c : changes) shown.push_back(c.field + ": " + c.before + " -> " + c.after);
     const std::vector<std::string> expected = {
+        "Nation: None -> -1",
+        "Hidden: No -> Yes (-1)",
+        "Bridges: None -> 64",
         "Name: \"Harrowgate\" -> \"Harrowgate  \\x00\\x7F\"",
         "Nation: " + std::string(NationNameOf(2, 3)) + " (3) -> 40",
         "Size: Town -> 9",
@@ -134,7 +141,7 @@ TEST(CompareGames, OddValuesStayVisible) {
         "Bridges: NE, SE -> 133",
     };
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(FormatSummary(changes), "5 changes in 2 hexes.");
+    EXPECT_EQ(FormatSummary(changes), "8 changes in 3 hexes.");
 }
 
 // One change in one hex: a place deleted keeps its old name in the listing.

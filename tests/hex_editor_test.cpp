@@ -13,6 +13,7 @@
 #include "map_utility/hex_info.h"
 #include "map_utility/hex_menu.h"
 #include "map_utility/startup.h"
+#include "records/file_steps.h"
 #include "support/unprivileged.h"
 
 namespace vh {
@@ -546,6 +547,8 @@ struct NationCase {
 TEST(HexEditor, NationAndAlliance) {
     const NationCase cases[] = {
         {"nation 4", 1, 4, {}, 4, 1, "Free People"},
+        {"nation 10, the last of the Free People", 1, 10, {}, 10, 1, "Free People"},
+        {"five neutral nations: a sixth step wraps to nation 21", 3, 6, Choose(3), 21, 3, "Neutrals"},
         {"nation 15", 2, 5, {}, 15, 2, "Dark Servants"},
         {"neutral nation 23 with the Dark Servants", 3, 3, Choose(2), 23, 2, "Dark Servants"},
         {"neutral nation 21 stays neutral", 3, 1, Choose(3), 21, 3, "Neutrals"},
@@ -597,6 +600,7 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
     GameDir dir;
     HexWorld world;
     world.Hex(kCol, kRow) = fullCenter();
+    world.Hex(kCol, kRow).Hidden = 1;
     world.WriteTo(dir, kGame);
     {
         Session session(dir, kGame, Script({Choose(2), Choose(8)}));
@@ -616,7 +620,7 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
         Session session(dir, kGame, Script({Choose(2), Choose(8), Choose(9)}));
         EXPECT_TRUE(runEditor(session).edit.written);
     }
-    HexRecord expected;
+    HexRecord expected;  // Hidden too is cleared
     expected.FreeArmy = 1;
     expected.NeutralArmy = 1;
     expected.Bridges = 2;
@@ -716,6 +720,29 @@ TEST(HexEditor, ReadOnlyGameFileIsNotReportedAsChanged) {
             EXPECT_EQ(dir.Bytes(kGame), before);
         }
     });
+}
+
+// A save whose write fails once the game file is open: the same panel and
+// bell, nothing reported as changed, the file as it was.
+TEST(HexEditor, AFailedWriteOfAnOpenFileIsReported) {
+    const std::vector<ScriptStep> saves[] = {Script({Choose(1), Choose(1), Choose(4)}), Script({Choose(2), Choose(9)})};
+    for (const auto& keys : saves) {
+        GameDir dir;
+        HexWorld world;
+        world.Hex(kCol, kRow) = fullCenter();
+        world.WriteTo(dir, kGame);
+        const auto before = dir.Bytes(kGame);
+        SetFileStepHook([](FileStep step, const std::filesystem::path& file) {
+            return step == FileStep::Write && file.filename() == kGame ? StepVerdict::Fail : StepVerdict::Proceed;
+        });
+        Session session(dir, kGame, keys);
+        const EditRun run = runEditor(session);
+        SetFileStepHook({});
+        EXPECT_FALSE(run.edit.written);
+        EXPECT_EQ(session.FrameText(15, 25, 31), "Game file " + std::string(kGame) + " could not be");
+        EXPECT_EQ(session.host.Bells(), 1);
+        EXPECT_EQ(dir.Bytes(kGame), before);
+    }
 }
 
 }  // namespace

@@ -173,6 +173,11 @@ TEST(Reach, TheIconsSettingOfMParamsDecidesWhetherArmiesStopTheUnit) {
     const auto off = ComputeReach(*world, 0, request, error);
     ASSERT_TRUE(on && off);
     EXPECT_LT(on->reachedCount, off->reachedCount);
+    // The run says what counted: no stops where the icons are off.
+    EXPECT_EQ(DescribeReach(*on), "Cavalry from 1010, supplied, stops at armies of dark: " +
+                                      std::to_string(on->reachedCount) + " hexes");
+    EXPECT_EQ(DescribeReach(*off), "Cavalry from 1010, supplied (icons off: no forts, armies, bridges or docks count): " +
+                                       std::to_string(off->reachedCount) + " hexes");
     for (int k = 1; k <= kHexCount; ++k) {
         const int left = on->pointsLeft[static_cast<std::size_t>(k - 1)];
         if (left < 0 || k == RecordNumber(10, 10)) continue;
@@ -260,6 +265,7 @@ TEST(Reach, VhAtlasShadesExactlyTheHexesThePageShades) {
     }
     EXPECT_EQ(RunProgram(dir, "vh-atlas", "--reach 1010 --force-march --unit ships 2950.000 x.png"), 2);
     EXPECT_EQ(RunProgram(dir, "vh-atlas", "--evasive 2950.000 x.png"), 2);
+    EXPECT_EQ(RunProgram(dir, "vh-atlas", "--stop-at-forts all 2950.000 x.png"), 2);
     EXPECT_EQ(RunProgram(dir, "vh-atlas", "--depleted=1 --reach 1010 2950.000 x.png"), 2);
     EXPECT_FALSE(dir.Has("x.png"));
     EXPECT_FALSE(dir.Has("MParams.Dat"));

@@ -97,6 +97,8 @@ TEST(RecordFile, ADirectoryIsNotAFile) {
     EXPECT_EQ(FileLength(dir.Path(), "1650.004"), 0);
     EXPECT_FALSE(RecordFile::Open(dir.Path(), "1650.004", 42, RecordFile::Access::CreateReadWrite).has_value());
     EXPECT_FALSE(RemoveFile(dir.Path(), "1650.004"));
+    EXPECT_EQ(WriteFileAtomically(dir.Path(), "1650.004", Words({1}), Replace::Existing), WriteOutcome::NotWritable);
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"1650.004"}) << "no temporary file was begun";
 }
 
 TEST(RecordFile, ReadsRecordsAndZeroesPastTheEnd) {

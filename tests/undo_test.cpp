@@ -16,6 +16,7 @@
 #include "map_utility/options_menu.h"
 #include "map_utility/game_changes.h"
 #include "map_utility/undo_list.h"
+#include "records/file_steps.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 
@@ -322,6 +323,39 @@ TEST(Undo, AnEditOfAShortFileIsUndoneToTheShortFile) {
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), shortGame);
     EXPECT_EQ(small.dir.Bytes("history/1650.007/0001.dat"), shortGame);
+    EXPECT_EQ(session.host.Bells(), 0);
+}
+
+// An undo whose write fails keeps its step: the refusal panel and the bell,
+// and F6 once the file can be written again takes the change back.
+TEST(Undo, AFailedUndoKeepsItsStep) {
+    Small small(HexWorld{});
+    const auto original = small.dir.Bytes(small.name);
+    Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4), Enter()}));
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    SetFileStepHook([&small](FileStep step, const std::filesystem::path& file) {
+        return step == FileStep::Write && file.filename() == small.name ? StepVerdict::Fail : StepVerdict::Proceed;
+    });
+    UndoLastChange(session.s);
+    SetFileStepHook({});
+    EXPECT_NE(small.dir.Bytes(small.name), original);
+    EXPECT_EQ(session.host.Bells(), 1);
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), original);
+    EXPECT_EQ(session.host.Bells(), 1);
+}
+
+// A save that changed nothing is no step: F6 after it takes back the change
+// before it.
+TEST(Undo, ASaveThatChangedNothingIsNoStep) {
+    Small small(HexWorld{});
+    const auto original = small.dir.Bytes(small.name);
+    Session session(small.dir, small.name,
+                    testing::Script({Choose(1), Choose(1), Choose(4), Choose(2), Choose(9)}));
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), original);
     EXPECT_EQ(session.host.Bells(), 0);
 }
 
