@@ -123,7 +123,9 @@ TEST(RecordFile, ReadsRecordsAndZeroesPastTheEnd) {
     dir.Write("1650.003", game);
     const Hex third = Hex::FromRecordNumber(3);
     const HexRecord seen = World::ReadGame(dir.Path(), "1650.003").HexRecordOf(third);
-    const auto edited = GameFile::Open(dir.Path(), "1650.003")->Read(third);
+    const auto opened = GameFile::Open(dir.Path(), "1650.003");
+    ASSERT_TRUE(opened);
+    const auto edited = opened->Read(third);
     ASSERT_TRUE(edited);
     EXPECT_EQ(seen, *edited);
     EXPECT_EQ(NameText(seen.Name), "GHIJKLMNOPQRSTUVWXYZ");
