@@ -92,6 +92,15 @@ TEST(DirectoryLock, IsCountedWithinAProcessAndLetGoByTheLastHolder) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         EXPECT_EQ(WEXITSTATUS(status), 1) << "another process had the lock while it was held";
+
+        // Another directory, beside it on the same file system, has a lock of its own.
+        GameDir other;
+        auto second = DirectoryLock::Acquire(other.Path(), 0ms);
+        ASSERT_TRUE(second);
+        pid = ::fork();
+        if (pid == 0) ::_exit(DirectoryLock::Acquire(other.Path(), 0ms) ? 0 : 1);
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "the second directory was not locked";
     }
     pid_t pid = ::fork();
     if (pid == 0) ::_exit(DirectoryLock::Acquire(dir.Path(), 0ms) ? 0 : 1);

@@ -106,6 +106,7 @@ TEST(CompareGames, OneChangeInEveryFieldIsListedInOrder) {
 TEST(CompareGames, EqualGamesHaveNoChanges) {
     const auto changes = CompareGames(ComparedGame{OldGame(), 2}, ComparedGame{OldGame(), 2});
     EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(FormatSummary(changes), "No changes.");
 }
 
 // Values the panel has no text for, and names that differ only where the
@@ -115,30 +116,42 @@ TEST(CompareGames, OddValuesStayVisible) {
     std::vector<HexRecord> after = before;
     HexRecord& town = At(after, 10, 5);
     town.Name[12] = '\0';  // a NUL where the padding had a blank
+    town.Name[13] = '\x7F';  // and a DEL
     town.Size = 9;
     town.Nation = 40;
     HexRecord& castle = At(after, 20, 12);
     castle.Bridges = 1 | 4 | 128;
     castle.Docks = -1;
+    HexRecord& corner = At(after, 44, 1);
+    corner.Nation = -1;
+    corner.Hidden = -1;
+    corner.Bridges = 64;  // the first bit beyond the six sides
     ASSERT_FALSE(NationNameOf(2, 3).empty());
     const auto changes = CompareGames(ComparedGame{before, 2}, ComparedGame{after, 2});
     std::vector<std::string> shown;
     for (const auto& c : changes) shown.push_back(c.field + ": " + c.before + " -> " + c.after);
     const std::vector<std::string> expected = {
-        "Name: \"Harrowgate\" -> \"Harrowgate  \\x00\"",
+        "Nation: None -> -1",
+        "Hidden: No -> Yes (-1)",
+        "Bridges: None -> 64",
+        "Name: \"Harrowgate\" -> \"Harrowgate  \\x00\\x7F\"",
         "Nation: " + std::string(NationNameOf(2, 3)) + " (3) -> 40",
         "Size: Town -> 9",
         "Docks: Harbor -> -1",
         "Bridges: NE, SE -> 133",
     };
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(FormatSummary(changes), "5 changes in 2 hexes.");
+    EXPECT_EQ(FormatSummary(changes), "8 changes in 3 hexes.");
 }
 
+// One change in one hex: a place deleted keeps its old name in the listing.
 TEST(CompareGames, SummaryCountsOneOfEach) {
     std::vector<HexRecord> after = OldGame();
-    At(after, 3, 3).Hidden = 1;
-    EXPECT_EQ(FormatSummary(CompareGames(ComparedGame{OldGame(), 1}, ComparedGame{after, 1})), "1 change in 1 hex.");
+    At(after, 20, 12).Name = PaddedName("");
+    const auto changes = CompareGames(ComparedGame{OldGame(), 1}, ComparedGame{after, 1});
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(FormatChange(changes.front()), "2012  Greyspur              Name: \"Greyspur\" \u2192 (none)");
+    EXPECT_EQ(FormatSummary(changes), "1 change in 1 hex.");
 }
 
 TEST(ReadGameFile, ScenarioFromTheNameAndRefusals) {
@@ -199,7 +212,7 @@ TEST(CompareProgram, StatusAndListingAsDiffHasThem) {
 
     const ProgramRun equal = RunCompare(dir, "1650.001 1650.003");
     EXPECT_EQ(equal.status, 0);
-    EXPECT_EQ(equal.out, "");
+    EXPECT_EQ(equal.out, "No changes.\n");
 
     for (const char* arguments : {"1650.001 2950.001", "1650.001 1650.404", "1650.009 1650.001",
                                   "1650.001 1650.009", "1650.001", "", "1650.001 1650.002 1650.003",

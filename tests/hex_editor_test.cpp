@@ -547,6 +547,8 @@ struct NationCase {
 TEST(HexEditor, NationAndAlliance) {
     const NationCase cases[] = {
         {"nation 4", 1, 4, {}, 4, 1, "Free People"},
+        {"nation 10, the last of the Free People", 1, 10, {}, 10, 1, "Free People"},
+        {"five neutral nations: a sixth step wraps to nation 21", 3, 6, Choose(3), 21, 3, "Neutrals"},
         {"nation 15", 2, 5, {}, 15, 2, "Dark Servants"},
         {"neutral nation 23 with the Dark Servants", 3, 3, Choose(2), 23, 2, "Dark Servants"},
         {"neutral nation 21 stays neutral", 3, 1, Choose(3), 21, 3, "Neutrals"},
@@ -598,6 +600,7 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
     GameDir dir;
     HexWorld world;
     world.Hex(kCol, kRow) = fullCenter();
+    world.Hex(kCol, kRow).Hidden = 1;
     world.WriteTo(dir, kGame);
     {
         Session session(dir, kGame, Script({Choose(2), Choose(8)}));
@@ -617,7 +620,7 @@ TEST(HexEditor, DeleteKeepsArmiesAndLeavesTheSmallPanel) {
         Session session(dir, kGame, Script({Choose(2), Choose(8), Choose(9)}));
         EXPECT_TRUE(runEditor(session).edit.written);
     }
-    HexRecord expected;
+    HexRecord expected;  // Hidden too is cleared
     expected.FreeArmy = 1;
     expected.NeutralArmy = 1;
     expected.Bridges = 2;
@@ -743,7 +746,8 @@ TEST(HexEditor, AWriteThatFailsShowsTheFailurePanel) {
         world.Map(kCol, kRow).MinorRivers = 1 << kE;
         world.WriteTo(dir, kGame);
         const auto before = dir.Bytes(kGame);
-        // Only the game directory's own files fail; history/ takes its version.
+        // The game file's writes fail; the database, which writes through
+        // SQLite and not the file layer, takes its version.
         SetFileStepHook([&](FileStep, const std::filesystem::path& file) {
             return file.parent_path() == dir.Path() ? StepVerdict::Fail : StepVerdict::Proceed;
         });
@@ -751,6 +755,7 @@ TEST(HexEditor, AWriteThatFailsShowsTheFailurePanel) {
         const EditRun run = runEditor(session);
         SetFileStepHook({});
         EXPECT_TRUE(run.ended) << "the panel waits for a key";
+        EXPECT_FALSE(run.edit.written);
         EXPECT_EQ(session.FrameText(15, 25, 31), "Game file " + std::string(kGame) + " could not be");
         EXPECT_EQ(session.FrameText(16, 25, 29), "written. Nothing was changed.");
         EXPECT_EQ(session.host.Bells(), 1);

@@ -97,6 +97,8 @@ TEST(MapWindow, ClickConversionAtTheEdgesAndJustOutside) {
         {"left of an even row's first hex: the column left of the window", MapWindow(3, 2), {5, 58}, {2, 2}},
         {"right of an odd row's last hex: the column right of it", MapWindow(1, 1), {600, 58}, {15, 1}},
         {"above the first row's edges: the row above", MapWindow(5, 5), {42, 33}, {5, 4}},
+        {"on the first row's top edge, 3 pixels right of the corner: that row", MapWindow(5, 5), {24, 34}, {5, 5}},
+        {"one pixel above that edge: the row above", MapWindow(5, 5), {24, 33}, {5, 4}},
         {"last hex of the map", MapWindow(31, 29), {567, 470}, {44, 39}},
         {"below the last row's bottom corner: the row below", MapWindow(31, 29), {567, 475}, {44, 40}},
     };

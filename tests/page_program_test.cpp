@@ -39,9 +39,9 @@ TEST(PageCommandLine, NamesTheOptionOrValueItCannotUse) {
     for (const Case& c : {
              Case{"--frobnicate", "vh-page: unknown option --frobnicate\n"},
              Case{"--frobnicate 2950.000 a.html", "vh-page: unknown option --frobnicate\n"},
-             Case{"--reach 1010 --reach 1111 2950.000 a.html", "vh-page: --reach is given more than once\n"},
+             Case{"--reach 1010 --reach 1111 2950.000 a.html", "vh-page: --reach may be given only once\n"},
              Case{"--unit ships --reach=1010 --unit=infantry 2950.000 a.html",
-                  "vh-page: --unit is given more than once\n"},
+                  "vh-page: --unit may be given only once\n"},
              Case{"--no-icons=1 2950.000 a.html", "vh-page: --no-icons takes no value\n"},
              Case{"2950.000 a.html --reach", "vh-page: --reach needs a value\n"},
              Case{"--unit horse --reach 1010 2950.000 a.html",
@@ -124,7 +124,7 @@ TEST(PageHistory, ADamagedVersionIsNamedOnStandardErrorAndInThePageAndTimesAreLo
     EXPECT_TRUE(versions[1].steps.empty());
     EXPECT_EQ(versions[1].damage, "its bytes do not match their checksum");
     EXPECT_TRUE(versions[2].damage.empty());
-    EXPECT_EQ(versions[2].summary, "0 changes in 0 hexes.");
+    EXPECT_EQ(versions[2].summary, "No changes.");
 }
 
 // Each version holds only what differs from the next one, yet its listing

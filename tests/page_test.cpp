@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,11 @@ TEST(Reach, TheIconsSettingOfMParamsDecidesWhetherArmiesStopTheUnit) {
     const auto off = ComputeReach(*world, 0, request, error);
     ASSERT_TRUE(on && off);
     EXPECT_LT(on->reachedCount, off->reachedCount);
+    // The run says what counted: no stops where the icons are off.
+    EXPECT_EQ(DescribeReach(*on), "Cavalry from 1010, supplied, stops at armies of dark: " +
+                                      std::to_string(on->reachedCount) + " hexes");
+    EXPECT_EQ(DescribeReach(*off), "Cavalry from 1010, supplied (icons off: no forts, armies, bridges or docks count): " +
+                                       std::to_string(off->reachedCount) + " hexes");
     for (int k = 1; k <= kHexCount; ++k) {
         const int left = on->pointsLeft[static_cast<std::size_t>(k - 1)];
         if (left < 0 || k == RecordNumber(10, 10)) continue;
@@ -196,6 +202,37 @@ TEST(Reach, TheIconsSettingOfMParamsDecidesWhetherArmiesStopTheUnit) {
     EXPECT_EQ(ReadShowIcons(dir.Path()), 1);
     params(3, 4, 1);
     EXPECT_EQ(ReadShowIcons(dir.Path()), 1);
+}
+
+// The stop lists: alliances by name in any case and order, or all or none;
+// anything else, an empty item too, is refused.
+TEST(Reach, StopListsNameAlliances) {
+    struct Case {
+        const char* list;
+        std::optional<int> bits;
+    };
+    const Case cases[] = {
+        {"all", 7},           {"None", 0},         {"free", 1},          {"Dark,NEUTRAL", 6},
+        {"neutral,free", 5},  {"free,dark,neutral", 7},                  {"free,", std::nullopt},
+        {"", std::nullopt},   {",dark", std::nullopt},                   {"free,,dark", std::nullopt},
+        {"all,free", std::nullopt},                {"elves", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const bool forts : {true, false}) {
+            SCOPED_TRACE(std::string(forts ? "--stop-at-forts " : "--stop-at-armies ") + "\"" + c.list + "\"");
+            ReachRequest request;
+            std::string error;
+            const bool taken = SetReachOption(request, forts ? "--stop-at-forts" : "--stop-at-armies", c.list, error);
+            ASSERT_EQ(taken, c.bits.has_value()) << error;
+            if (!taken) {
+                EXPECT_NE(error.find(std::string("\"") + c.list + "\""), std::string::npos) << error;
+                continue;
+            }
+            EXPECT_EQ(forts ? request.options.StopAtForts : request.options.StopAtArmies, *c.bits);
+            EXPECT_EQ(forts ? request.options.StopAtArmies : request.options.StopAtForts, 0);
+            EXPECT_TRUE(request.stopsGiven);
+        }
+    }
 }
 
 TEST(Reach, VhAtlasShadesExactlyTheHexesThePageShades) {
@@ -228,6 +265,7 @@ TEST(Reach, VhAtlasShadesExactlyTheHexesThePageShades) {
     }
     EXPECT_EQ(RunProgram(dir, "vh-atlas", "--reach 1010 --force-march --unit ships 2950.000 x.png"), 2);
     EXPECT_EQ(RunProgram(dir, "vh-atlas", "--evasive 2950.000 x.png"), 2);
+    EXPECT_EQ(RunProgram(dir, "vh-atlas", "--stop-at-forts all 2950.000 x.png"), 2);
     EXPECT_EQ(RunProgram(dir, "vh-atlas", "--depleted=1 --reach 1010 2950.000 x.png"), 2);
     EXPECT_FALSE(dir.Has("x.png"));
     EXPECT_FALSE(dir.Has("MParams.Dat"));

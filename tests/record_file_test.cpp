@@ -12,6 +12,7 @@
 
 #include "records/file_steps.h"
 #include "records/record_file.h"
+#include "records/world.h"
 #include "support/game_dir.h"
 #include "support/unprivileged.h"
 
@@ -96,6 +97,8 @@ TEST(RecordFile, ADirectoryIsNotAFile) {
     EXPECT_EQ(FileLength(dir.Path(), "1650.004"), 0);
     EXPECT_FALSE(RecordFile::Open(dir.Path(), "1650.004", 42, RecordFile::Access::CreateReadWrite).has_value());
     EXPECT_FALSE(RemoveFile(dir.Path(), "1650.004"));
+    EXPECT_EQ(WriteFileAtomically(dir.Path(), "1650.004", Words({1}), Replace::Existing), WriteOutcome::NotWritable);
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"1650.004"}) << "no temporary file was begun";
 }
 
 TEST(RecordFile, ReadsRecordsAndZeroesPastTheEnd) {
@@ -112,6 +115,22 @@ TEST(RecordFile, ReadsRecordsAndZeroesPastTheEnd) {
     ASSERT_TRUE(file->Read(100, rec));
     EXPECT_EQ(rec, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_FALSE(file->Read(0, rec));
+
+    // A game file cut inside its third record: the world the map draws from
+    // holds the bytes there are, as the editor's reading does.
+    std::vector<std::uint8_t> game(2 * kHexRecordSize + 22, 0);
+    for (std::size_t i = 0; i < game.size(); ++i) game[i] = static_cast<std::uint8_t>('A' + i % 26);
+    dir.Write("1650.003", game);
+    const Hex third = Hex::FromRecordNumber(3);
+    const HexRecord seen = World::ReadGame(dir.Path(), "1650.003").HexRecordOf(third);
+    const auto opened = GameFile::Open(dir.Path(), "1650.003");
+    ASSERT_TRUE(opened);
+    const auto edited = opened->Read(third);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(seen, *edited);
+    EXPECT_EQ(NameText(seen.Name), "GHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(seen.Nation, 'A' | 'B' << 8);
+    EXPECT_EQ(seen.Alliance, 0);
 }
 
 TEST(RecordFile, WritesRecordInPlace) {

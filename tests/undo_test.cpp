@@ -459,6 +459,21 @@ TEST(Undo, AnEditOfAShortFileIsUndoneToTheShortFile) {
     EXPECT_EQ(session.host.Bells(), 0);
 }
 
+// A save that changed nothing is no step: F6 after it takes back the change
+// before it.
+TEST(Undo, ASaveThatChangedNothingIsNoStep) {
+    Small small(HexWorld{});
+    const auto original = small.dir.Bytes(small.name);
+    Session session(small.dir, small.name,
+                    testing::Script({Choose(1), Choose(1), Choose(4), Choose(2), Choose(9)}));
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    session.host.Then(Dismiss());
+    UndoLastChange(session.s);
+    EXPECT_EQ(small.dir.Bytes(small.name), original);
+    EXPECT_EQ(session.host.Bells(), 0);
+}
+
 // The step arithmetic on contents of a short file: undoing a write past its
 // end makes it short again.
 TEST(Undo, AStepOnAShortFileGivesTheShortFileBack) {

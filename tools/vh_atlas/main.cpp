@@ -61,20 +61,11 @@ int main(int argc, char** argv) {
     app.add_option("--route", routeHexes)->expected(2);
     app.add_option("files", files);
     // CLI11 would take "--no-icons=1" as the flag set.
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") break;
-        const std::string name = arg.substr(0, arg.find('='));
-        if (name.size() < arg.size() &&
-            (name == "--no-icons" || vh::ReachOptionKindOf(name) == vh::ReachOptionKind::Flag)) {
-            return usageError(name + " takes no value");
-        }
-    }
+    if (const auto flag = vh::FlagGivenAValue(app, argc, argv)) return usageError(*flag + " takes no value");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (const std::string name = vh::OptionNeedingValue(e); !name.empty()) return usageError(name + " needs a value");
-        return usageError(e.what());
+        return usageError(vh::CommandLineMessage(e));
     }
     if (help) {
         std::cout << kUsage << vh::kReachUsage << kStatuses;

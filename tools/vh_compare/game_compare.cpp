@@ -234,6 +234,7 @@ std::string FormatSummary(const std::vector<FieldChange>& changes) {
 }
 
 std::string FormatSummary(std::size_t changes, std::size_t hexes) {
+    if (changes == 0) return "No changes.";
     auto plural = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };

@@ -57,7 +57,7 @@ std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes);
 
 // One line of the listing: hex number, place name, field, old -> new value.
 std::string FormatChange(const FieldChange& change);
-// "3 changes in 2 hexes."
+// "3 changes in 2 hexes.", or "No changes." when there are none.
 std::string FormatSummary(const std::vector<FieldChange>& changes);
 // The same from the counts.
 std::string FormatSummary(std::size_t changes, std::size_t hexes);

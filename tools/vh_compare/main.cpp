@@ -48,11 +48,12 @@ int main(int argc, char** argv) {
     app.add_flag("--version", version);
     app.add_option("--picture", picture);
     app.add_option("files", files);
+    if (const auto flag = vh::FlagGivenAValue(app, argc, argv)) return trouble(*flag + " takes no value", true);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (vh::OptionNeedingValue(e) == "--picture") return trouble("--picture needs a file name", true);
-        return trouble(e.what(), true);
+        return trouble(vh::CommandLineMessage(e), true);
     }
     if (help) {
         std::cout << kUsage;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
         if (!vh::WriteAtlasPicture(pictureName, surface, 1, error)) return trouble(error);
     }
     for (const auto& c : changes) std::cout << vh::FormatChange(c) << "\n";
-    if (!changes.empty()) std::cout << vh::FormatSummary(changes) << "\n";
+    std::cout << vh::FormatSummary(changes) << "\n";
     std::cout.flush();
     if (!std::cout) return trouble("the listing could not be written");
     return changes.empty() ? 0 : 1;

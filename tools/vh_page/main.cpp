@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
             return usageError(name + " takes no value");
         }
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-            return usageError(name + " is given more than once");
+            return usageError(name + " may be given only once");
         }
         seen.push_back(name);
     }

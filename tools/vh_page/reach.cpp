@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "map_view/map_drawing.h"
 #include "map_utility/startup.h"
@@ -117,15 +118,22 @@ bool SetReachOption(ReachRequest& request, std::string_view name, std::string_vi
 namespace {
 
 void addOptions(CLI::App& app, ReachRequest& request, bool withReach) {
+    // Each value option takes one value per use and is used once: a second
+    // --reach is refused in these words, not taken for the last one given.
     const auto valueOption = [&app, &request](const std::string& name, const std::string& value,
                                               const std::string& text) {
-        app.add_option_function<std::string>(
+        app.add_option_function<std::vector<std::string>>(
                name,
-               [&request, name](const std::string& value) {
+               [&request, name](const std::vector<std::string>& values) {
+                   if (values.size() > 1) throw CLI::ValidationError(name + " may be given only once");
                    std::string error;
+                   const std::string value = values.empty() ? std::string() : values.front();
                    if (!SetReachOption(request, name, value, error)) throw CLI::ValidationError(error);
                },
                text)
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->type_name(value);
     };
     const auto flag = [&app, &request](const std::string& name, const std::string& text) {
