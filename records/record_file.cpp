@@ -333,7 +333,9 @@ bool RecordFile::Write(int k, std::span<const std::uint8_t> in) {
     return WriteAll(fd_, in, static_cast<off_t>(k - 1) * static_cast<off_t>(recordSize_), path_);
 }
 
-bool RecordFile::Sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+bool RecordFile::Sync() {
+    return fd_ >= 0 && AskFileStep(FileStep::Sync, path_) == StepVerdict::Proceed && ::fdatasync(fd_) == 0;
+}
 
 std::int64_t RecordFile::Length() const {
     struct stat st{};

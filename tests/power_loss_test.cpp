@@ -178,14 +178,13 @@ TEST(PowerLoss, EveryFileWhollyOldOrNewAtEveryStepAndNewOnceReportedDone) {
         const char* what;
         std::vector<std::uint8_t> after;
         std::function<bool(const GameDir&)> make;
-        // Whether the change is flushed before it is reported done. The
-        // write of one record in place is not flushed yet.
+        // Whether the change is flushed before it is reported done.
         bool flushedWhenDone;
     };
     const Change changes[] = {
         {"a one-record edit", oneRecord,
          [&](const GameDir& d) { return WriteRecords(d.Path(), kGame, kHexRecordSize, RecordsOf(newGame, {1})); },
-         false},
+         true},
         {"a multi-record edit", newGame,
          [&](const GameDir& d) { return WriteRecords(d.Path(), kGame, kHexRecordSize, RecordsOf(newGame, {1, 2, 3})); },
          true},
