@@ -63,10 +63,10 @@ void FollowGameFile(MapState& s) {
     if (s.ShowIcons == 0) {
         // A hex redrawn alone shows its icons; without them only the whole
         // window is drawn as it would be after a scroll.
-        DrawMap(s.screen, world, s.Window(), false);
+        DrawMap(s.screen, world, s.Window, false);
         return;
     }
-    for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window(), hex, sides);
+    for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window, hex, sides);
 }
 
 void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {

@@ -84,22 +84,21 @@ constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = 
 
 // The map window at another origin, redrawn unless it is where it was.
 void moveWindow(MapState& s, const MapWindow& moved) {
-    if (moved == s.Window()) return;
-    s.ViewLeftColumn = moved.LeftColumn();
-    s.ViewTopRow = moved.TopRow();
+    if (moved == s.Window) return;
+    s.Window = moved;
     RedrawMap(s);
 }
 
 // A scroll arrow or the cursor key for it: the window one step on, redrawn
 // unless it stood at the map's edge already.
-void scrollMap(MapState& s, ScrollDirection direction) { moveWindow(s, s.Window().Scroll(direction)); }
+void scrollMap(MapState& s, ScrollDirection direction) { moveWindow(s, s.Window.Scroll(direction)); }
 
 // A step of the wheel moves the window by two rows or two columns (two rows
 // keep the rows' stagger), so that a run of steps glides over the map where
 // a window's width at a time would fly to its edge.
 void wheelScroll(MapState& s, WheelStep step) {
     constexpr int kHexesPerStep = 2;
-    const MapWindow window = s.Window();
+    const MapWindow window = s.Window;
     int left = window.LeftColumn();
     int top = window.TopRow();
     switch (step) {
@@ -135,8 +134,7 @@ void runMenu(MapState& s, int menuId) {
         }
         case kHexId: {
             if (const auto window = HexMenu(s)) {
-                s.ViewLeftColumn = window->LeftColumn();
-                s.ViewTopRow = window->TopRow();
+                s.Window = *window;
                 RedrawMap(s);
             }
             break;
@@ -147,7 +145,7 @@ void runMenu(MapState& s, int menuId) {
             if (s.ShowIcons != iconsBefore) {
                 // Icons go on over the window as it is; off needs a redraw.
                 if (s.ShowIcons != 0) {
-                    DrawMapIcons(s.screen, ReadWorld(s), s.Window());
+                    DrawMapIcons(s.screen, ReadWorld(s), s.Window);
                 } else {
                     RedrawMap(s);
                 }
@@ -181,8 +179,7 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
     if (clickKind == 1) {
         // Bring the hex near the middle of the window.
         const MapWindow centred = MapWindow::CentreOn({column, row});
-        s.ViewTopRow = centred.TopRow();
-        s.ViewLeftColumn = centred.LeftColumn();
+        s.Window = centred;
         RedrawMap(s);
         return;
     }
@@ -202,8 +199,8 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
         case 2: {
             HighlightMenuTitle(s, kHexId);
             const HexEdit edit = EditHex(s, column, row);
-            if (edit.written && s.Window().Contains({column, row})) {
-                RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window(), {column, row},
+            if (edit.written && s.Window.Contains({column, row})) {
+                RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window, {column, row},
                                 edit.changedBridgeSides);
             }
             DrawMenuBar(s);
@@ -278,13 +275,13 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
     if (icons) DrawMapIcons(g, world, window);
 }
 
-void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window(), s.ShowIcons != 0); }
+void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons != 0); }
 
-Hex MapClickToHex(const MapState& s, Point at) { return s.Window().HexAt(at); }
+Hex MapClickToHex(const MapState& s, Point at) { return s.Window.HexAt(at); }
 
 std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x) {
     if (!(y > 32 && y < 476 && x > 0 && x < 609) || UnderPanel(s, x, y)) return std::nullopt;
-    const MapWindow window = s.Window();
+    const MapWindow window = s.Window;
     const Hex hex = window.HexAt({x, y});
     if (!OnMap(hex.column, hex.row) || !window.Contains(hex)) return std::nullopt;
     return HexPosition{hex.column, hex.row};

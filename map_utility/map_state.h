@@ -47,20 +47,18 @@ struct MapState {
     Input input;
     GlyphSets glyphs;
 
-    // Current game and window, from "MParams.Dat". The game's file name and
+    // Current game, from "MParams.Dat". The game's file name and
     // identifier are both derived from Game.
     GameId Game;
     int CurrentGameId() const { return Game.CurrentGameId(); }
     std::string GameFileName() const { return Game.FileName(); }
-    int ViewLeftColumn = 0;
-    int ViewTopRow = 0;
+    // The window's origin, from "MParams.Dat" and kept to 1..31, 1..29, so
+    // that it is the window as drawn.
+    MapWindow Window;
     int ShowIcons = 0;
     int RightButtonAction = 0;
 
     int BaseEditWarned = 0;
-
-    // The window as it is drawn: the stored origin clamped to 1..31, 1..29.
-    MapWindow Window() const { return MapWindow(ViewLeftColumn, ViewTopRow); }
 
     // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
     TerrainTileSet TerrainTiles;

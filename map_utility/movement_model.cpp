@@ -39,10 +39,10 @@ void ShowModelResult(MapState& s) {
     // A list shorter than its count (nothing was ever run) shows what it holds.
     if (s.ModelHexes.empty()) return;
     const int last = std::min(s.ModelHexCount, static_cast<int>(s.ModelHexes.size()) - 1);
-    ToggleHexHighlights(s.screen, s.Window(), s.ModelHexes, last);
+    ToggleHexHighlights(s.screen, s.Window, s.ModelHexes, last);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
-    ToggleHexHighlights(s.screen, s.Window(), s.ModelHexes, last);
+    ToggleHexHighlights(s.screen, s.Window, s.ModelHexes, last);
 }
 
 }  // namespace vh

@@ -70,7 +70,7 @@ void changeAlliance(MapState& s) {
         EndGameChange(s, *before);
     }
     // The new colours show at once, whatever the icon setting.
-    DrawMapIcons(s.screen, ReadWorld(s), s.Window());
+    DrawMapIcons(s.screen, ReadWorld(s), s.Window);
 }
 
 }  // namespace

@@ -88,17 +88,16 @@ std::optional<ScrollDirection> nextScroll(MapState& s) {
 }
 
 void showRoute(MapState& s, const Route& route) {
-    ToggleRouteMarks(s.screen, s.Window(), route);
+    ToggleRouteMarks(s.screen, s.Window, route);
     s.input.WaitRelease();
     while (const auto direction = nextScroll(s)) {
-        const MapWindow scrolled = s.Window().Scroll(*direction);
-        if (scrolled == s.Window()) continue;
-        s.ViewLeftColumn = scrolled.LeftColumn();
-        s.ViewTopRow = scrolled.TopRow();
+        const MapWindow scrolled = s.Window.Scroll(*direction);
+        if (scrolled == s.Window) continue;
+        s.Window = scrolled;
         RedrawMap(s);
-        ToggleRouteMarks(s.screen, s.Window(), route);
+        ToggleRouteMarks(s.screen, s.Window, route);
     }
-    ToggleRouteMarks(s.screen, s.Window(), route);
+    ToggleRouteMarks(s.screen, s.Window, route);
 }
 
 }  // namespace

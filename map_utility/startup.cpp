@@ -49,17 +49,13 @@ void LoadParameters(MapState& s) {
     if (!file) file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite);
     if (file) file->Read(1, bytes);
     const ParamsRecord p = DecodeParamsRecord(bytes);
-    s.ViewLeftColumn = p.ViewLeftColumn;
-    s.ViewTopRow = p.ViewTopRow;
     s.ShowIcons = ShowIconsOf(p);
     s.RightButtonAction = p.RightButtonAction;
 
     // The origin is kept to the windows the map has: one below 1 would
     // address records before the start of a file, one past the last window
     // would make every scroll towards the map's end look dead.
-    const MapWindow window(s.ViewLeftColumn, s.ViewTopRow);
-    s.ViewLeftColumn = window.LeftColumn();
-    s.ViewTopRow = window.TopRow();
+    s.Window = MapWindow(p.ViewLeftColumn, p.ViewTopRow);
     // An identifier of neither scenario, or 0, stands for the default game.
     s.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
 }
@@ -72,8 +68,8 @@ ParamsSave SaveParameters(MapState& s) {
     if (IsWriteProtected(s.dir, kParamsFileName)) return ParamsSave::ReadOnly;
     ParamsRecord p;
     p.CurrentGameId = static_cast<std::int16_t>(s.CurrentGameId());
-    p.ViewLeftColumn = static_cast<std::int16_t>(s.ViewLeftColumn);
-    p.ViewTopRow = static_cast<std::int16_t>(s.ViewTopRow);
+    p.ViewLeftColumn = static_cast<std::int16_t>(s.Window.LeftColumn());
+    p.ViewTopRow = static_cast<std::int16_t>(s.Window.TopRow());
     p.ShowIcons = static_cast<std::int16_t>(s.ShowIcons);
     p.RightButtonAction = static_cast<std::int16_t>(s.RightButtonAction);
     const ParamsRecordBytes record = EncodeParamsRecord(p);

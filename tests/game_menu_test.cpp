@@ -340,8 +340,9 @@ TEST(GameMenu, QuitLeavesThroughTheOrderlyExit) {
     GameDir dir = World();
     Session run(dir, Steps({Keys({keys::kUp, keys::kEnter})}));
     run.s.Game = *GameId::FromCurrentGameId(1001);
+    run.s.Window = MapWindow(12, 20);
     EXPECT_THROW(GameMenu(run.s), ProgramExit);
-    EXPECT_EQ(dir.Bytes("MParams.Dat"), testing::Words({1001, 0, 0, 0, 0}));
+    EXPECT_EQ(dir.Bytes("MParams.Dat"), testing::Words({1001, 12, 20, 0, 0}));
 }
 
 }  // namespace

@@ -132,9 +132,9 @@ TEST(HexMenu, EditHexWritesTheHexAndKeepsTheOrigin) {
 // The window as the main loop draws it.
 void drawWholeMap(MapState& s) {
     LoadTerrainTiles(s);
-    DrawWindowAt(s, s.ViewLeftColumn, s.ViewTopRow);
-    DrawLabelsAt(s, s.ViewLeftColumn, s.ViewTopRow);
-    if (s.ShowIcons != 0) DrawIconsAt(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawWindowAt(s, s.Window.LeftColumn(), s.Window.TopRow());
+    DrawLabelsAt(s, s.Window.LeftColumn(), s.Window.TopRow());
+    if (s.ShowIcons != 0) DrawIconsAt(s, s.Window.LeftColumn(), s.Window.TopRow());
 }
 
 std::vector<std::uint8_t> pixels(const Session& session) {

@@ -184,8 +184,7 @@ std::vector<Operation> Operations() {
                    [](const GameDir& dir) {
                        Session session(dir, kGame, {});
                        session.s.Game = *GameId::FromCurrentGameId(2005);
-                       session.s.ViewLeftColumn = 12;
-                       session.s.ViewTopRow = 20;
+                       session.s.Window = MapWindow(12, 20);
                        session.s.ShowIcons = 0;
                        session.s.RightButtonAction = 2;
                        try {

@@ -85,8 +85,7 @@ struct LoopRig {
         s.input.MouseReset();
         s.Game = *GameId::FromCurrentGameId(setup.gameId);
         s.Game = *GameId::FromFileName(name);
-        s.ViewLeftColumn = setup.left;
-        s.ViewTopRow = setup.top;
+        s.Window = MapWindow(setup.left, setup.top);
         s.ShowIcons = setup.showIcons;
         s.RightButtonAction = setup.rightButtonAction;
     }

@@ -664,8 +664,7 @@ std::pair<int, int> InsideHex(int windowColumn, int windowRow, int topRow) {
 
 TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
     MovementSession t;
-    t.s.ViewLeftColumn = 1;
-    t.s.ViewTopRow = 1;
+    t.s.Window = MapWindow(1, 1);
     t.s.ModelHexes = {202, 0, 303, 404};
     t.s.ModelHexCount = 2;  // 0404 lies past the last used entry
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
@@ -680,7 +679,7 @@ TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "marks removed";
 
     // After a scroll the same list marks the hexes where they now are.
-    t.s.ViewLeftColumn = 2;
+    t.s.Window = MapWindow(2, 1);
     t.host.Then(Dismiss());
     EXPECT_NO_THROW(ShowModelResult(t.s));
     EXPECT_TRUE(frameDiffers(InsideHex(1, 2, 1)));
@@ -690,8 +689,7 @@ TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
 TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ViewLeftColumn = 15;
-    t.s.ViewTopRow = 15;
+    t.s.Window = MapWindow(15, 15);
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));

@@ -71,8 +71,7 @@ std::string ProgramWindow(const DrawCase& c) {
     MapState s(host, testing::BundledDataDir(), std::cout);
     s.Game = *GameId::FromFileName("1650.000");
     PrepareScreen(s);
-    s.ViewLeftColumn = c.left;
-    s.ViewTopRow = c.top;
+    s.Window = MapWindow(c.left, c.top);
     s.ShowIcons = c.icons;
     DrawMenuBar(s);
     RedrawMap(s);

@@ -106,8 +106,8 @@ TEST(StartUp, ParametersAndTheirDefaults) {
         MapState s(host, dir.Path(), console);
         LoadParameters(s);
         EXPECT_EQ(s.CurrentGameId(), c.gameId);
-        EXPECT_EQ(s.ViewLeftColumn, c.left);
-        EXPECT_EQ(s.ViewTopRow, c.top);
+        EXPECT_EQ(s.Window.LeftColumn(), c.left);
+        EXPECT_EQ(s.Window.TopRow(), c.top);
         EXPECT_EQ(s.ShowIcons, c.icons);
         EXPECT_EQ(s.RightButtonAction, c.right);
         EXPECT_EQ(s.GameFileName(), c.fileName);
@@ -127,8 +127,7 @@ TEST(StartUp, ExitProgramSavesTheParametersAndUnwinds) {
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);
     s.Game = *GameId::FromCurrentGameId(1007);
-    s.ViewLeftColumn = 14;
-    s.ViewTopRow = 21;
+    s.Window = MapWindow(14, 21);
     s.ShowIcons = 0;
     s.RightButtonAction = 2;
     EXPECT_THROW(ExitProgram(s), ProgramExit);
@@ -214,10 +213,10 @@ TEST(StartUp, TheNextRunStartsWhereF10LeftOff) {
     LoadParameters(s);
     EXPECT_EQ(s.GameFileName(), "1650.000");
     EXPECT_EQ(s.CurrentGameId(), 1000);
-    EXPECT_GT(s.ViewTopRow, 1) << "the scroll down is kept";
-    EXPECT_GT(s.ViewLeftColumn, 1) << "the scroll right is kept";
+    EXPECT_GT(s.Window.TopRow(), 1) << "the scroll down is kept";
+    EXPECT_GT(s.Window.LeftColumn(), 1) << "the scroll right is kept";
     EXPECT_EQ(s.ShowIcons, 1);
-    EXPECT_EQ(saved, Words({1000, s.ViewLeftColumn, s.ViewTopRow, 1, 0}));
+    EXPECT_EQ(saved, Words({1000, s.Window.LeftColumn(), s.Window.TopRow(), 1, 0}));
 }
 
 }  // namespace
