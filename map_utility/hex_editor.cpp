@@ -87,7 +87,7 @@ void warnAboutBaseData(MapState& s) {
     s.input.Beep();
     s.input.WaitKeyOrClick();
     panel.Close();
-    s.BaseEditWarned = -1;
+    s.BaseEditWarned = true;
 }
 
 // Saves the player's changes of HexRec, made on `read`, as one change that F6
@@ -291,7 +291,7 @@ bool EditPopulationCenter(MapState& s, std::string_view title) {
 
 HexEdit EditHex(MapState& s, int column, int row) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (s.Game.IsBaseSetup() && s.BaseEditWarned == 0) warnAboutBaseData(s);
+    if (s.Game.IsBaseSetup() && !s.BaseEditWarned) warnAboutBaseData(s);
     if (!OnMap(column, row)) return {};
 
     const int choice = PopupMenu(s, 31, 50, 15, kEditorItems, "Hex: " + HexNumberText(column, row));

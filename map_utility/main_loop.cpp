@@ -140,11 +140,11 @@ void runMenu(MapState& s, int menuId) {
             break;
         }
         case kOptionsId: {
-            const int iconsBefore = s.ShowIcons;
+            const bool iconsBefore = s.ShowIcons;
             OptionsMenu(s);
             if (s.ShowIcons != iconsBefore) {
                 // Icons go on over the window as it is; off needs a redraw.
-                if (s.ShowIcons != 0) {
+                if (s.ShowIcons) {
                     DrawMapIcons(s.screen, ReadWorld(s), s.Window);
                 } else {
                     RedrawMap(s);
@@ -152,16 +152,18 @@ void runMenu(MapState& s, int menuId) {
             }
             break;
         }
-        case kMovementId:
-            switch (MovementMenu(s, s.ModelHexCount)) {
-                case 1:
+        case kMovementId: {
+            const auto choice = MovementMenu(s, s.ModelHexCount != 0);
+            if (!choice) break;
+            switch (*choice) {
+                case MovementChoice::ArmyNavyModel:
                     if (const auto start = HexNumberEntry(s, 24, 2)) RunMovementModel(s, start->column, start->row);
                     break;
-                case 2: HexDistanceCalculator(s); break;
-                case 3: ShowModelResult(s); break;
-                default: break;
+                case MovementChoice::HexDistance: HexDistanceCalculator(s); break;
+                case MovementChoice::DisplayLast: ShowModelResult(s); break;
             }
             break;
+        }
         case kHelpId: HelpMenu(s); break;
         case kUpId: scrollMap(s, ScrollDirection::Up); break;
         case kDownId: scrollMap(s, ScrollDirection::Down); break;
@@ -185,18 +187,18 @@ void mapClick(MapState& s, int clickKind, int y, int x) {
     }
     if (clickKind != 2) return;
     switch (s.RightButtonAction) {
-        case 0: {
+        case RightClick::HexInfo: {
             HighlightMenuTitle(s, kHexId);
             ShowHexInfo(s, column, row, HexInfoMode::Show);
             DrawMenuBar(s);
             break;
         }
-        case 1:
+        case RightClick::MovementModel:
             HighlightMenuTitle(s, kMovementId);
             RunMovementModel(s, column, row);
             DrawMenuBar(s);
             break;
-        case 2: {
+        case RightClick::EditHex: {
             HighlightMenuTitle(s, kHexId);
             const HexEdit edit = EditHex(s, column, row);
             if (edit.written && s.Window.Contains({column, row})) {
@@ -275,7 +277,7 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
     if (icons) DrawMapIcons(g, world, window);
 }
 
-void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons != 0); }
+void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons); }
 
 Hex MapClickToHex(const MapState& s, Point at) { return s.Window.HexAt(at); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ namespace vh {
 struct ProgramExit {
     int status = 0;
 };
+
+// What a right click on a hex of the window does. "MParams.Dat" keeps the
+// number; a number of none of these does nothing, and is kept as read.
+enum class RightClick : std::int16_t { HexInfo = 0, MovementModel = 1, EditHex = 2 };
 
 struct MapState {
     // `errors` receives what goes wrong out of the player's sight (a
@@ -55,10 +60,14 @@ struct MapState {
     // The window's origin, from "MParams.Dat" and kept to 1..31, 1..29, so
     // that it is the window as drawn.
     MapWindow Window;
-    int ShowIcons = 0;
-    int RightButtonAction = 0;
+    bool ShowIcons = false;
+    // The icons word as "MParams.Dat" held it (any word but 0 is on), saved
+    // again as read until the Options menu switches the icons.
+    std::optional<std::int16_t> StoredIconsWord;
+    RightClick RightButtonAction = RightClick::HexInfo;
 
-    int BaseEditWarned = 0;
+    // Set once the hex editor has warned that base set-up data is changed.
+    bool BaseEditWarned = false;
 
     // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
     TerrainTileSet TerrainTiles;

@@ -20,13 +20,13 @@ void RunMovementModel(MapState& s, int column, int row) {
     if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
         return;
     }
-    if (s.ShowIcons != 0 && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
+    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
 
     // With the icons off no hex record counts, so the game file is not read.
-    const World records = s.ShowIcons != 0 ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
+    const World records = s.ShowIcons ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
     const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = s.ShowIcons != 0 ? records.HexRecords() : std::vector<HexRecord>();
-    const MovementWorld world{map, hexes, s.ShowIcons};
+    const std::vector<HexRecord> hexes = s.ShowIcons ? records.HexRecords() : std::vector<HexRecord>();
+    const MovementWorld world{map, hexes, s.ShowIcons ? 1 : 0};
     std::optional<MovementResult> result = ComputeMovement(world, options, column, row);
     if (!result) return;
 

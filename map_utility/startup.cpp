@@ -49,8 +49,9 @@ void LoadParameters(MapState& s) {
     if (!file) file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite);
     if (file) file->Read(1, bytes);
     const ParamsRecord p = DecodeParamsRecord(bytes);
-    s.ShowIcons = ShowIconsOf(p);
-    s.RightButtonAction = p.RightButtonAction;
+    s.StoredIconsWord = static_cast<std::int16_t>(ShowIconsOf(p));
+    s.ShowIcons = *s.StoredIconsWord != 0;
+    s.RightButtonAction = static_cast<RightClick>(p.RightButtonAction);
 
     // The origin is kept to the windows the map has: one below 1 would
     // address records before the start of a file, one past the last window
@@ -70,7 +71,8 @@ ParamsSave SaveParameters(MapState& s) {
     p.CurrentGameId = static_cast<std::int16_t>(s.CurrentGameId());
     p.ViewLeftColumn = static_cast<std::int16_t>(s.Window.LeftColumn());
     p.ViewTopRow = static_cast<std::int16_t>(s.Window.TopRow());
-    p.ShowIcons = static_cast<std::int16_t>(s.ShowIcons);
+    p.ShowIcons = s.StoredIconsWord && (*s.StoredIconsWord != 0) == s.ShowIcons ? *s.StoredIconsWord
+                                                                                 : static_cast<std::int16_t>(s.ShowIcons);
     p.RightButtonAction = static_cast<std::int16_t>(s.RightButtonAction);
     const ParamsRecordBytes record = EncodeParamsRecord(p);
     // Record 1 is replaced; whatever a longer file holds after it stays, as

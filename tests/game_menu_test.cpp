@@ -256,12 +256,12 @@ TEST(GameMenu, SetUpDataMakesTheBaseFileCurrentAndRearmsTheWarning) {
                       Key(keys::kEnter)});
     run.s.Game = *GameId::FromFileName("2950.005");
     run.s.Game = *GameId::FromCurrentGameId(2005);
-    run.s.BaseEditWarned = 1;
+    run.s.BaseEditWarned = true;
     const bool changed = GameMenu(run.s);
     EXPECT_TRUE(changed);
     EXPECT_EQ(run.s.GameFileName(), "2950.000");
     EXPECT_EQ(run.s.CurrentGameId(), 2000);
-    EXPECT_EQ(run.s.BaseEditWarned, 0);
+    EXPECT_FALSE(run.s.BaseEditWarned);
 }
 
 TEST(GameMenu, CancelledMenusChangeNothingAndRestoreTheScreen) {

@@ -185,8 +185,8 @@ std::vector<Operation> Operations() {
                        Session session(dir, kGame, {});
                        session.s.Game = *GameId::FromCurrentGameId(2005);
                        session.s.Window = MapWindow(12, 20);
-                       session.s.ShowIcons = 0;
-                       session.s.RightButtonAction = 2;
+                       session.s.ShowIcons = false;
+                       session.s.RightButtonAction = RightClick::EditHex;
                        try {
                            ExitProgram(session.s);
                        } catch (const ProgramExit&) {

@@ -558,7 +558,7 @@ TEST(MainLoop, IconsSwitchedOnAreDrawnOverTheWindowAndSwitchedOffRedrawIt) {
         LoopRig rig(Script({settled, ToggleIcons()}));
         rig.host.SetHook(settled.size() - 1, [&] { rig.ChangeAllTerrain(); });
         rig.Run();
-        EXPECT_EQ(rig.s.ShowIcons, 1);
+        EXPECT_TRUE(rig.s.ShowIcons);
         EXPECT_EQ(MapArea(rig.Frame()), iconsDrawn);
     }
     // Off: the window is drawn again, which takes the icons away.
@@ -570,7 +570,7 @@ TEST(MainLoop, IconsSwitchedOnAreDrawnOverTheWindowAndSwitchedOffRedrawIt) {
             rig.ChangeAllTerrain();
         });
         rig.Run();
-        EXPECT_EQ(rig.s.ShowIcons, 0);
+        EXPECT_FALSE(rig.s.ShowIcons);
         EXPECT_NE(MapArea(rig.Frame()), before);
         LoopRig changedPlain(settled);
         changedPlain.ChangeAllTerrain();

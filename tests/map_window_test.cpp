@@ -332,7 +332,7 @@ TEST(RedrawHex, RestoresTheHexAsTheFullRedrawDrewItAndShowsItsIcons) {
     f.Hex(5, 6).Defenses = 2;
     f.Hex(5, 6).FreeArmy = 1;
     f.WriteFiles();
-    f.s.ShowIcons = 0;
+    f.s.ShowIcons = false;
     DrawWindowAt(f.s, 1, 1);
     DrawLabelsAt(f.s, 1, 1);
     DrawIconsAt(f.s, 1, 1);

@@ -516,14 +516,15 @@ TEST(MovementDialogs, StopRulesRefuseStrayClicks) {
 
 TEST(MovementDialogs, MovementMenuOffersDisplayLastOnlyWithAResult) {
     // Up from the first item wraps to the last one.
-    for (const auto& [count, last] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{60, 3}}) {
+    for (const auto& [displayLast, last] : {std::pair{false, MovementChoice::HexDistance},
+                                             std::pair{true, MovementChoice::DisplayLast}}) {
         MovementSession t;
         t.host.Then(Keys({kUp, kEnter})).Then(Settle());
-        EXPECT_EQ(MovementMenu(t.s, count), last) << count;
+        EXPECT_EQ(MovementMenu(t.s, displayLast), last) << displayLast;
     }
     MovementSession t;
     t.host.Then(Keys({kEscape})).Then(Settle());
-    EXPECT_EQ(MovementMenu(t.s, 5), 0);
+    EXPECT_EQ(MovementMenu(t.s, true), std::nullopt);
 }
 
 // ---- A whole run of the model ----
@@ -574,7 +575,7 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
         SCOPED_TRACE(c.what);
         MovementSession t;
         WriteCorridor(t.dir);
-        t.s.ShowIcons = 1;
+        t.s.ShowIcons = true;
         t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Dismiss());
         EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
         EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
@@ -586,7 +587,7 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
 TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ShowIcons = 1;
+    t.s.ShowIcons = true;
     // Infantry, force march (14 points): 3 + 3 + 3 + 4 across the bridge.
     t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY));
     t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Dismiss());
@@ -614,7 +615,7 @@ TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation)
 TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ShowIcons = 0;
+    t.s.ShowIcons = false;
     // Force march infantry: without the bridge the river ends the corridor.
     t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
@@ -647,7 +648,7 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
         SCOPED_TRACE(c.what);
         MovementSession t;
         WriteCorridor(t.dir);
-        t.s.ShowIcons = c.icons;
+        t.s.ShowIcons = c.icons != 0;
         t.s.ModelHexes = {1010, 0, 1110};
         t.s.ModelHexCount = 2;
         t.host.Then(c.steps).Then(Settle());
@@ -704,7 +705,7 @@ TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
 TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ShowIcons = 0;
+    t.s.ShowIcons = false;
     t.s.ModelHexes = {1010, 0, 1110};
     t.s.ModelHexCount = 2;
     // A hills hex alone in the sea: cavalry cannot leave it.
@@ -721,7 +722,7 @@ TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     EXPECT_EQ(t.s.ModelHexes[0], 505);
 
     t.host.Then(Keys({kUp, kEnter})).Then(Settle());
-    EXPECT_EQ(MovementMenu(t.s, t.s.ModelHexCount), 2) << "two items only";
+    EXPECT_EQ(MovementMenu(t.s, t.s.ModelHexCount != 0), MovementChoice::HexDistance) << "two items only";
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ std::string ProgramWindow(const DrawCase& c) {
     s.Game = *GameId::FromFileName("1650.000");
     PrepareScreen(s);
     s.Window = MapWindow(c.left, c.top);
-    s.ShowIcons = c.icons;
+    s.ShowIcons = c.icons != 0;
     DrawMenuBar(s);
     RedrawMap(s);
     std::uint32_t hash = 0x811c9dc5u;
