@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,10 @@
 namespace vh {
 
 enum class HexInfoMode { Show, Edit };
-// Show puts the panel up until a key or click and answers false; Edit runs
-// the population-centre editor inside it and answers whether to save.
-bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
+// Show puts the panel up until a key or click and answers nothing; Edit runs
+// the population-centre editor inside it on the hex record as the game file
+// holds it now, and answers the edited record when it is to be saved.
+std::optional<HexRecord> ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
 // The name of nation 1..25 of the current scenario; empty otherwise.
 std::string NationName(const MapState& s, int nation);
 

@@ -77,10 +77,6 @@ struct MapState {
     std::vector<int> ModelHexes;
     int ModelHexCount = 0;
 
-    // The record buffers.
-    MapRecord MapRec;
-    HexRecord HexRec;
-
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;
 

@@ -57,10 +57,10 @@ void changeAlliance(MapState& s) {
             const Hex hex = Hex::FromRecordNumber(k);
             const auto record = game->Read(hex);
             if (!record) return;
-            s.HexRec = *record;
-            if (s.HexRec.Nation != nation) continue;
-            s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
-            writes.push_back({hex, s.HexRec});
+            if (record->Nation != nation) continue;
+            HexRecord moved = *record;
+            moved.Alliance = static_cast<std::int16_t>(alliance);
+            writes.push_back({hex, moved});
         }
         if (!game->WriteTogether(writes)) {
             ShowWriteFailed(s);
