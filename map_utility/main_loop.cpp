@@ -153,7 +153,7 @@ void runMenu(MapState& s, int menuId) {
             break;
         }
         case kMovementId: {
-            const auto choice = MovementMenu(s, s.ModelHexCount != 0);
+            const auto choice = MovementMenu(s, HasModelResult(s));
             if (!choice) break;
             switch (*choice) {
                 case MovementChoice::ArmyNavyModel:
@@ -316,8 +316,7 @@ void MainLoop(MapState& s) {
     showNewGame(s);
     ReportMissingGameFile(s);
     s.KeyMenuIndex = 1;
-    s.ModelHexes.assign(451, 0);
-    s.ModelHexCount = 0;
+    s.ModelResult.reset();
 
     int menuId = 0;
     for (;;) {
@@ -382,7 +381,7 @@ void MainLoop(MapState& s) {
             case kF3: ShowPopCentreKey(s); break;
             case kF4: ShowIconKey(s); break;
             case kF5:
-                if (s.ModelHexCount != 0) ShowModelResult(s);
+                if (HasModelResult(s)) ShowModelResult(s);
                 break;
             case kF6: UndoLastChange(s); break;
             case kF7: RunRouteDisplay(s); break;

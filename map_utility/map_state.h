@@ -15,6 +15,7 @@
 #include "records/record_layouts.h"
 #include "map_view/map_drawing.h"
 #include "map_view/map_window.h"
+#include "movement/movement_model.h"
 #include "records/world.h"
 #include "surface/geometry.h"
 #include "surface/glyphs.h"
@@ -72,10 +73,9 @@ struct MapState {
     // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
     TerrainTileSet TerrainTiles;
 
-    // The last movement result: hex numbers, entry 0 the start hex, entries
-    // set to 0 superseded. ModelHexCount is the last used index.
-    std::vector<int> ModelHexes;
-    int ModelHexCount = 0;
+    // The last movement result, for F5 and "Display Last": hex numbers,
+    // entry 0 the start hex, entries set to 0 superseded.
+    std::optional<MovementResult> ModelResult;
 
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;

@@ -30,19 +30,20 @@ void RunMovementModel(MapState& s, int column, int row) {
     std::optional<MovementResult> result = ComputeMovement(world, options, column, row);
     if (!result) return;
 
-    s.ModelHexCount = result->LastIndex();
-    s.ModelHexes = std::move(result->Hexes);
+    s.ModelResult = std::move(result);
     ShowModelResult(s);
 }
 
 void ShowModelResult(MapState& s) {
-    // A list shorter than its count (nothing was ever run) shows what it holds.
-    if (s.ModelHexes.empty()) return;
-    const int last = std::min(s.ModelHexCount, static_cast<int>(s.ModelHexes.size()) - 1);
-    ToggleHexHighlights(s.screen, s.Window, s.ModelHexes, last);
+    if (!s.ModelResult) return;
+    const std::vector<int>& hexes = s.ModelResult->Hexes;
+    const int last = s.ModelResult->LastIndex();
+    ToggleHexHighlights(s.screen, s.Window, hexes, last);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
-    ToggleHexHighlights(s.screen, s.Window, s.ModelHexes, last);
+    ToggleHexHighlights(s.screen, s.Window, hexes, last);
 }
+
+bool HasModelResult(const MapState& s) { return s.ModelResult && s.ModelResult->LastIndex() != 0; }
 
 }  // namespace vh

@@ -428,10 +428,9 @@ TEST(MainLoop, StartsWithTheTitleBoxAndF10Exits) {
     }
     {
         LoopRig rig(Settled());
-        rig.s.ModelHexCount = 7;
+        rig.s.ModelResult = MovementResult{.Hexes = {505, 506}, .RemainingPoints = {}};
         rig.Run();
-        EXPECT_EQ(rig.s.ModelHexes.size(), 451u);
-        EXPECT_EQ(rig.s.ModelHexCount, 0);
+        EXPECT_FALSE(rig.s.ModelResult);
     }
     {
         LoopRig rig(Script({DismissTitle(), MenuKeys({keys::kDown, keys::F(10)})}));
@@ -455,11 +454,7 @@ TEST(MainLoop, AStoredWindowBeyondTheLastIsClickedAsDrawn) {
 
 // The last movement result, put in place once the loop waits.
 void SetModel(LoopRig& rig) {
-    rig.s.ModelHexes[0] = 505;
-    rig.s.ModelHexes[1] = 506;
-    rig.s.ModelHexes[2] = 0;  // superseded
-    rig.s.ModelHexes[3] = 606;
-    rig.s.ModelHexCount = 3;
+    rig.s.ModelResult = MovementResult{.Hexes = {505, 506, 0, 606}, .RemainingPoints = {}};  // the 0 superseded
 }
 
 TEST(MainLoop, F5AndDisplayLastShowTheLastModelUntilAKey) {
@@ -499,7 +494,9 @@ TEST(MainLoop, F5AndDisplayLastShowTheLastModelUntilAKey) {
             });
             rig.Run();
             EXPECT_EQ(MapArea(rig.Frame()), mapBefore);
-            EXPECT_EQ(rig.s.ModelHexCount, 3) << "the result stays for the next F5";
+            ASSERT_TRUE(rig.s.ModelResult);
+            EXPECT_EQ(rig.s.ModelResult->Hexes, (std::vector<int>{505, 506, 0, 606}))
+                << "the result stays for the next F5";
         }
     }
 }

@@ -552,8 +552,9 @@ void WriteCorridor(const testing::GameDir& dir) {
 
 std::vector<int> Columns(const MapState& s) {
     std::vector<int> columns;
-    for (int i = 0; i <= s.ModelHexCount; ++i) {
-        if (s.ModelHexes[i] != 0) columns.push_back(HexNumberColumn(s.ModelHexes[i]));
+    if (!s.ModelResult) return columns;
+    for (int hex : s.ModelResult->Hexes) {
+        if (hex != 0) columns.push_back(HexNumberColumn(hex));
     }
     return columns;
 }
@@ -580,7 +581,8 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
         EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
         EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
         EXPECT_EQ(Columns(t.s), c.columns);
-        EXPECT_EQ(t.s.ModelHexes[0], 2020);
+        ASSERT_TRUE(t.s.ModelResult);
+        EXPECT_EQ(t.s.ModelResult->Hexes[0], 2020);
     }
 }
 
@@ -608,8 +610,9 @@ TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation)
     o.ForceMarch = 1;
     const auto expected = ComputeMovement(MovementWorld{map, hexes, 1}, o, 20, 20);
     ASSERT_TRUE(expected);
-    EXPECT_EQ(t.s.ModelHexes, expected->Hexes);
-    EXPECT_EQ(t.s.ModelHexCount, expected->LastIndex());
+    ASSERT_TRUE(t.s.ModelResult);
+    EXPECT_EQ(t.s.ModelResult->Hexes, expected->Hexes);
+    EXPECT_EQ(t.s.ModelResult->RemainingPoints, expected->RemainingPoints);
 }
 
 TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
@@ -649,12 +652,11 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
         MovementSession t;
         WriteCorridor(t.dir);
         t.s.ShowIcons = c.icons != 0;
-        t.s.ModelHexes = {1010, 0, 1110};
-        t.s.ModelHexCount = 2;
+        t.s.ModelResult = MovementResult{.Hexes = {1010, 0, 1110}, .RemainingPoints = {}};
         t.host.Then(c.steps).Then(Settle());
         EXPECT_NO_THROW(RunMovementModel(t.s, c.column, c.row)) << "no result is shown";
-        EXPECT_EQ(t.s.ModelHexes, (std::vector<int>{1010, 0, 1110}));
-        EXPECT_EQ(t.s.ModelHexCount, 2);
+        ASSERT_TRUE(t.s.ModelResult);
+        EXPECT_EQ(t.s.ModelResult->Hexes, (std::vector<int>{1010, 0, 1110}));
     }
 }
 
@@ -666,8 +668,7 @@ std::pair<int, int> InsideHex(int windowColumn, int windowRow, int topRow) {
 TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
     MovementSession t;
     t.s.Window = MapWindow(1, 1);
-    t.s.ModelHexes = {202, 0, 303, 404};
-    t.s.ModelHexCount = 2;  // 0404 lies past the last used entry
+    t.s.ModelResult = MovementResult{.Hexes = {202, 0, 303}, .RemainingPoints = {}};
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     t.host.Then(Dismiss());
     EXPECT_NO_THROW(ShowModelResult(t.s));
@@ -676,7 +677,7 @@ TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
     };
     EXPECT_TRUE(frameDiffers(InsideHex(2, 2, 1))) << "0202 marked while waiting";
     EXPECT_TRUE(frameDiffers(InsideHex(3, 3, 1))) << "0303 marked while waiting";
-    EXPECT_FALSE(frameDiffers(InsideHex(4, 4, 1))) << "an entry past the count marks nothing";
+    EXPECT_FALSE(frameDiffers(InsideHex(4, 4, 1))) << "a hex not listed is not marked";
     EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "marks removed";
 
     // After a scroll the same list marks the hexes where they now are.
@@ -706,8 +707,7 @@ TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     MovementSession t;
     WriteCorridor(t.dir);
     t.s.ShowIcons = false;
-    t.s.ModelHexes = {1010, 0, 1110};
-    t.s.ModelHexCount = 2;
+    t.s.ModelResult = MovementResult{.Hexes = {1010, 0, 1110}, .RemainingPoints = {}};
     // A hills hex alone in the sea: cavalry cannot leave it.
     std::vector<std::uint8_t> map = t.dir.Bytes("Map.Dat");
     MapRecord lone;
@@ -717,12 +717,12 @@ TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     t.dir.Write("Map.Dat", map);
     t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 5, 5));
-    EXPECT_EQ(t.s.ModelHexCount, 0);
-    ASSERT_FALSE(t.s.ModelHexes.empty());
-    EXPECT_EQ(t.s.ModelHexes[0], 505);
+    ASSERT_TRUE(t.s.ModelResult);
+    EXPECT_EQ(t.s.ModelResult->Hexes, std::vector<int>{505});
+    EXPECT_FALSE(HasModelResult(t.s));
 
     t.host.Then(Keys({kUp, kEnter})).Then(Settle());
-    EXPECT_EQ(MovementMenu(t.s, t.s.ModelHexCount != 0), MovementChoice::HexDistance) << "two items only";
+    EXPECT_EQ(MovementMenu(t.s, HasModelResult(t.s)), MovementChoice::HexDistance) << "two items only";
 }
 
 }  // namespace
