@@ -195,13 +195,20 @@ void scrollDown(MapState& s) { scrollMap(s, ScrollDirection::Down); }
 void scrollRight(MapState& s) { scrollMap(s, ScrollDirection::Right); }
 void scrollLeft(MapState& s) { scrollMap(s, ScrollDirection::Left); }
 
+// What each entry of the menu bar does when chosen.
 struct MenuAction {
     int menuId;
     void (*run)(MapState&);
 };
 constexpr MenuAction kMenuActions[] = {
-    {kGameId, gameMenu},   {kHexId, hexMenu},       {kOptionsId, optionsMenu}, {kMovementId, movementMenu},
-    {kHelpId, HelpMenu},   {kUpId, scrollUp},       {kDownId, scrollDown},     {kRightId, scrollRight},
+    {kGameId, gameMenu},
+    {kHexId, hexMenu},
+    {kOptionsId, optionsMenu},
+    {kMovementId, movementMenu},
+    {kHelpId, HelpMenu},
+    {kUpId, scrollUp},
+    {kDownId, scrollDown},
+    {kRightId, scrollRight},
     {kLeftId, scrollLeft},
 };
 
@@ -211,8 +218,6 @@ void runMenu(MapState& s, int menuId) {
     }
 }
 
-// What a right click on a hex does, by RightButtonAction: the title of the
-// menu bar highlighted while it runs, and the action.
 void showHexInfo(MapState& s, int column, int row) { ShowHexInfo(s, column, row, HexInfoMode::Show); }
 
 void editHex(MapState& s, int column, int row) {
@@ -223,6 +228,8 @@ void editHex(MapState& s, int column, int row) {
     }
 }
 
+// What a right click on a hex does, by RightButtonAction: the title of the
+// menu bar highlighted while it runs, and the action.
 struct RightClickAction {
     RightClick action;
     int menuId;
