@@ -84,9 +84,9 @@ std::string_view AllianceText(int alliance) {
 
 std::string_view YesNoText(int flag) { return flag != 0 ? "Yes" : "No"; }
 
-std::string NationName(const MapState& s, int nation) {
+std::string NationName(const PlayerView& view, int nation) {
     if (nation < 1 || nation > 25) return {};
-    return std::string(NationNameOf(s.Game.GetScenario().code, nation));
+    return std::string(NationNameOf(view.Game.GetScenario().code, nation));
 }
 
 HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column, int row, std::string_view nation,

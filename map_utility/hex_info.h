@@ -19,7 +19,7 @@ enum class HexInfoMode { Show, Edit };
 // holds it now, and answers the edited record when it is to be saved.
 std::optional<HexRecord> ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
 // The name of nation 1..25 of the current scenario; empty otherwise.
-std::string NationName(const MapState& s, int nation);
+std::string NationName(const PlayerView& view, int nation);
 
 // "Camp" .. "City" (size 1..5), then "Tower" .. "Citadel" (defences 1..5).
 inline constexpr std::array<std::string_view, 10> kPlaceTexts = {

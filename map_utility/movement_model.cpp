@@ -44,6 +44,6 @@ void ShowModelResult(MapState& s) {
     ToggleHexHighlights(s.screen, s.Window, hexes, last);
 }
 
-bool HasModelResult(const MapState& s) { return s.ModelResult && s.ModelResult->LastIndex() != 0; }
+bool HasModelResult(const PlayerView& view) { return view.ModelResult && view.ModelResult->LastIndex() != 0; }
 
 }  // namespace vh

@@ -14,6 +14,6 @@ void RunMovementModel(MapState& s, int column, int row);
 void ShowModelResult(MapState& s);
 // A last result that reached more than its start hex: what F5 and "Display
 // Last" show.
-bool HasModelResult(const MapState& s);
+bool HasModelResult(const PlayerView& view);
 
 }  // namespace vh
