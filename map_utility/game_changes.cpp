@@ -70,26 +70,25 @@ void showUndone(MapState& s, const UndoStep& step) {
         hexNumbers.push_back(HexNumber(hex.column, hex.row));
     }
     const auto inWindow = [&](const RecordChange& r) {
-        return s.Window().Contains(Hex::FromRecordNumber(r.recordNumber));
+        return s.Window.Contains(Hex::FromRecordNumber(r.recordNumber));
     };
     if (std::none_of(step.records.begin(), step.records.end(), inWindow)) {
         const MapWindow centred = MapWindow::CentreOn(Hex::FromRecordNumber(step.records.front().recordNumber));
-        s.ViewLeftColumn = centred.LeftColumn();
-        s.ViewTopRow = centred.TopRow();
+        s.Window = centred;
         RedrawMap(s);
     } else {
         const World world = ReadWorld(s);
         for (const RecordChange& r : step.records) {
             const int bridgeSides =
                 (DecodeHexRecord(r.before).Bridges ^ DecodeHexRecord(r.after).Bridges) & ((1 << kDirectionCount) - 1);
-            RedrawEditedHex(s.screen, world, s.Window(), Hex::FromRecordNumber(r.recordNumber), bridgeSides);
+            RedrawEditedHex(s.screen, world, s.Window, Hex::FromRecordNumber(r.recordNumber), bridgeSides);
         }
     }
     const int last = static_cast<int>(hexNumbers.size()) - 1;
-    ToggleHexHighlights(s.screen, s.Window(), hexNumbers, last);
+    ToggleHexHighlights(s.screen, s.Window, hexNumbers, last);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
-    ToggleHexHighlights(s.screen, s.Window(), hexNumbers, last);
+    ToggleHexHighlights(s.screen, s.Window, hexNumbers, last);
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ bool SelectSetupData(MapState& s) {
     const int choice = PopupMenu(s, 30, 52, 15, kScenarioItems, "Set-up Data Files");
     if (choice == 0) return false;
     const Scenario& scenario = kScenarios[static_cast<std::size_t>(choice - 1)];
-    s.BaseEditWarned = 0;
+    s.BaseEditWarned = false;
     s.Game = GameId(scenario, 0);
     return true;
 }

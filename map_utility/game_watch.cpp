@@ -60,13 +60,13 @@ void FollowGameFile(MapState& s) {
     hexes.reserve(kHexCount);
     for (int k = 1; k <= kHexCount; ++k) hexes.push_back(DecodeHexRecord(recordOf(shown.content, k)));
     const World world = World::FromRecords(map.MapRecords(), hexes);
-    if (s.ShowIcons == 0) {
+    if (!s.ShowIcons) {
         // A hex redrawn alone shows its icons; without them only the whole
         // window is drawn as it would be after a scroll.
-        DrawMap(s.screen, world, s.Window(), false);
+        DrawMap(s.screen, world, s.Window, false);
         return;
     }
-    for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window(), hex, sides);
+    for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window, hex, sides);
 }
 
 void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {

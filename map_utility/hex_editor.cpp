@@ -87,23 +87,22 @@ void warnAboutBaseData(MapState& s) {
     s.input.Beep();
     s.input.WaitKeyOrClick();
     panel.Close();
-    s.BaseEditWarned = -1;
+    s.BaseEditWarned = true;
 }
 
-// Saves the player's changes of HexRec, made on `read`, as one change that F6
-// can take back; HexRec is then the record written. False when it was
-// refused (the game could not be kept, another program changed the same
-// fields) or failed.
-bool saveHex(MapState& s, Hex hex, const HexRecord& read) {
-    const auto written = SaveHexEdit(s, hex, read, s.HexRec);
-    if (!written) return false;
-    s.HexRec = written->front().record;
-    return true;
+// Saves `edited`, the player's changes of `read`, as one change that F6 can
+// take back, and answers the record written. Nothing when it was refused
+// (the game could not be kept, another program changed the same fields) or
+// failed.
+std::optional<HexRecord> saveHex(MapState& s, Hex hex, const HexRecord& read, const HexRecord& edited) {
+    const auto written = SaveHexEdit(s, hex, read, edited);
+    if (!written) return std::nullopt;
+    return written->front().record;
 }
 
-// The army toggles. True when the fields differ from what the hex held.
-bool editArmies(MapState& s) {
-    std::array<std::int16_t*, 3> fields = {&s.HexRec.FreeArmy, &s.HexRec.DarkArmy, &s.HexRec.NeutralArmy};
+// The army toggles of `h`. True when the fields differ from what it held.
+bool editArmies(MapState& s, HexRecord& h) {
+    std::array<std::int16_t*, 3> fields = {&h.FreeArmy, &h.DarkArmy, &h.NeutralArmy};
     const std::array<std::int16_t, 3> before = {*fields[0], *fields[1], *fields[2]};
     for (;;) {
         std::vector<std::string> items = {"( ) Free People", "( ) Dark Servant", "( ) Neutral", "Save & Exit"};
@@ -125,20 +124,20 @@ bool editArmies(MapState& s) {
     return false;
 }
 
-// The bridge toggles of the hex's river sides, written to the hex and its
-// neighbours on "Save & Exit". True when the hex's own bridge bits changed
-// and were written.
+// The bridge toggles of the river sides of the hex, as `read`, written to the
+// hex and its neighbours on "Save & Exit", the hex's record first. True when
+// the hex's own bridge bits changed and were written.
 bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWrite>& written) {
     const World map = World::ReadMap(s.dir);
     if (!map.MapFileFound()) return false;
-    s.MapRec = map.MapRecordOf(hex);
-    const int rivers = (s.MapRec.MajorRivers | s.MapRec.MinorRivers) & 0x3F;
+    const MapRecord mapRecord = map.MapRecordOf(hex);
+    const int rivers = (mapRecord.MajorRivers | mapRecord.MinorRivers) & 0x3F;
     if (rivers == 0) return false;
 
     std::array<int, kDirectionCount> state{};
     std::vector<int> sideOfItem;  // the direction of each item; -1 for "Save & Exit"
     for (int d = 0; d < kDirectionCount; ++d) {
-        state[static_cast<std::size_t>(d)] = s.HexRec.Bridges & (1 << d);
+        state[static_cast<std::size_t>(d)] = read.Bridges & (1 << d);
         if (rivers & (1 << d)) sideOfItem.push_back(d);
     }
     sideOfItem.push_back(-1);
@@ -161,7 +160,7 @@ bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWri
         st = st != 0 ? 0 : (1 << d);
     }
 
-    HexRecord edited = s.HexRec;
+    HexRecord edited = read;
     bool changed = false;
     for (int d = 0; d < kDirectionCount; ++d) {
         const int bit = 1 << d;
@@ -169,7 +168,6 @@ bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWri
         if ((edited.Bridges & bit) != st) changed = true;
         edited.Bridges = static_cast<std::int16_t>(st != 0 ? edited.Bridges | bit : edited.Bridges & ~bit);
     }
-    s.HexRec = edited;
     // The hex and every neighbour's side, set to agree with it (changed or
     // not), are one change, written together or not at all.
     const auto neighbours = [&](std::span<const std::uint8_t> content, const HexRecord& saved) {
@@ -187,19 +185,18 @@ bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWri
     };
     auto writes = SaveHexEdit(s, hex, read, edited, neighbours);
     if (!writes) return false;
-    s.HexRec = writes->front().record;
     written = std::move(*writes);
     return changed;
 }
 
-// The nation and alliance of the hex from the three menus; nothing changes
-// when any of them is cancelled.
-void editNation(MapState& s) {
+// The nation and alliance of `h` from the three menus; nothing changes when
+// any of them is cancelled.
+void editNation(MapState& s, HexRecord& h) {
     const int group = PopupMenu(s, 31, 46, kSubMenuTop, kNationGroupItems, "Nation List");
     if (group == 0) return;
     if (group == 4) {
-        s.HexRec.Nation = 0;
-        s.HexRec.Alliance = 0;
+        h.Nation = 0;
+        h.Alliance = 0;
         blank(s, kNationField);
         blank(s, kAllianceField);
         return;
@@ -222,8 +219,8 @@ void editNation(MapState& s) {
         if (alliance == 0) return;
         allianceText = kAllianceItems[alliance - 1];
     }
-    s.HexRec.Nation = static_cast<std::int16_t>(nation);
-    s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
+    h.Nation = static_cast<std::int16_t>(nation);
+    h.Alliance = static_cast<std::int16_t>(alliance);
     blank(s, kNationField);
     blank(s, kAllianceField);
     writeAt(s, kNationField.row, kNationField.column, NationName(s, nation));
@@ -247,12 +244,11 @@ void editFlag(MapState& s, int rightCol, std::string_view title, std::int16_t& v
     writeAt(s, f.row, f.column, kNoYesItems[choice - 1] + " ");
 }
 
-void deleteCenter(MapState& s) {
+void deleteCenter(MapState& s, HexRecord& h) {
     for (const ValueField* f : {&kNameField, &kSizeField, &kDefensesField, &kDocksField, &kNationField,
                                 &kAllianceField, &kCapitalField, &kHiddenField}) {
         blank(s, *f);
     }
-    HexRecord& h = s.HexRec;
     h.Name = PaddedName("");
     h.Nation = 0;
     h.Alliance = 0;
@@ -265,33 +261,33 @@ void deleteCenter(MapState& s) {
 
 }  // namespace
 
-bool EditPopulationCenter(MapState& s, std::string_view title) {
+std::optional<HexRecord> EditPopulationCenter(MapState& s, std::string_view title, HexRecord h) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
     for (;;) {
         switch (PopupMenu(s, 33, 47, 14, kCenterItems, title)) {
-            case 0: return false;
+            case 0: return std::nullopt;
             case kName: {
-                const std::string name = NameEntryBox(s, {208, 207, 432, 224}, NameText(s.HexRec.Name));
-                if (!name.empty()) s.HexRec.Name = PaddedName(name);
-                rewrite(s, kNameField, std::string(s.HexRec.Name.begin(), s.HexRec.Name.end()));
+                const std::string name = NameEntryBox(s, {208, 207, 432, 224}, NameText(h.Name));
+                if (!name.empty()) h.Name = PaddedName(name);
+                rewrite(s, kNameField, std::string(h.Name.begin(), h.Name.end()));
                 break;
             }
-            case kSize: editCoded(s, 34, 46, kSizeItems, "Size", s.HexRec.Size, kSizeField); break;
-            case kDefenses: editCoded(s, 35, 45, kDefensesItems, "Defenses", s.HexRec.Defenses, kDefensesField); break;
-            case kNation: editNation(s); break;
-            case kDocks: editCoded(s, 36, 44, kDocksItems, "Docks", s.HexRec.Docks, kDocksField); break;
-            case kCapital: editFlag(s, 45, "Capital", s.HexRec.Capital, kCapitalField); break;
-            case kHidden: editFlag(s, 44, "Hidden", s.HexRec.Hidden, kHiddenField); break;
-            case kDelete: deleteCenter(s); break;
-            case kSaveAndExit: return true;
-            default: return false;
+            case kSize: editCoded(s, 34, 46, kSizeItems, "Size", h.Size, kSizeField); break;
+            case kDefenses: editCoded(s, 35, 45, kDefensesItems, "Defenses", h.Defenses, kDefensesField); break;
+            case kNation: editNation(s, h); break;
+            case kDocks: editCoded(s, 36, 44, kDocksItems, "Docks", h.Docks, kDocksField); break;
+            case kCapital: editFlag(s, 45, "Capital", h.Capital, kCapitalField); break;
+            case kHidden: editFlag(s, 44, "Hidden", h.Hidden, kHiddenField); break;
+            case kDelete: deleteCenter(s, h); break;
+            case kSaveAndExit: return h;
+            default: return std::nullopt;
         }
     }
 }
 
 HexEdit EditHex(MapState& s, int column, int row) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (s.Game.IsBaseSetup() && s.BaseEditWarned == 0) warnAboutBaseData(s);
+    if (s.Game.IsBaseSetup() && !s.BaseEditWarned) warnAboutBaseData(s);
     if (!OnMap(column, row)) return {};
 
     const int choice = PopupMenu(s, 31, 50, 15, kEditorItems, "Hex: " + HexNumberText(column, row));
@@ -309,23 +305,28 @@ HexEdit EditHex(MapState& s, int column, int row) {
         return {};
     }
     if (!record) return {};
-    s.HexRec = *record;
 
-    const auto savedHex = [&](bool saved) {
+    const auto savedHex = [&](const std::optional<HexRecord>& saved) {
         if (!saved) return HexEdit{};
-        return HexEdit{.written = true, .changedBridgeSides = 0, .records = {{hex, s.HexRec}}};
+        return HexEdit{.written = true, .changedBridgeSides = 0, .records = {{hex, *saved}}};
     };
     switch (choice) {
-        case kArmyNavy: return savedHex(editArmies(s) && saveHex(s, hex, *record));
-        case kPopulationCenter:
+        case kArmyNavy: {
+            HexRecord edited = *record;
+            if (!editArmies(s, edited)) return {};
+            return savedHex(saveHex(s, hex, *record, edited));
+        }
+        case kPopulationCenter: {
             // Saved even when nothing was altered.
-            return savedHex(ShowHexInfo(s, column, row, HexInfoMode::Edit) && saveHex(s, hex, *record));
+            const auto edited = ShowHexInfo(s, column, row, HexInfoMode::Edit);
+            if (!edited) return {};
+            return savedHex(saveHex(s, hex, *record, *edited));
+        }
         case kBridges: {
             std::vector<HexWrite> written;
             if (!editBridges(s, hex, *record, written)) return {};
-            return {.written = true,
-                    .changedBridgeSides = (record->Bridges ^ s.HexRec.Bridges) & 0x3F,
-                    .records = std::move(written)};
+            const int changedSides = (record->Bridges ^ written.front().record.Bridges) & 0x3F;
+            return {.written = true, .changedBridgeSides = changedSides, .records = std::move(written)};
         }
         default: return {};
     }

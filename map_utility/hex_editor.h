@@ -1,6 +1,7 @@
 // The hex editor: armies, population centre and bridges of one hex.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,8 @@ HexEdit EditHex(MapState& s, int column, int row);
 // and of its neighbours across the changed bridge sides, read now, with the
 // hex records the edit wrote (any other read now from the game file).
 World EditedWorld(const MapState& s, Hex hex, const HexEdit& edit);
-// Answers true on "Save and Exit", false when the menu is left otherwise.
-bool EditPopulationCenter(MapState& s, std::string_view title);
+// The population centre of `record` as the player leaves it on "Save and
+// Exit"; nothing when the menu is left otherwise.
+std::optional<HexRecord> EditPopulationCenter(MapState& s, std::string_view title, HexRecord record);
 
 }  // namespace vh

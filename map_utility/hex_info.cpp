@@ -41,14 +41,18 @@ void writeAt(MapState& s, int row, int column, std::string_view text) {
     s.screen.WriteText(text);
 }
 
-// The hex's map record into MapRec and its hex record into HexRec, each file
-// opened and closed again. A file that cannot be read leaves an empty record,
-// so the panel shows nothing rather than another hex's data.
-void readHexRecords(MapState& s, int column, int row) {
+struct HexRecords {
+    MapRecord map;
+    HexRecord hex;
+};
+
+// The hex's map record and its hex record, each file opened and closed
+// again. A file that cannot be read gives an empty record, so the panel
+// shows nothing rather than another hex's data.
+HexRecords readHexRecords(const MapState& s, int column, int row) {
     const Hex hex{column, row};
     const World world = World::Read(s.dir, s.GameFileName());
-    s.MapRec = world.MapRecordOf(hex);
-    s.HexRec = world.GameFileFound() ? world.HexRecordOf(hex) : HexRecord{};
+    return {world.MapRecordOf(hex), world.GameFileFound() ? world.HexRecordOf(hex) : HexRecord{}};
 }
 
 }  // namespace
@@ -80,9 +84,9 @@ std::string_view AllianceText(int alliance) {
 
 std::string_view YesNoText(int flag) { return flag != 0 ? "Yes" : "No"; }
 
-std::string NationName(const MapState& s, int nation) {
+std::string NationName(const PlayerView& view, int nation) {
     if (nation < 1 || nation > 25) return {};
-    return std::string(NationNameOf(s.Game.GetScenario().code, nation));
+    return std::string(NationNameOf(view.Game.GetScenario().code, nation));
 }
 
 HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column, int row, std::string_view nation,
@@ -110,14 +114,14 @@ HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column,
     return texts;
 }
 
-bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode) {
+std::optional<HexRecord> ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (!OnMap(column, row)) return false;
-    readHexRecords(s, column, row);
-    const HexRecord& h = s.HexRec;
+    if (!OnMap(column, row)) return std::nullopt;
+    const HexRecords records = readHexRecords(s, column, row);
+    const HexRecord& h = records.hex;
 
     const bool edit = mode == HexInfoMode::Edit;
-    const HexInfoTexts texts = DescribeHexInfo(s.MapRec, h, column, row, NationName(s, h.Nation), edit);
+    const HexInfoTexts texts = DescribeHexInfo(records.map, h, column, row, NationName(s, h.Nation), edit);
     const bool big = texts.big;
     const int top = edit ? kEditPanelTopRow : big ? 12 : 15;
     const int y1 = 16 * top - 17;
@@ -139,14 +143,14 @@ bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode) {
         writeAt(s, top + 1, v + 29, texts.terrain);
     }
 
-    bool save = false;
+    std::optional<HexRecord> saved;
     if (edit) {
-        save = EditPopulationCenter(s, texts.hex);
+        saved = EditPopulationCenter(s, texts.hex, h);
     } else {
         s.input.WaitKeyOrClick();
     }
     panel.Close();
-    return save;
+    return saved;
 }
 
 }  // namespace vh

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,12 @@
 namespace vh {
 
 enum class HexInfoMode { Show, Edit };
-// Show puts the panel up until a key or click and answers false; Edit runs
-// the population-centre editor inside it and answers whether to save.
-bool ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
+// Show puts the panel up until a key or click and answers nothing; Edit runs
+// the population-centre editor inside it on the hex record as the game file
+// holds it now, and answers the edited record when it is to be saved.
+std::optional<HexRecord> ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
 // The name of nation 1..25 of the current scenario; empty otherwise.
-std::string NationName(const MapState& s, int nation);
+std::string NationName(const PlayerView& view, int nation);
 
 // "Camp" .. "City" (size 1..5), then "Tower" .. "Citadel" (defences 1..5).
 inline constexpr std::array<std::string_view, 10> kPlaceTexts = {

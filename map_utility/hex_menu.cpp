@@ -83,8 +83,8 @@ std::optional<MapWindow> HexMenu(MapState& s) {
             // Only the edited hex (and a neighbour sharing a changed bridge)
             // is redrawn; the window stays as it is. A hex just outside the window
             // still has its changed bridge drawn in a neighbour inside it.
-            if (edit.written && (s.Window().Contains({column, row}) || edit.changedBridgeSides != 0)) {
-                RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window(), {column, row},
+            if (edit.written && (s.Window.Contains({column, row}) || edit.changedBridgeSides != 0)) {
+                RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window, {column, row},
                                 edit.changedBridgeSides);
             }
             break;

@@ -82,24 +82,51 @@ constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF7 = 7, kF1
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
+void showLastModel(MapState& s) {
+    if (HasModelResult(s)) ShowModelResult(s);
+}
+void exitProgram(MapState& s) { ExitProgram(s); }
+
+// What a key does in the loop: a function key runs its action at once; a
+// cursor key stands for the scroll arrow of its menu-bar entry.
+struct KeyAction {
+    int code;
+    void (*run)(MapState&);  // none for a key standing for an entry
+    int menuId;
+};
+constexpr KeyAction kKeyActions[] = {
+    {kF1, ShowTitleBox, 0},
+    {kF2, ShowTerrainKey, 0},
+    {kF3, ShowPopCentreKey, 0},
+    {kF4, ShowIconKey, 0},
+    {kF5, showLastModel, 0},
+    {kF6, UndoLastChange, 0},
+    {kF7, RunRouteDisplay, 0},
+    {kF10, exitProgram, 0},
+    {kF12, ShowAddedKeys, 0},
+    {kKeyUp, nullptr, kUpId},
+    {kKeyLeft, nullptr, kLeftId},
+    {kKeyRight, nullptr, kRightId},
+    {kKeyDown, nullptr, kDownId},
+};
+
 // The map window at another origin, redrawn unless it is where it was.
 void moveWindow(MapState& s, const MapWindow& moved) {
-    if (moved == s.Window()) return;
-    s.ViewLeftColumn = moved.LeftColumn();
-    s.ViewTopRow = moved.TopRow();
+    if (moved == s.Window) return;
+    s.Window = moved;
     RedrawMap(s);
 }
 
 // A scroll arrow or the cursor key for it: the window one step on, redrawn
 // unless it stood at the map's edge already.
-void scrollMap(MapState& s, ScrollDirection direction) { moveWindow(s, s.Window().Scroll(direction)); }
+void scrollMap(MapState& s, ScrollDirection direction) { moveWindow(s, s.Window.Scroll(direction)); }
 
 // A step of the wheel moves the window by two rows or two columns (two rows
 // keep the rows' stagger), so that a run of steps glides over the map where
 // a window's width at a time would fly to its edge.
 void wheelScroll(MapState& s, WheelStep step) {
     constexpr int kHexesPerStep = 2;
-    const MapWindow window = s.Window();
+    const MapWindow window = s.Window;
     int left = window.LeftColumn();
     int top = window.TopRow();
     switch (step) {
@@ -121,95 +148,120 @@ void showNewGame(MapState& s) {
     ShowTitleBox(s);
 }
 
-// The action of a menu-bar entry.
-void runMenu(MapState& s, int menuId) {
-    switch (menuId) {
-        case kGameId: {
-            if (GameMenu(s)) {
-                // Undo reaches back only to the start of the current game.
-                s.Undo.Clear();
-                RedrawMap(s);
-                showNewGame(s);
-            }
-            break;
-        }
-        case kHexId: {
-            if (const auto window = HexMenu(s)) {
-                s.ViewLeftColumn = window->LeftColumn();
-                s.ViewTopRow = window->TopRow();
-                RedrawMap(s);
-            }
-            break;
-        }
-        case kOptionsId: {
-            const int iconsBefore = s.ShowIcons;
-            OptionsMenu(s);
-            if (s.ShowIcons != iconsBefore) {
-                // Icons go on over the window as it is; off needs a redraw.
-                if (s.ShowIcons != 0) {
-                    DrawMapIcons(s.screen, ReadWorld(s), s.Window());
-                } else {
-                    RedrawMap(s);
-                }
-            }
-            break;
-        }
-        case kMovementId:
-            switch (MovementMenu(s, s.ModelHexCount)) {
-                case 1:
-                    if (const auto start = HexNumberEntry(s, 24, 2)) RunMovementModel(s, start->column, start->row);
-                    break;
-                case 2: HexDistanceCalculator(s); break;
-                case 3: ShowModelResult(s); break;
-                default: break;
-            }
-            break;
-        case kHelpId: HelpMenu(s); break;
-        case kUpId: scrollMap(s, ScrollDirection::Up); break;
-        case kDownId: scrollMap(s, ScrollDirection::Down); break;
-        case kRightId: scrollMap(s, ScrollDirection::Right); break;
-        case kLeftId: scrollMap(s, ScrollDirection::Left); break;
-        default: break;
+// The actions of the menu-bar entries.
+void gameMenu(MapState& s) {
+    if (GameMenu(s)) {
+        // Undo reaches back only to the start of the current game.
+        s.Undo.Clear();
+        RedrawMap(s);
+        showNewGame(s);
     }
 }
 
+void hexMenu(MapState& s) {
+    if (const auto window = HexMenu(s)) {
+        s.Window = *window;
+        RedrawMap(s);
+    }
+}
+
+void optionsMenu(MapState& s) {
+    const bool iconsBefore = s.ShowIcons;
+    OptionsMenu(s);
+    if (s.ShowIcons != iconsBefore) {
+        // Icons go on over the window as it is; off needs a redraw.
+        if (s.ShowIcons) {
+            DrawMapIcons(s.screen, ReadWorld(s), s.Window);
+        } else {
+            RedrawMap(s);
+        }
+    }
+}
+
+void movementMenu(MapState& s) {
+    const auto choice = MovementMenu(s, HasModelResult(s));
+    if (!choice) return;
+    switch (*choice) {
+        case MovementChoice::ArmyNavyModel:
+            if (const auto start = HexNumberEntry(s, 24, 2)) RunMovementModel(s, start->column, start->row);
+            break;
+        case MovementChoice::HexDistance: HexDistanceCalculator(s); break;
+        case MovementChoice::DisplayLast: ShowModelResult(s); break;
+    }
+}
+
+void scrollUp(MapState& s) { scrollMap(s, ScrollDirection::Up); }
+void scrollDown(MapState& s) { scrollMap(s, ScrollDirection::Down); }
+void scrollRight(MapState& s) { scrollMap(s, ScrollDirection::Right); }
+void scrollLeft(MapState& s) { scrollMap(s, ScrollDirection::Left); }
+
+// What each entry of the menu bar does when chosen.
+struct MenuAction {
+    int menuId;
+    void (*run)(MapState&);
+};
+constexpr MenuAction kMenuActions[] = {
+    {kGameId, gameMenu},
+    {kHexId, hexMenu},
+    {kOptionsId, optionsMenu},
+    {kMovementId, movementMenu},
+    {kHelpId, HelpMenu},
+    {kUpId, scrollUp},
+    {kDownId, scrollDown},
+    {kRightId, scrollRight},
+    {kLeftId, scrollLeft},
+};
+
+void runMenu(MapState& s, int menuId) {
+    for (const MenuAction& m : kMenuActions) {
+        if (m.menuId == menuId) m.run(s);
+    }
+}
+
+void showHexInfo(MapState& s, int column, int row) { ShowHexInfo(s, column, row, HexInfoMode::Show); }
+
+void editHex(MapState& s, int column, int row) {
+    const HexEdit edit = EditHex(s, column, row);
+    if (edit.written && s.Window.Contains({column, row})) {
+        RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window, {column, row},
+                        edit.changedBridgeSides);
+    }
+}
+
+// What a right click on a hex does, by RightButtonAction: the title of the
+// menu bar highlighted while it runs, and the action.
+struct RightClickAction {
+    RightClick action;
+    int menuId;
+    void (*run)(MapState&, int column, int row);
+};
+constexpr RightClickAction kRightClickActions[] = {
+    {RightClick::HexInfo, kHexId, showHexInfo},
+    {RightClick::MovementModel, kMovementId, RunMovementModel},
+    {RightClick::EditHex, kHexId, editHex},
+};
+
+// The button that ended the loop's wait; with both down it counts as right.
+enum class ClickKind { None, Left, Right };
+
 // A click released at (x, y) inside the map area.
-void mapClick(MapState& s, int clickKind, int y, int x) {
+void mapClick(MapState& s, ClickKind clickKind, int y, int x) {
     DrawMenuBar(s);
     const auto [column, row] = MapClickToHex(s, {x, y});
     if (!OnMap(column, row)) return;
-    if (clickKind == 1) {
+    if (clickKind == ClickKind::Left) {
         // Bring the hex near the middle of the window.
         const MapWindow centred = MapWindow::CentreOn({column, row});
-        s.ViewTopRow = centred.TopRow();
-        s.ViewLeftColumn = centred.LeftColumn();
+        s.Window = centred;
         RedrawMap(s);
         return;
     }
-    if (clickKind != 2) return;
-    switch (s.RightButtonAction) {
-        case 0: {
-            HighlightMenuTitle(s, kHexId);
-            ShowHexInfo(s, column, row, HexInfoMode::Show);
-            DrawMenuBar(s);
-            break;
-        }
-        case 1:
-            HighlightMenuTitle(s, kMovementId);
-            RunMovementModel(s, column, row);
-            DrawMenuBar(s);
-            break;
-        case 2: {
-            HighlightMenuTitle(s, kHexId);
-            const HexEdit edit = EditHex(s, column, row);
-            if (edit.written && s.Window().Contains({column, row})) {
-                RedrawEditedHex(s.screen, EditedWorld(s, {column, row}, edit), s.Window(), {column, row},
-                                edit.changedBridgeSides);
-            }
-            DrawMenuBar(s);
-            break;
-        }
-        default: break;
+    if (clickKind != ClickKind::Right) return;
+    for (const RightClickAction& a : kRightClickActions) {
+        if (a.action != s.RightButtonAction) continue;
+        HighlightMenuTitle(s, a.menuId);
+        a.run(s, column, row);
+        DrawMenuBar(s);
     }
 }
 
@@ -278,13 +330,13 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
     if (icons) DrawMapIcons(g, world, window);
 }
 
-void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window(), s.ShowIcons != 0); }
+void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons); }
 
-Hex MapClickToHex(const MapState& s, Point at) { return s.Window().HexAt(at); }
+Hex MapClickToHex(const MapState& s, Point at) { return s.Window.HexAt(at); }
 
 std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x) {
     if (!(y > 32 && y < 476 && x > 0 && x < 609) || UnderPanel(s, x, y)) return std::nullopt;
-    const MapWindow window = s.Window();
+    const MapWindow window = s.Window;
     const Hex hex = window.HexAt({x, y});
     if (!OnMap(hex.column, hex.row) || !window.Contains(hex)) return std::nullopt;
     return HexPosition{hex.column, hex.row};
@@ -317,13 +369,12 @@ void MainLoop(MapState& s) {
     showNewGame(s);
     ReportMissingGameFile(s);
     s.KeyMenuIndex = 1;
-    s.ModelHexes.assign(451, 0);
-    s.ModelHexCount = 0;
+    s.ModelResult.reset();
 
     int menuId = 0;
     for (;;) {
         s.input.MouseCursor(true);
-        int clickKind = 0;
+        ClickKind clickKind = ClickKind::None;
 
         PointerState pointer;
         bool alt = false;
@@ -343,8 +394,8 @@ void MainLoop(MapState& s) {
                 }
             }
         } while (!pointer.left && !pointer.right && !alt && key == 0);
-        if (pointer.left) clickKind = 1;
-        if (pointer.right) clickKind = 2;  // both buttons count as right
+        if (pointer.left) clickKind = ClickKind::Left;
+        if (pointer.right) clickKind = ClickKind::Right;
 
         // Follow the pointer until both buttons are up; with the left button
         // the title under it is highlighted.
@@ -377,23 +428,14 @@ void MainLoop(MapState& s) {
         s.input.WaitRelease();
         s.input.MouseCursor(false);
 
-        switch (key) {
-            case kF1: ShowTitleBox(s); break;
-            case kF2: ShowTerrainKey(s); break;
-            case kF3: ShowPopCentreKey(s); break;
-            case kF4: ShowIconKey(s); break;
-            case kF5:
-                if (s.ModelHexCount != 0) ShowModelResult(s);
-                break;
-            case kF6: UndoLastChange(s); break;
-            case kF7: RunRouteDisplay(s); break;
-            case kF10: ExitProgram(s);
-            case kF12: ShowAddedKeys(s); break;
-            case kKeyUp: menuId = kUpId; menuChosen = true; break;
-            case kKeyLeft: menuId = kLeftId; menuChosen = true; break;
-            case kKeyRight: menuId = kRightId; menuChosen = true; break;
-            case kKeyDown: menuId = kDownId; menuChosen = true; break;
-            default: break;
+        for (const KeyAction& k : kKeyActions) {
+            if (k.code != key) continue;
+            if (k.run != nullptr) {
+                k.run(s);
+            } else {
+                menuId = k.menuId;
+                menuChosen = true;
+            }
         }
 
         if (alt) {

@@ -7,8 +7,11 @@ namespace vh {
 MapState::MapState(Host& h, std::filesystem::path directory, std::ostream& out)
     : MapState(h, std::move(directory), out, out) {}
 
+RunContext::RunContext(Host& h, std::filesystem::path directory, std::ostream& out, std::ostream& err)
+    : dir(std::move(directory)), console(out), errors(err), host(h), screen(), input(h, screen) {}
+
 MapState::MapState(Host& h, std::filesystem::path directory, std::ostream& out, std::ostream& err)
-    : dir(std::move(directory)), console(out), errors(err), host(h), screen(), input(h, screen) {
+    : RunContext(h, std::move(directory), out, err) {
     // Wherever the program waits, a snapshot that failed is said at once.
     input.SetSnapshotFailureHandler([this](const std::string& file) { ShowSnapshotFailed(*this, file); });
 }

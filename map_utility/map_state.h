@@ -1,11 +1,13 @@
-// The program-wide state of the map utility, in one object that every
-// procedure receives by reference.
+// The map utility's session: what the run has (host, screen, input, glyphs,
+// directory, streams), what the player sees (game, window, options, the last
+// movement result), and what the session keeps between its dialogs.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "records/record_layouts.h"
 #include "map_view/map_drawing.h"
 #include "map_view/map_window.h"
+#include "movement/movement_model.h"
 #include "records/world.h"
 #include "surface/geometry.h"
 #include "surface/glyphs.h"
@@ -28,13 +31,18 @@ struct ProgramExit {
     int status = 0;
 };
 
-struct MapState {
+// What a right click on a hex of the window does. "MParams.Dat" keeps the
+// number; a number of none of these does nothing, and is kept as read.
+enum class RightClick : std::int16_t { HexInfo = 0, MovementModel = 1, EditHex = 2 };
+
+// What a run of the program has, whatever game it shows: the host with its
+// screen and input, the glyph sets, the game directory and the streams.
+struct RunContext {
     // `errors` receives what goes wrong out of the player's sight (a
-    // parameters file that cannot be saved); by default the console.
-    MapState(Host& host, std::filesystem::path directory, std::ostream& console);
-    MapState(Host& host, std::filesystem::path directory, std::ostream& console, std::ostream& errors);
-    MapState(const MapState&) = delete;
-    MapState& operator=(const MapState&) = delete;
+    // parameters file that cannot be saved).
+    RunContext(Host& host, std::filesystem::path directory, std::ostream& console, std::ostream& errors);
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
 
     // Where the data files live (the current directory of a real run).
     std::filesystem::path dir;
@@ -46,33 +54,42 @@ struct MapState {
     Surface screen;
     Input input;
     GlyphSets glyphs;
+};
 
-    // Current game and window, from "MParams.Dat". The game's file name and
-    // identifier are both derived from Game.
+// What the player sees and chooses. "MParams.Dat" keeps the game, the
+// window's origin and the two options.
+struct PlayerView {
+    // The game's file name and identifier are both derived from Game.
     GameId Game;
     int CurrentGameId() const { return Game.CurrentGameId(); }
     std::string GameFileName() const { return Game.FileName(); }
-    int ViewLeftColumn = 0;
-    int ViewTopRow = 0;
-    int ShowIcons = 0;
-    int RightButtonAction = 0;
+    // The window's origin, kept to 1..31, 1..29, so that it is the window as
+    // drawn.
+    MapWindow Window;
+    bool ShowIcons = false;
+    // The icons word as "MParams.Dat" held it (any word but 0 is on), saved
+    // again as read until the Options menu switches the icons.
+    std::optional<std::int16_t> StoredIconsWord;
+    RightClick RightButtonAction = RightClick::HexInfo;
 
-    int BaseEditWarned = 0;
+    // Set once the hex editor has warned that base set-up data is changed.
+    bool BaseEditWarned = false;
 
-    // The window as it is drawn: the stored origin clamped to 1..31, 1..29.
-    MapWindow Window() const { return MapWindow(ViewLeftColumn, ViewTopRow); }
+    // The last movement result, for F5 and "Display Last": hex numbers,
+    // entry 0 the start hex, entries set to 0 superseded.
+    std::optional<MovementResult> ModelResult;
+};
+
+// The map utility's session: the run, what the player sees, and what the
+// session keeps between its dialogs. Every procedure receives it by
+// reference.
+struct MapState : RunContext, PlayerView {
+    // Errors go to the console unless a stream is given for them.
+    MapState(Host& host, std::filesystem::path directory, std::ostream& console);
+    MapState(Host& host, std::filesystem::path directory, std::ostream& console, std::ostream& errors);
 
     // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
     TerrainTileSet TerrainTiles;
-
-    // The last movement result: hex numbers, entry 0 the start hex, entries
-    // set to 0 superseded. ModelHexCount is the last used index.
-    std::vector<int> ModelHexes;
-    int ModelHexCount = 0;
-
-    // The record buffers.
-    MapRecord MapRec;
-    HexRecord HexRec;
 
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;

@@ -216,10 +216,12 @@ constexpr std::array<ClickTarget, 4> kStopClicks = {{
 
 }  // namespace
 
-int MovementMenu(MapState& s, int modelCount) {
+std::optional<MovementChoice> MovementMenu(MapState& s, bool displayLast) {
     std::vector<std::string> items = {"Army/Navy Model", "Hex Distance"};
-    if (modelCount != 0) items.emplace_back("Display Last");
-    return PopupMenu(s, 24, 40, 2, items, "");
+    if (displayLast) items.emplace_back("Display Last");
+    const int choice = PopupMenu(s, 24, 40, 2, items, "");
+    if (choice < 1 || choice > static_cast<int>(items.size())) return std::nullopt;
+    return static_cast<MovementChoice>(choice);
 }
 
 bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, int& forceMarch, int& evasive,

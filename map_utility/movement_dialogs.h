@@ -1,15 +1,17 @@
 // The Movement menu and the movement model's dialogs.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "map_utility/map_state.h"
 
 namespace vh {
 
-// 1 "Army/Navy Model", 2 "Hex Distance", 3 "Display Last" (offered only when
-// modelCount is not 0), 0 cancelled.
-int MovementMenu(MapState& s, int modelCount);
+// The items of the Movement menu, in their order.
+enum class MovementChoice { ArmyNavyModel = 1, HexDistance = 2, DisplayLast = 3 };
+// "Display Last" is offered only with `displayLast`; nothing when cancelled.
+std::optional<MovementChoice> MovementMenu(MapState& s, bool displayLast);
 
 // Unit type, food stores, conditions and strategy, each starting at 0.
 // Answers true on "Continue", false on "Cancel Model" or Escape, when the

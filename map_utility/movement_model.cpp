@@ -20,29 +20,30 @@ void RunMovementModel(MapState& s, int column, int row) {
     if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
         return;
     }
-    if (s.ShowIcons != 0 && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
+    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
 
     // With the icons off no hex record counts, so the game file is not read.
-    const World records = s.ShowIcons != 0 ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
+    const World records = s.ShowIcons ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
     const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = s.ShowIcons != 0 ? records.HexRecords() : std::vector<HexRecord>();
-    const MovementWorld world{map, hexes, s.ShowIcons};
+    const std::vector<HexRecord> hexes = s.ShowIcons ? records.HexRecords() : std::vector<HexRecord>();
+    const MovementWorld world{map, hexes, s.ShowIcons ? 1 : 0};
     std::optional<MovementResult> result = ComputeMovement(world, options, column, row);
     if (!result) return;
 
-    s.ModelHexCount = result->LastIndex();
-    s.ModelHexes = std::move(result->Hexes);
+    s.ModelResult = std::move(result);
     ShowModelResult(s);
 }
 
 void ShowModelResult(MapState& s) {
-    // A list shorter than its count (nothing was ever run) shows what it holds.
-    if (s.ModelHexes.empty()) return;
-    const int last = std::min(s.ModelHexCount, static_cast<int>(s.ModelHexes.size()) - 1);
-    ToggleHexHighlights(s.screen, s.Window(), s.ModelHexes, last);
+    if (!s.ModelResult) return;
+    const std::vector<int>& hexes = s.ModelResult->Hexes;
+    const int last = s.ModelResult->LastIndex();
+    ToggleHexHighlights(s.screen, s.Window, hexes, last);
     s.input.WaitRelease();
     s.input.WaitKeyOrClick();
-    ToggleHexHighlights(s.screen, s.Window(), s.ModelHexes, last);
+    ToggleHexHighlights(s.screen, s.Window, hexes, last);
 }
+
+bool HasModelResult(const PlayerView& view) { return view.ModelResult && view.ModelResult->LastIndex() != 0; }
 
 }  // namespace vh

@@ -12,5 +12,8 @@ namespace vh {
 void RunMovementModel(MapState& s, int column, int row);
 // Inverts the reached hexes, waits for a key or click, inverts them back.
 void ShowModelResult(MapState& s);
+// A last result that reached more than its start hex: what F5 and "Display
+// Last" show.
+bool HasModelResult(const PlayerView& view);
 
 }  // namespace vh

@@ -21,11 +21,10 @@ const std::string kNewAllianceItems[] = {"Free People", "Dark Servants", "Neutra
 
 void chooseRightButtonAction(MapState& s) {
     std::vector<std::string> items = {"( ) Hex Information", "( ) Movement Model", "( ) Edit Hex"};
-    if (s.RightButtonAction >= 0 && s.RightButtonAction <= 2) {
-        items[static_cast<std::size_t>(s.RightButtonAction)][1] = '+';
-    }
+    const int action = static_cast<int>(s.RightButtonAction);
+    if (action >= 0 && action <= 2) items[static_cast<std::size_t>(action)][1] = '+';
     const int choice = PopupMenu(s, 30, 50, 15, items, "Right Mouse");
-    if (choice >= 1 && choice <= 3) s.RightButtonAction = choice - 1;
+    if (choice >= 1 && choice <= 3) s.RightButtonAction = static_cast<RightClick>(choice - 1);
 }
 
 // Moves one neutral nation of the current scenario into an alliance: every
@@ -58,10 +57,10 @@ void changeAlliance(MapState& s) {
             const Hex hex = Hex::FromRecordNumber(k);
             const auto record = game->Read(hex);
             if (!record) return;
-            s.HexRec = *record;
-            if (s.HexRec.Nation != nation) continue;
-            s.HexRec.Alliance = static_cast<std::int16_t>(alliance);
-            writes.push_back({hex, s.HexRec});
+            if (record->Nation != nation) continue;
+            HexRecord moved = *record;
+            moved.Alliance = static_cast<std::int16_t>(alliance);
+            writes.push_back({hex, moved});
         }
         if (!game->WriteTogether(writes)) {
             ShowWriteFailed(s);
@@ -70,16 +69,19 @@ void changeAlliance(MapState& s) {
         EndGameChange(s, *before);
     }
     // The new colours show at once, whatever the icon setting.
-    DrawMapIcons(s.screen, ReadWorld(s), s.Window());
+    DrawMapIcons(s.screen, ReadWorld(s), s.Window);
 }
 
 }  // namespace
 
 void OptionsMenu(MapState& s) {
     std::vector<std::string> items = {"( ) Icons", "Mouse", "Alliance"};
-    if (s.ShowIcons != 0) items[0][1] = '+';
+    if (s.ShowIcons) items[0][1] = '+';
     switch (PopupMenu(s, 14, 24, 2, items, "")) {
-        case kIcons: s.ShowIcons = s.ShowIcons == 0 ? 1 : 0; break;
+        case kIcons:
+            s.ShowIcons = !s.ShowIcons;
+            s.StoredIconsWord.reset();
+            break;
         case kMouse: chooseRightButtonAction(s); break;
         case kAlliance: changeAlliance(s); break;
         default: break;

@@ -88,17 +88,16 @@ std::optional<ScrollDirection> nextScroll(MapState& s) {
 }
 
 void showRoute(MapState& s, const Route& route) {
-    ToggleRouteMarks(s.screen, s.Window(), route);
+    ToggleRouteMarks(s.screen, s.Window, route);
     s.input.WaitRelease();
     while (const auto direction = nextScroll(s)) {
-        const MapWindow scrolled = s.Window().Scroll(*direction);
-        if (scrolled == s.Window()) continue;
-        s.ViewLeftColumn = scrolled.LeftColumn();
-        s.ViewTopRow = scrolled.TopRow();
+        const MapWindow scrolled = s.Window.Scroll(*direction);
+        if (scrolled == s.Window) continue;
+        s.Window = scrolled;
         RedrawMap(s);
-        ToggleRouteMarks(s.screen, s.Window(), route);
+        ToggleRouteMarks(s.screen, s.Window, route);
     }
-    ToggleRouteMarks(s.screen, s.Window(), route);
+    ToggleRouteMarks(s.screen, s.Window, route);
 }
 
 }  // namespace
@@ -137,13 +136,13 @@ void RunRouteDisplay(MapState& s) {
     if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
         return;
     }
-    if (s.ShowIcons != 0 && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
+    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
 
     // As the model reads them: with the icons off no hex record counts.
-    const World records = s.ShowIcons != 0 ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
+    const World records = s.ShowIcons ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
     const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = s.ShowIcons != 0 ? records.HexRecords() : std::vector<HexRecord>();
-    const Route route = ComputeRoute(MovementWorld{map, hexes, s.ShowIcons}, options,
+    const std::vector<HexRecord> hexes = s.ShowIcons ? records.HexRecords() : std::vector<HexRecord>();
+    const Route route = ComputeRoute(MovementWorld{map, hexes, s.ShowIcons ? 1 : 0}, options,
                                      HexNumber(from->column, from->row), HexNumber(to->column, to->row));
     if (route.Outcome != RouteOutcome::Found || route.Legs.empty()) {
         // The start refused, the target never reached, or nowhere to go.

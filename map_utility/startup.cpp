@@ -45,35 +45,40 @@ void LoadParameters(MapState& s) {
     s.AddedKeysHint = !file && !RegularFileExists(s.dir, kParamsFileName);
     if (!file) file = RecordFile::Open(s.dir, kParamsFileName, kParamsRecordSize, RecordFile::Access::CreateReadWrite);
     if (file) file->Read(1, bytes);
-    const ParamsRecord p = DecodeParamsRecord(bytes);
-    s.ViewLeftColumn = p.ViewLeftColumn;
-    s.ViewTopRow = p.ViewTopRow;
-    s.ShowIcons = ShowIconsOf(p);
-    s.RightButtonAction = p.RightButtonAction;
+    ApplyParameters(DecodeParamsRecord(bytes), s);
+}
+
+int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
+
+void ApplyParameters(const ParamsRecord& p, PlayerView& view) {
+    view.StoredIconsWord = static_cast<std::int16_t>(ShowIconsOf(p));
+    view.ShowIcons = *view.StoredIconsWord != 0;
+    view.RightButtonAction = static_cast<RightClick>(p.RightButtonAction);
 
     // The origin is kept to the windows the map has: one below 1 would
     // address records before the start of a file, one past the last window
     // would make every scroll towards the map's end look dead.
-    const MapWindow window(s.ViewLeftColumn, s.ViewTopRow);
-    s.ViewLeftColumn = window.LeftColumn();
-    s.ViewTopRow = window.TopRow();
+    view.Window = MapWindow(p.ViewLeftColumn, p.ViewTopRow);
     // An identifier of neither scenario, or 0, stands for the default game.
-    s.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
+    view.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
 }
 
-int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
+ParamsRecord ParametersOf(const PlayerView& view) {
+    ParamsRecord p;
+    p.CurrentGameId = static_cast<std::int16_t>(view.CurrentGameId());
+    p.ViewLeftColumn = static_cast<std::int16_t>(view.Window.LeftColumn());
+    p.ViewTopRow = static_cast<std::int16_t>(view.Window.TopRow());
+    const bool iconsAsRead = view.StoredIconsWord && (*view.StoredIconsWord != 0) == view.ShowIcons;
+    p.ShowIcons = iconsAsRead ? *view.StoredIconsWord : static_cast<std::int16_t>(view.ShowIcons);
+    p.RightButtonAction = static_cast<std::int16_t>(view.RightButtonAction);
+    return p;
+}
 
 ParamsSave SaveParameters(MapState& s) {
     // The owner's write bit counts for the superuser too, whom the writer
     // would let replace the file.
     if (IsWriteProtected(s.dir, kParamsFileName)) return ParamsSave::ReadOnly;
-    ParamsRecord p;
-    p.CurrentGameId = static_cast<std::int16_t>(s.CurrentGameId());
-    p.ViewLeftColumn = static_cast<std::int16_t>(s.ViewLeftColumn);
-    p.ViewTopRow = static_cast<std::int16_t>(s.ViewTopRow);
-    p.ShowIcons = static_cast<std::int16_t>(s.ShowIcons);
-    p.RightButtonAction = static_cast<std::int16_t>(s.RightButtonAction);
-    const ParamsRecordBytes record = EncodeParamsRecord(p);
+    const ParamsRecordBytes record = EncodeParamsRecord(ParametersOf(s));
     // Record 1 is replaced; whatever a longer file holds after it stays, as
     // with a write of the record in place. The file is written whole under a
     // temporary name and renamed, so a crash mid-write never leaves a

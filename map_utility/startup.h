@@ -38,6 +38,14 @@ void LoadParameters(MapState& s);
 // except that a record with the window origin 0, 0 (a file never written)
 // turns the icons on.
 int ShowIconsOf(const ParamsRecord& p);
+// The view a parameters record stands for: its game (the default game for an
+// identifier of neither scenario), its origin kept to the map's windows, and
+// its options decoded, the icons word kept for the save.
+void ApplyParameters(const ParamsRecord& p, PlayerView& view);
+// The record that keeps a view: the inverse of ApplyParameters wherever the
+// view was not changed, so that an unchanged view saves the words it was
+// read from.
+ParamsRecord ParametersOf(const PlayerView& view);
 // Written: the file holds the five values. ReadOnly: the player's read-only
 // file was left as it is. Failed: it could not be written.
 enum class ParamsSave { Written, ReadOnly, Failed };

@@ -147,9 +147,12 @@ int stepCost(const MapRecord& origin, const MapRecord& destination, int remainin
 
 }  // namespace
 
-int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, int direction,
-             const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons) {
-    switch (unitType) {
+int StepCost(const MapRecord& origin, const MapRecord& destination, const HexRecord& destinationHex,
+             const MovementOptions& options, int remaining, int direction, int showIcons) {
+    const int stopAtForts = options.StopAtForts;
+    const int stopAtArmies = options.StopAtArmies;
+    const int depleted = options.Depleted;
+    switch (options.UnitType) {
         case kCavalry:
             return stepCost<kCavalry>(origin, destination, remaining, direction, destinationHex, stopAtForts,
                                       stopAtArmies, depleted, showIcons);

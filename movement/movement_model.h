@@ -58,10 +58,12 @@ int DepletedCost(int cost, int depleted);
 
 // The points needed to step in `direction` from the origin into the
 // destination with `remaining` points left in the origin: 1..remaining, or 0
-// when the step is impossible. `destinationHex` is the destination's hex
-// record; with the icons off pass an empty record.
-int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, int direction,
-             const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons);
+// when the step is impossible. Of `options` the unit type, the depleted rule
+// and the stop sets count, the stop sets as they are (a run clears them with
+// the icons off). `destinationHex` is the destination's hex record; with the
+// icons off pass an empty record.
+int StepCost(const MapRecord& origin, const MapRecord& destination, const HexRecord& destinationHex,
+             const MovementOptions& options, int remaining, int direction, int showIcons);
 
 // True when the unit may start in the hex (a land unit on land; a ship at sea,
 // or on land with docks, a major river, or on a coastal plains hex).

@@ -35,8 +35,7 @@ struct Search {
     // The model's step from record index `from` in `direction` into `to`.
     int stepCost(int from, int to, int direction, int remaining) const {
         return StepCost(world.map[static_cast<std::size_t>(from)], world.map[static_cast<std::size_t>(to)],
-                        options.UnitType, remaining, direction, MovementHexRecord(world, to), options.StopAtForts,
-                        options.StopAtArmies, options.Depleted, world.ShowIcons);
+                        MovementHexRecord(world, to), options, remaining, direction, world.ShowIcons);
     }
 
     bool mayStart(int index) const {

@@ -67,7 +67,7 @@ void DrawWindow(MapFixture& f, int left, int top) {
     f.s.screen.EnterGraphicsScreen();
     f.s.screen.SetForegroundColour(11);
     DrawWindowAt(f.s, left, top);
-    DrawMapLabels(f.s.screen, f.s.Window());
+    DrawMapLabels(f.s.screen, f.s.Window);
     DrawIconsAt(f.s, left, top);
 }
 

@@ -66,8 +66,8 @@ TEST(DesktopInput, EachWheelStepMovesTheWindowTwoRowsOrColumns) {
         for (const WheelStep step : c.steps) script = Script({script, WheelSteps(step)});
         LoopRig byWheel(script, setup);
         byWheel.Run();
-        EXPECT_EQ(byWheel.s.ViewLeftColumn, c.wantLeft);
-        EXPECT_EQ(byWheel.s.ViewTopRow, c.wantTop);
+        EXPECT_EQ(byWheel.s.Window.LeftColumn(), c.wantLeft);
+        EXPECT_EQ(byWheel.s.Window.TopRow(), c.wantTop);
         setup.left = c.wantLeft;
         setup.top = c.wantTop;
         LoopRig there(Script({DismissTitle(), Idle()}), setup);
@@ -77,8 +77,8 @@ TEST(DesktopInput, EachWheelStepMovesTheWindowTwoRowsOrColumns) {
     // The cursor keys still scroll by a window's width.
     LoopRig byKey(Script({DismissTitle(), MenuKeys({keys::kDown, keys::kRight})}), MiddleOfTheMap());
     byKey.Run();
-    EXPECT_EQ(byKey.s.ViewLeftColumn, 27);
-    EXPECT_EQ(byKey.s.ViewTopRow, 21);
+    EXPECT_EQ(byKey.s.Window.LeftColumn(), 27);
+    EXPECT_EQ(byKey.s.Window.TopRow(), 21);
 }
 
 TEST(DesktopInput, TheWheelDoesNothingOutsideTheMainLoop) {
@@ -93,8 +93,8 @@ TEST(DesktopInput, TheWheelDoesNothingOutsideTheMainLoop) {
         SCOPED_TRACE(i);
         LoopRig rig(elsewhere[i], MiddleOfTheMap());
         rig.Run();
-        EXPECT_EQ(rig.s.ViewLeftColumn, 14);
-        EXPECT_EQ(rig.s.ViewTopRow, 11);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), 14);
+        EXPECT_EQ(rig.s.Window.TopRow(), 11);
         LoopRig still(Script({DismissTitle(), Idle()}), MiddleOfTheMap());
         still.Run();
         EXPECT_EQ(rig.host.LastFrame(), still.host.LastFrame());
@@ -189,7 +189,7 @@ TEST(DesktopInput, AClickOnAHexInTheGoToBoxGoesThereAsTypingItsNumberDoes) {
     const auto hex1712 = HexCentre(4, 2, 11);
     LoopRig typed(GoTo(Script({Type("1712"), Key(keys::kEnter), Idle(), Idle()})), MiddleOfTheMap());
     typed.Run();
-    ASSERT_NE(typed.s.ViewLeftColumn * 100 + typed.s.ViewTopRow, 14 * 100 + 11);
+    ASSERT_NE(typed.s.Window.LeftColumn() * 100 + typed.s.Window.TopRow(), 14 * 100 + 11);
     struct Case {
         const char* what;
         std::vector<ScriptStep> steps;
@@ -208,8 +208,8 @@ TEST(DesktopInput, AClickOnAHexInTheGoToBoxGoesThereAsTypingItsNumberDoes) {
         SCOPED_TRACE(c.what);
         LoopRig rig(GoTo(Script({c.steps, Idle(), Idle()})), MiddleOfTheMap());
         rig.Run();
-        EXPECT_EQ(rig.s.ViewLeftColumn, typed.s.ViewLeftColumn);
-        EXPECT_EQ(rig.s.ViewTopRow, typed.s.ViewTopRow);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), typed.s.Window.LeftColumn());
+        EXPECT_EQ(rig.s.Window.TopRow(), typed.s.Window.TopRow());
         EXPECT_EQ(rig.host.LastFrame(), typed.host.LastFrame());
     }
 }
@@ -259,8 +259,8 @@ TEST(DesktopInput, ASnapshotThatCannotBeSavedIsSaidOnAPanel) {
     const auto dismissed = failing(Script({moreDigit, Type("2"), Key(keys::kEnter), Idle(), Idle()}));
     LoopRig typed(GoTo(Script({Type("1712"), Key(keys::kEnter), Idle(), Idle()})), MiddleOfTheMap());
     typed.Run();
-    EXPECT_EQ(dismissed->s.ViewLeftColumn, typed.s.ViewLeftColumn);
-    EXPECT_EQ(dismissed->s.ViewTopRow, typed.s.ViewTopRow);
+    EXPECT_EQ(dismissed->s.Window.LeftColumn(), typed.s.Window.LeftColumn());
+    EXPECT_EQ(dismissed->s.Window.TopRow(), typed.s.Window.TopRow());
     EXPECT_EQ(dismissed->host.LastFrame(), typed.host.LastFrame());
     EXPECT_EQ(dismissed->host.Bells(), 1);
 }

@@ -257,12 +257,12 @@ TEST(GameMenu, SetUpDataMakesTheBaseFileCurrentAndRearmsTheWarning) {
                       Key(keys::kEnter)});
     run.s.Game = *GameId::FromFileName("2950.005");
     run.s.Game = *GameId::FromCurrentGameId(2005);
-    run.s.BaseEditWarned = 1;
+    run.s.BaseEditWarned = true;
     const bool changed = GameMenu(run.s);
     EXPECT_TRUE(changed);
     EXPECT_EQ(run.s.GameFileName(), "2950.000");
     EXPECT_EQ(run.s.CurrentGameId(), 2000);
-    EXPECT_EQ(run.s.BaseEditWarned, 0);
+    EXPECT_FALSE(run.s.BaseEditWarned);
 }
 
 TEST(GameMenu, CancelledMenusChangeNothingAndRestoreTheScreen) {
@@ -341,8 +341,9 @@ TEST(GameMenu, QuitLeavesThroughTheOrderlyExit) {
     GameDir dir = World();
     Session run(dir, Steps({Keys({keys::kUp, keys::kEnter})}));
     run.s.Game = *GameId::FromCurrentGameId(1001);
+    run.s.Window = MapWindow(12, 20);
     EXPECT_THROW(GameMenu(run.s), ProgramExit);
-    EXPECT_EQ(dir.Bytes("MParams.Dat"), testing::Words({1001, 0, 0, 0, 0}));
+    EXPECT_EQ(dir.Bytes("MParams.Dat"), testing::Words({1001, 12, 20, 0, 0}));
 }
 
 }  // namespace

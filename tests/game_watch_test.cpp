@@ -114,9 +114,9 @@ TEST(GameWatch, AnotherProgramsChangeIsDrawnOnTheNextIdleCycles) {
         Surface expected = screenBefore;
         const int sides = (map.MapRecordOf(hex).MajorRivers | map.MapRecordOf(hex).MinorRivers) & 0x3F;
         if (c.icons != 0) {
-            RedrawEditedHex(expected, ReadWorld(rig.s), rig.s.Window(), hex, sides);
+            RedrawEditedHex(expected, ReadWorld(rig.s), rig.s.Window, hex, sides);
         } else {
-            DrawMap(expected, ReadWorld(rig.s), rig.s.Window(), false);
+            DrawMap(expected, ReadWorld(rig.s), rig.s.Window, false);
         }
         EXPECT_EQ(shown, MapArea(expected));
     }

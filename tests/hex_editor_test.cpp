@@ -113,14 +113,14 @@ TEST(HexEditor, WarnsOnceUntilTheSetupDataIsChosenAgain) {
     Session session(dir, "2950.000", Script({Enter(), Escape()}));
     EXPECT_FALSE(runEditor(session).edit.written);
     EXPECT_EQ(session.host.Bells(), 1);
-    EXPECT_NE(session.s.BaseEditWarned, 0);
+    EXPECT_TRUE(session.s.BaseEditWarned);
 
     session.host.Then(Escape());
     EXPECT_FALSE(runEditor(session).edit.written);
     EXPECT_EQ(session.host.Bells(), 1) << "second edit in the same run warns again";
 
     // Set-up Data clears the flag.
-    session.s.BaseEditWarned = 0;
+    session.s.BaseEditWarned = false;
     session.host.Then(Enter()).Then(Escape());
     EXPECT_FALSE(runEditor(session).edit.written);
     EXPECT_EQ(session.host.Bells(), 2);

@@ -177,8 +177,7 @@ public:
         : host(std::move(steps)), s(host, dir.Path(), std::cout) {
         PrepareScreen(s);
         s.Game = *GameId::FromFileName(std::string(gameFile));
-        s.ViewLeftColumn = 1;
-        s.ViewTopRow = 1;
+        s.Window = MapWindow(1, 1);
     }
 
     // The text of `count` cells from (row, column) in the last presented

@@ -132,9 +132,9 @@ TEST(HexMenu, EditHexWritesTheHexAndKeepsTheOrigin) {
 // The window as the main loop draws it.
 void drawWholeMap(MapState& s) {
     LoadTerrainTiles(s);
-    DrawWindowAt(s, s.ViewLeftColumn, s.ViewTopRow);
-    DrawLabelsAt(s, s.ViewLeftColumn, s.ViewTopRow);
-    if (s.ShowIcons != 0) DrawIconsAt(s, s.ViewLeftColumn, s.ViewTopRow);
+    DrawWindowAt(s, s.Window.LeftColumn(), s.Window.TopRow());
+    DrawLabelsAt(s, s.Window.LeftColumn(), s.Window.TopRow());
+    if (s.ShowIcons) DrawIconsAt(s, s.Window.LeftColumn(), s.Window.TopRow());
 }
 
 std::vector<std::uint8_t> pixels(const Session& session) {
@@ -155,7 +155,7 @@ TEST(HexMenu, EditHexRedrawsOnlyTheEditedHexWhenItIsInTheWindow) {
         world.WriteTo(dir, kGame);
         // Army/Navy, Dark Servant on, Save & Exit.
         Session session(dir, kGame, Script({Choose(3), Typed(c.hex), Enter(), Choose(1), Choose(2), Choose(4)}));
-        session.s.ShowIcons = 1;
+        session.s.ShowIcons = true;
         drawWholeMap(session.s);
         const auto before = pixels(session);
         const MenuRun run = runHexMenu(session);
@@ -166,7 +166,7 @@ TEST(HexMenu, EditHexRedrawsOnlyTheEditedHexWhenItIsInTheWindow) {
         ASSERT_EQ(dir.Bytes(kGame), world.HexBytes());
 
         Session fresh(dir, kGame, {});
-        fresh.s.ShowIcons = 1;
+        fresh.s.ShowIcons = true;
         drawWholeMap(fresh.s);
         if (c.inWindow) {
             EXPECT_NE(pixels(session), before) << "the army icon appears";

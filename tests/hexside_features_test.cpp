@@ -61,9 +61,9 @@ int CountNear(const MapState& s, Point top, int d, int colour) {
 }
 
 Point TopOf(const MapState& s, int column, int row) {
-    const int wc = column - s.Window().LeftColumn() + 1;
-    const int wr = row - s.Window().TopRow() + 1;
-    return {HexTopX(wc, wr, s.Window().TopRow()), HexTopY(wr)};
+    const int wc = column - s.Window.LeftColumn() + 1;
+    const int wr = row - s.Window.TopRow() + 1;
+    return {HexTopX(wc, wr, s.Window.TopRow()), HexTopY(wr)};
 }
 
 TEST(TurtleNumber, LeadingBlankForZeroAndAbove) {
@@ -118,9 +118,9 @@ TEST(DrawRoads, EachSidesBandInItsBox) {
     for (const Box& b : kBoxes) {
         SCOPED_TRACE(b.side);
         MapFixture f;
-        f.s.MapRec = MapRecord{};
-        f.s.MapRec.Roads = static_cast<std::int16_t>(1 << b.side);
-        DrawRoads(f.s.screen, f.s.MapRec, x, y);
+        MapRecord m{};
+        m.Roads = static_cast<std::int16_t>(1 << b.side);
+        DrawRoads(f.s.screen, m, x, y);
         ASSERT_TRUE(OnlyColours(f.s.screen, 0, 6));
         const Found road = PixelsOf(f.s.screen, 6, x, y);
         EXPECT_EQ(road.x1, b.x1);
@@ -291,10 +291,10 @@ TEST(DrawSideMarks, CrossingBandOfEachSideInItsBox) {
     for (const Box& b : kBoxes) {
         SCOPED_TRACE(b.side);
         MapFixture f;
-        f.s.MapRec = MapRecord{};
-        f.s.MapRec.Crossings = static_cast<std::int16_t>(1 << b.side);
-        f.s.HexRec = HexRecord{};
-        DrawSideMarks(f.s.screen, f.s.MapRec, f.s.HexRec, x, y, SideRule::AllSides);
+        MapRecord m{};
+        m.Crossings = static_cast<std::int16_t>(1 << b.side);
+        HexRecord h{};
+        DrawSideMarks(f.s.screen, m, h, x, y, SideRule::AllSides);
         ASSERT_TRUE(OnlyColours(f.s.screen, 0, 15));
         const Found hatch = PixelsOf(f.s.screen, 15, x, y);
         EXPECT_EQ(hatch.x1, b.x1);
@@ -321,10 +321,10 @@ TEST(DrawSideMarks, SlantedBridgesInTheirBoxes) {
         SCOPED_TRACE(b.side);
         MapFixture f;
         f.s.screen.FillBox(0, 0, 639, 479, 5);
-        f.s.MapRec = MapRecord{};
-        f.s.HexRec = HexRecord{};
-        f.s.HexRec.Bridges = static_cast<std::int16_t>(1 << b.side);
-        DrawSideMarks(f.s.screen, f.s.MapRec, f.s.HexRec, x, y, SideRule::AllSides);
+        MapRecord m{};
+        HexRecord h{};
+        h.Bridges = static_cast<std::int16_t>(1 << b.side);
+        DrawSideMarks(f.s.screen, m, h, x, y, SideRule::AllSides);
         const Found bridge = PixelsOf(f.s.screen, 0, x, y);
         EXPECT_EQ(bridge.x1, b.x1);
         EXPECT_EQ(bridge.x2, b.x2);

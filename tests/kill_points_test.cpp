@@ -184,10 +184,9 @@ std::vector<Operation> Operations() {
                    [](const GameDir& dir) {
                        Session session(dir, kGame, {});
                        session.s.Game = *GameId::FromCurrentGameId(2005);
-                       session.s.ViewLeftColumn = 12;
-                       session.s.ViewTopRow = 20;
-                       session.s.ShowIcons = 0;
-                       session.s.RightButtonAction = 2;
+                       session.s.Window = MapWindow(12, 20);
+                       session.s.ShowIcons = false;
+                       session.s.RightButtonAction = RightClick::EditHex;
                        try {
                            ExitProgram(session.s);
                        } catch (const ProgramExit&) {

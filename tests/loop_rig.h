@@ -85,10 +85,9 @@ struct LoopRig {
         s.input.MouseReset();
         s.Game = *GameId::FromCurrentGameId(setup.gameId);
         s.Game = *GameId::FromFileName(name);
-        s.ViewLeftColumn = setup.left;
-        s.ViewTopRow = setup.top;
-        s.ShowIcons = setup.showIcons;
-        s.RightButtonAction = setup.rightButtonAction;
+        s.Window = MapWindow(setup.left, setup.top);
+        s.ShowIcons = setup.showIcons != 0;
+        s.RightButtonAction = static_cast<RightClick>(setup.rightButtonAction);
     }
 
     // Runs the loop until the script is used up (or the program exits).

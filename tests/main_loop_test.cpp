@@ -68,8 +68,7 @@ TEST(MainLoop, EveryHexCentreOfTheWindowGivesThatHex) {
     testing::DialogRig rig;
     for (int left : {1, 14, 31}) {
         for (int top : {1, 2, 29}) {
-            rig.s.ViewLeftColumn = left;
-            rig.s.ViewTopRow = top;
+            rig.s.Window = MapWindow(left, top);
             for (int wr = 1; wr <= 11; ++wr) {
                 for (int wc = 1; wc <= 14; ++wc) {
                     const auto p = HexCentre(wc, wr, top);
@@ -108,8 +107,7 @@ TEST(MainLoop, ClickPointsToHexes) {
     testing::DialogRig rig;
     for (const auto& c : kClicks) {
         SCOPED_TRACE(c.what);
-        rig.s.ViewLeftColumn = c.left;
-        rig.s.ViewTopRow = c.top;
+        rig.s.Window = MapWindow(c.left, c.top);
         const auto [column, row] = MapClickToHex(rig.s, {c.x, c.y});
         EXPECT_EQ(column, c.column);
         EXPECT_EQ(row, c.row);
@@ -156,8 +154,8 @@ TEST(MainLoop, ScrollingStopsAtTheMapsEdges) {
         setup.top = c.top;
         LoopRig rig(steps, setup);
         rig.Run();
-        EXPECT_EQ(rig.s.ViewLeftColumn, c.endLeft);
-        EXPECT_EQ(rig.s.ViewTopRow, c.endTop);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), c.endLeft);
+        EXPECT_EQ(rig.s.Window.TopRow(), c.endTop);
     }
 }
 
@@ -176,9 +174,9 @@ TEST(MainLoop, CursorKeysScrollAsTheArrowsOfTheBar) {
         byKey.Run();
         LoopRig byMouse(Script({DismissTitle(), BarClick(8 * a.column - 4)}), setup);
         byMouse.Run();
-        EXPECT_EQ(byKey.s.ViewLeftColumn, byMouse.s.ViewLeftColumn);
-        EXPECT_EQ(byKey.s.ViewTopRow, byMouse.s.ViewTopRow);
-        EXPECT_NE(byKey.s.ViewLeftColumn * 100 + byKey.s.ViewTopRow, 14 * 100 + 11);
+        EXPECT_EQ(byKey.s.Window.LeftColumn(), byMouse.s.Window.LeftColumn());
+        EXPECT_EQ(byKey.s.Window.TopRow(), byMouse.s.Window.TopRow());
+        EXPECT_NE(byKey.s.Window.LeftColumn() * 100 + byKey.s.Window.TopRow(), 14 * 100 + 11);
         EXPECT_EQ(byKey.host.LastFrame(), byMouse.host.LastFrame());
     }
 }
@@ -204,10 +202,10 @@ TEST(MainLoop, LeftClickBringsTheHexNearTheMiddle) {
         setup.top = c.top;
         LoopRig rig(Script({DismissTitle(), HeldClick(p.x, p.y, Button::Left, 2)}), setup);
         rig.Run();
-        EXPECT_EQ(rig.s.ViewLeftColumn, c.endLeft);
-        EXPECT_EQ(rig.s.ViewTopRow, c.endTop);
-        EXPECT_EQ(rig.s.Window().LeftColumn(), c.endLeft);
-        EXPECT_EQ(rig.s.Window().TopRow(), c.endTop);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), c.endLeft);
+        EXPECT_EQ(rig.s.Window.TopRow(), c.endTop);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), c.endLeft);
+        EXPECT_EQ(rig.s.Window.TopRow(), c.endTop);
     }
 }
 
@@ -267,8 +265,8 @@ TEST(MainLoop, RedrawsTheWindowOnlyWhenItsViewChanges) {
         } else {
             EXPECT_EQ(MapArea(rig.Frame()), mapBefore);
         }
-        EXPECT_EQ(rig.s.ViewLeftColumn, c.endLeft);
-        EXPECT_EQ(rig.s.ViewTopRow, c.endTop);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), c.endLeft);
+        EXPECT_EQ(rig.s.Window.TopRow(), c.endTop);
         EXPECT_TRUE(rig.host.Tones().empty());
     }
 }
@@ -292,7 +290,7 @@ TEST(MainLoop, RightClickEditsAHexRightOfTheWindowWithoutRedrawing) {
     rig.Run();
     EXPECT_EQ(rig.Hex(15, 1).FreeArmy, freeBefore == 1 ? 0 : 1) << "the editor saved hex 1501";
     EXPECT_EQ(MapArea(rig.Frame()), mapBefore);
-    EXPECT_EQ(rig.s.ViewLeftColumn, 1);
+    EXPECT_EQ(rig.s.Window.LeftColumn(), 1);
 }
 
 TEST(MainLoop, RightClickEditOfAHexInTheWindowRedrawsThatHexOnly) {
@@ -328,8 +326,8 @@ TEST(MainLoop, RightClickShowsHexInformationWithoutActingOnTheMap) {
     rig.Run();
     // The information panel is open with "Hex" highlighted in the bar.
     EXPECT_EQ(rig.HighlightedText(rig.Frame(), 1, 8, 3), "Hex");
-    EXPECT_EQ(rig.s.ViewLeftColumn, 1);
-    EXPECT_EQ(rig.s.ViewTopRow, 1);
+    EXPECT_EQ(rig.s.Window.LeftColumn(), 1);
+    EXPECT_EQ(rig.s.Window.TopRow(), 1);
 }
 
 TEST(MainLoop, PressOnOptionsDragToHelpReleaseOpensHelp) {
@@ -373,7 +371,7 @@ TEST(MainLoop, AltAndTheCursorKeysChooseFromTheBar) {
         LoopRig rig(Script({DismissTitle(), AltPress(), Idle(), Idle(), MenuKeys({keys::kLeft, keys::kEnter})}),
                     setup);
         rig.Run();
-        EXPECT_EQ(rig.s.ViewLeftColumn, 1);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), 1);
         EXPECT_EQ(rig.s.KeyMenuIndex, 9);
     }
 }
@@ -386,11 +384,11 @@ TEST(MainLoop, AltThenAltLeavesKeyboardModeWithNothingChosen) {
     rig.Run();
     EXPECT_EQ(rig.host.LastFrame(), quiet.host.LastFrame()) << "bar without highlight, no menu";
     EXPECT_EQ(rig.s.KeyMenuIndex, 2);
-    EXPECT_EQ(rig.s.ViewTopRow, 1);
+    EXPECT_EQ(rig.s.Window.TopRow(), 1);
     // Escape leaves as well, and the loop goes on.
     LoopRig escape(Script({DismissTitle(), AltPress(), Idle(), Idle(), MenuKeys({keys::kEscape, keys::kDown})}));
     escape.Run();
-    EXPECT_EQ(escape.s.ViewTopRow, 11);
+    EXPECT_EQ(escape.s.Window.TopRow(), 11);
 }
 
 // Only the main loop looks for Alt. A press made while a menu, a box or a
@@ -415,7 +413,7 @@ TEST(MainLoop, AltPressedWhileAnotherWaitWasOpenIsForgotten) {
         steps.insert(steps.end(), down.begin(), down.end());
         LoopRig rig(steps);
         rig.Run();
-        EXPECT_EQ(rig.s.ViewTopRow, 11) << "Down scrolled the map";
+        EXPECT_EQ(rig.s.Window.TopRow(), 11) << "Down scrolled the map";
         EXPECT_EQ(rig.s.KeyMenuIndex, 1);
     }
 }
@@ -430,15 +428,14 @@ TEST(MainLoop, StartsWithTheTitleBoxAndF10Exits) {
     }
     {
         LoopRig rig(Settled());
-        rig.s.ModelHexCount = 7;
+        rig.s.ModelResult = MovementResult{.Hexes = {505, 506}, .RemainingPoints = {}};
         rig.Run();
-        EXPECT_EQ(rig.s.ModelHexes.size(), 451u);
-        EXPECT_EQ(rig.s.ModelHexCount, 0);
+        EXPECT_FALSE(rig.s.ModelResult);
     }
     {
         LoopRig rig(Script({DismissTitle(), MenuKeys({keys::kDown, keys::F(10)})}));
         EXPECT_TRUE(rig.Run());
-        EXPECT_EQ(rig.s.ViewTopRow, 11);
+        EXPECT_EQ(rig.s.Window.TopRow(), 11);
         EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.RomGlyphTable);
     }
 }
@@ -451,17 +448,13 @@ TEST(MainLoop, AStoredWindowBeyondTheLastIsClickedAsDrawn) {
     const auto p = HexCentre(1, 1, 29);
     LoopRig rig(Script({DismissTitle(), HeldClick(p.x, p.y, Button::Left, 2)}), setup);
     rig.Run();
-    EXPECT_EQ(rig.s.ViewLeftColumn, 24);  // hex 31 less 7
-    EXPECT_EQ(rig.s.ViewTopRow, 24);      // hex 29 less 5
+    EXPECT_EQ(rig.s.Window.LeftColumn(), 24);  // hex 31 less 7
+    EXPECT_EQ(rig.s.Window.TopRow(), 24);      // hex 29 less 5
 }
 
 // The last movement result, put in place once the loop waits.
 void SetModel(LoopRig& rig) {
-    rig.s.ModelHexes[0] = 505;
-    rig.s.ModelHexes[1] = 506;
-    rig.s.ModelHexes[2] = 0;  // superseded
-    rig.s.ModelHexes[3] = 606;
-    rig.s.ModelHexCount = 3;
+    rig.s.ModelResult = MovementResult{.Hexes = {505, 506, 0, 606}, .RemainingPoints = {}};  // the 0 superseded
 }
 
 TEST(MainLoop, F5AndDisplayLastShowTheLastModelUntilAKey) {
@@ -501,7 +494,9 @@ TEST(MainLoop, F5AndDisplayLastShowTheLastModelUntilAKey) {
             });
             rig.Run();
             EXPECT_EQ(MapArea(rig.Frame()), mapBefore);
-            EXPECT_EQ(rig.s.ModelHexCount, 3) << "the result stays for the next F5";
+            ASSERT_TRUE(rig.s.ModelResult);
+            EXPECT_EQ(rig.s.ModelResult->Hexes, (std::vector<int>{505, 506, 0, 606}))
+                << "the result stays for the next F5";
         }
     }
 }
@@ -522,7 +517,7 @@ TEST(MainLoop, RightClickWithActionOneRunsTheModelFromThatHex) {
     rig.Run();
     const auto g = rig.Frame();
     EXPECT_TRUE(rig.HighlightedTop(g, 1, 24, "Movement"));
-    EXPECT_EQ(rig.s.ViewLeftColumn, 1);
+    EXPECT_EQ(rig.s.Window.LeftColumn(), 1);
 }
 
 TEST(MainLoop, ChoosingSetupDataRedrawsAndShowsTheTitleBox) {
@@ -560,7 +555,7 @@ TEST(MainLoop, IconsSwitchedOnAreDrawnOverTheWindowAndSwitchedOffRedrawIt) {
         LoopRig rig(Script({settled, ToggleIcons()}));
         rig.host.SetHook(settled.size() - 1, [&] { rig.ChangeAllTerrain(); });
         rig.Run();
-        EXPECT_EQ(rig.s.ShowIcons, 1);
+        EXPECT_TRUE(rig.s.ShowIcons);
         EXPECT_EQ(MapArea(rig.Frame()), iconsDrawn);
     }
     // Off: the window is drawn again, which takes the icons away.
@@ -572,7 +567,7 @@ TEST(MainLoop, IconsSwitchedOnAreDrawnOverTheWindowAndSwitchedOffRedrawIt) {
             rig.ChangeAllTerrain();
         });
         rig.Run();
-        EXPECT_EQ(rig.s.ShowIcons, 0);
+        EXPECT_FALSE(rig.s.ShowIcons);
         EXPECT_NE(MapArea(rig.Frame()), before);
         LoopRig changedPlain(settled);
         changedPlain.ChangeAllTerrain();
@@ -587,8 +582,8 @@ TEST(MainLoop, PressOnTheBarAndReleaseOverTheMapMovesTheWindow) {
                                MoveTo(p.x, p.y), Idle(), Idle(), Release()});
     LoopRig rig(steps);
     rig.Run();
-    EXPECT_EQ(rig.s.ViewLeftColumn, 3);  // hex 10 less 7
-    EXPECT_EQ(rig.s.ViewTopRow, 3);      // hex 8 less 5
+    EXPECT_EQ(rig.s.Window.LeftColumn(), 3);  // hex 10 less 7
+    EXPECT_EQ(rig.s.Window.TopRow(), 3);      // hex 8 less 5
     const Surface g = rig.Frame();
     EXPECT_EQ(rig.DialogText(g, 1, 14, 7), "Options") << "the bar without a highlight";
     EXPECT_NE(rig.HighlightedText(g, 2, 15, 9), "( ) Icons") << "no Options menu";

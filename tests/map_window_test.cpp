@@ -27,7 +27,7 @@ using testing::TileColour;
 struct Corner {
     int x, y;
 };
-Corner CornerOf(const MapState& s, int wc, int wr) { return {HexTopX(wc, wr, s.Window().TopRow()), HexTopY(wr)}; }
+Corner CornerOf(const MapState& s, int wc, int wr) { return {HexTopX(wc, wr, s.Window.TopRow()), HexTopY(wr)}; }
 
 TEST(HexMask, IsTheTableOfCoveredOffsets) {
     const ImageBlock& mask = HexMask();
@@ -170,8 +170,8 @@ TEST(DrawMapWindow, OriginBeyondTheMapClampsTo31And29) {
     f.Map(44, 39).Terrain = kOpenSea;  // its bottom-right hex
     f.WriteFiles();
     DrawWindowAt(f.s, 35, 33);
-    EXPECT_EQ(f.s.Window().LeftColumn(), 31);
-    EXPECT_EQ(f.s.Window().TopRow(), 29);
+    EXPECT_EQ(f.s.Window.LeftColumn(), 31);
+    EXPECT_EQ(f.s.Window.TopRow(), 29);
     const Corner first = CornerOf(f.s, 1, 1);
     EXPECT_EQ(first.x, 21);  // row 29 is odd
     ExpectInside(f.s, first.x, first.y, [](int, int) { return 9; });
@@ -181,8 +181,8 @@ TEST(DrawMapWindow, OriginBeyondTheMapClampsTo31And29) {
     EXPECT_NE(f.s.screen.At(other.x, other.y + 26), 9);
 
     DrawWindowAt(f.s, 12, 7);
-    EXPECT_EQ(f.s.Window().LeftColumn(), 12);
-    EXPECT_EQ(f.s.Window().TopRow(), 7);
+    EXPECT_EQ(f.s.Window.LeftColumn(), 12);
+    EXPECT_EQ(f.s.Window.TopRow(), 7);
 }
 
 TEST(DrawMapWindow, RowStartsAlternateWithTheTopRowsParity) {
@@ -270,7 +270,7 @@ TEST(DrawMapLabels, ColumnsAndRowsWithLeadingZero) {
     MapFixture f;
     f.WriteFiles();
     DrawWindowAt(f.s, 1, 29);
-    DrawMapLabels(f.s.screen, f.s.Window());
+    DrawMapLabels(f.s.screen, f.s.Window);
     for (int c = 1; c <= 14; ++c) {
         ExpectDigitsAt(f.s, (c < 10 ? "0" : "") + std::to_string(c), 27 + 42 * (c - 1), 16);
     }
@@ -304,7 +304,7 @@ TEST(ToggleHexHighlights, InvertsListedHexesOnceEach) {
     // Entry 0 is no hex; 0705 is listed twice; 0103 lies left of the window;
     // 1204 comes after lastIndex.
     const std::vector<int> list = {0, 705, 408, 705, 103, 1204};
-    ToggleHexHighlights(f.s.screen, f.s.Window(), list, 4);
+    ToggleHexHighlights(f.s.screen, f.s.Window, list, 4);
     const auto lit = f.Screen();
     const Corner k = {HexTopX(408 / 100 - 2, 8 - 1, 2), HexTopY(8 - 1)};
     for (int y = 0; y < 480; ++y) {
@@ -314,11 +314,11 @@ TEST(ToggleHexHighlights, InvertsListedHexesOnceEach) {
             ASSERT_EQ(lit[i], inside ? 15 - plain[i] : plain[i]) << x << "," << y;
         }
     }
-    ToggleHexHighlights(f.s.screen, f.s.Window(), list, 4);
+    ToggleHexHighlights(f.s.screen, f.s.Window, list, 4);
     EXPECT_EQ(f.Screen(), plain);
 
     const std::vector<int> nothing = {0};
-    ToggleHexHighlights(f.s.screen, f.s.Window(), nothing, 0);
+    ToggleHexHighlights(f.s.screen, f.s.Window, nothing, 0);
     EXPECT_EQ(f.Screen(), plain);
 }
 
@@ -332,7 +332,7 @@ TEST(RedrawHex, RestoresTheHexAsTheFullRedrawDrewItAndShowsItsIcons) {
     f.Hex(5, 6).Defenses = 2;
     f.Hex(5, 6).FreeArmy = 1;
     f.WriteFiles();
-    f.s.ShowIcons = 0;
+    f.s.ShowIcons = false;
     DrawWindowAt(f.s, 1, 1);
     DrawLabelsAt(f.s, 1, 1);
     DrawIconsAt(f.s, 1, 1);
@@ -429,21 +429,21 @@ TEST(HexDrawing, WorksOnALargerSurface) {
     const auto drawAt = [](MapState& s, int x, int y) {
         DrawHexOutline(s.screen, x, y);
         FillHexTerrain(s.screen, kOpenSea, 0, 0, x, y);
-        s.MapRec = MapRecord{};
-        s.MapRec.MajorRivers = 1 | 8;
-        s.MapRec.MinorRivers = 4;
-        s.MapRec.Roads = 2 | 32;
-        s.MapRec.Crossings = 16;
-        s.HexRec = HexRecord{};
-        s.HexRec.Bridges = 2;
-        s.HexRec.Size = 4;
-        s.HexRec.Alliance = kNeutrals;
-        s.HexRec.Docks = 1;
-        s.HexRec.DarkArmy = 1;
-        DrawRivers(s.screen, s.MapRec, x, y, SideRule::AllSides);
-        DrawRoads(s.screen, s.MapRec, x, y);
-        DrawSideMarks(s.screen, s.MapRec, s.HexRec, x, y, SideRule::AllSides);
-        PlaceHexRecordIcons(s.screen, s.HexRec, x, y);
+        MapRecord m{};
+        m.MajorRivers = 1 | 8;
+        m.MinorRivers = 4;
+        m.Roads = 2 | 32;
+        m.Crossings = 16;
+        HexRecord h{};
+        h.Bridges = 2;
+        h.Size = 4;
+        h.Alliance = kNeutrals;
+        h.Docks = 1;
+        h.DarkArmy = 1;
+        DrawRivers(s.screen, m, x, y, SideRule::AllSides);
+        DrawRoads(s.screen, m, x, y);
+        DrawSideMarks(s.screen, m, h, x, y, SideRule::AllSides);
+        PlaceHexRecordIcons(s.screen, h, x, y);
     };
     MapFixture small;
     drawAt(small.s, 300, 200);
@@ -477,7 +477,7 @@ TEST(DrawMapWindow, EveryOriginOfTheBundledWorld) {
     for (int top = 1; top <= 29; ++top) {
         for (int left = 1; left <= 31; ++left) {
             DrawWindowAt(s, left, top);
-            DrawMapLabels(s.screen, s.Window());
+            DrawMapLabels(s.screen, s.Window);
             DrawIconsAt(s, left, top);
             // The menu bar is never touched.
             for (int x = 0; x < 640; x += 7) ASSERT_EQ(s.screen.At(x, 8), 0);

@@ -516,14 +516,15 @@ TEST(MovementDialogs, StopRulesRefuseStrayClicks) {
 
 TEST(MovementDialogs, MovementMenuOffersDisplayLastOnlyWithAResult) {
     // Up from the first item wraps to the last one.
-    for (const auto& [count, last] : {std::pair{0, 2}, std::pair{1, 3}, std::pair{60, 3}}) {
+    for (const auto& [displayLast, last] : {std::pair{false, MovementChoice::HexDistance},
+                                             std::pair{true, MovementChoice::DisplayLast}}) {
         MovementSession t;
         t.host.Then(Keys({kUp, kEnter})).Then(Settle());
-        EXPECT_EQ(MovementMenu(t.s, count), last) << count;
+        EXPECT_EQ(MovementMenu(t.s, displayLast), last) << displayLast;
     }
     MovementSession t;
     t.host.Then(Keys({kEscape})).Then(Settle());
-    EXPECT_EQ(MovementMenu(t.s, 5), 0);
+    EXPECT_EQ(MovementMenu(t.s, true), std::nullopt);
 }
 
 // ---- A whole run of the model ----
@@ -551,8 +552,9 @@ void WriteCorridor(const testing::GameDir& dir) {
 
 std::vector<int> Columns(const MapState& s) {
     std::vector<int> columns;
-    for (int i = 0; i <= s.ModelHexCount; ++i) {
-        if (s.ModelHexes[i] != 0) columns.push_back(HexNumberColumn(s.ModelHexes[i]));
+    if (!s.ModelResult) return columns;
+    for (int hex : s.ModelResult->Hexes) {
+        if (hex != 0) columns.push_back(HexNumberColumn(hex));
     }
     return columns;
 }
@@ -574,19 +576,20 @@ TEST(MovementModelRun, IconsOnAsksTheStopRulesAndReadsTheGameFile) {
         SCOPED_TRACE(c.what);
         MovementSession t;
         WriteCorridor(t.dir);
-        t.s.ShowIcons = 1;
+        t.s.ShowIcons = true;
         t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(c.stopSteps).Then(Dismiss());
         EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
         EXPECT_LE(t.host.StepsLeft(), Settle().size()) << "every step but the quiet ones was used";
         EXPECT_EQ(Columns(t.s), c.columns);
-        EXPECT_EQ(t.s.ModelHexes[0], 2020);
+        ASSERT_TRUE(t.s.ModelResult);
+        EXPECT_EQ(t.s.ModelResult->Hexes[0], 2020);
     }
 }
 
 TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ShowIcons = 1;
+    t.s.ShowIcons = true;
     // Infantry, force march (14 points): 3 + 3 + 3 + 4 across the bridge.
     t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY));
     t.host.Then(Tap(kStopContinueX, kStopButtonY)).Then(Dismiss());
@@ -607,14 +610,15 @@ TEST(MovementModelRun, ForceMarchReachesAcrossTheBridgeAndMatchesTheComputation)
     o.ForceMarch = 1;
     const auto expected = ComputeMovement(MovementWorld{map, hexes, 1}, o, 20, 20);
     ASSERT_TRUE(expected);
-    EXPECT_EQ(t.s.ModelHexes, expected->Hexes);
-    EXPECT_EQ(t.s.ModelHexCount, expected->LastIndex());
+    ASSERT_TRUE(t.s.ModelResult);
+    EXPECT_EQ(t.s.ModelResult->Hexes, expected->Hexes);
+    EXPECT_EQ(t.s.ModelResult->RemainingPoints, expected->RemainingPoints);
 }
 
 TEST(MovementModelRun, IconsOffNeverAsksTheStopRulesAndIgnoresTheGameFile) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ShowIcons = 0;
+    t.s.ShowIcons = false;
     // Force march infantry: without the bridge the river ends the corridor.
     t.host.Then(kChooseInfantry).Then(Keys({kRight, kEnter})).Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
@@ -647,13 +651,12 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
         SCOPED_TRACE(c.what);
         MovementSession t;
         WriteCorridor(t.dir);
-        t.s.ShowIcons = c.icons;
-        t.s.ModelHexes = {1010, 0, 1110};
-        t.s.ModelHexCount = 2;
+        t.s.ShowIcons = c.icons != 0;
+        t.s.ModelResult = MovementResult{.Hexes = {1010, 0, 1110}, .RemainingPoints = {}};
         t.host.Then(c.steps).Then(Settle());
         EXPECT_NO_THROW(RunMovementModel(t.s, c.column, c.row)) << "no result is shown";
-        EXPECT_EQ(t.s.ModelHexes, (std::vector<int>{1010, 0, 1110}));
-        EXPECT_EQ(t.s.ModelHexCount, 2);
+        ASSERT_TRUE(t.s.ModelResult);
+        EXPECT_EQ(t.s.ModelResult->Hexes, (std::vector<int>{1010, 0, 1110}));
     }
 }
 
@@ -664,10 +667,8 @@ std::pair<int, int> InsideHex(int windowColumn, int windowRow, int topRow) {
 
 TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
     MovementSession t;
-    t.s.ViewLeftColumn = 1;
-    t.s.ViewTopRow = 1;
-    t.s.ModelHexes = {202, 0, 303, 404};
-    t.s.ModelHexCount = 2;  // 0404 lies past the last used entry
+    t.s.Window = MapWindow(1, 1);
+    t.s.ModelResult = MovementResult{.Hexes = {202, 0, 303}, .RemainingPoints = {}};
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     t.host.Then(Dismiss());
     EXPECT_NO_THROW(ShowModelResult(t.s));
@@ -676,11 +677,11 @@ TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
     };
     EXPECT_TRUE(frameDiffers(InsideHex(2, 2, 1))) << "0202 marked while waiting";
     EXPECT_TRUE(frameDiffers(InsideHex(3, 3, 1))) << "0303 marked while waiting";
-    EXPECT_FALSE(frameDiffers(InsideHex(4, 4, 1))) << "an entry past the count marks nothing";
+    EXPECT_FALSE(frameDiffers(InsideHex(4, 4, 1))) << "a hex not listed is not marked";
     EXPECT_TRUE(std::equal(before.begin(), before.end(), t.s.screen.Pixels().begin())) << "marks removed";
 
     // After a scroll the same list marks the hexes where they now are.
-    t.s.ViewLeftColumn = 2;
+    t.s.Window = MapWindow(2, 1);
     t.host.Then(Dismiss());
     EXPECT_NO_THROW(ShowModelResult(t.s));
     EXPECT_TRUE(frameDiffers(InsideHex(1, 2, 1)));
@@ -690,8 +691,7 @@ TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {
 TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ViewLeftColumn = 15;
-    t.s.ViewTopRow = 15;
+    t.s.Window = MapWindow(15, 15);
     const std::vector<std::uint8_t> before(t.s.screen.Pixels().begin(), t.s.screen.Pixels().end());
     t.host.Then(kChooseInfantry).Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 20, 20));
@@ -706,9 +706,8 @@ TEST(MovementModelRun, ARunShowsItsResultOnTheWindow) {
 TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     MovementSession t;
     WriteCorridor(t.dir);
-    t.s.ShowIcons = 0;
-    t.s.ModelHexes = {1010, 0, 1110};
-    t.s.ModelHexCount = 2;
+    t.s.ShowIcons = false;
+    t.s.ModelResult = MovementResult{.Hexes = {1010, 0, 1110}, .RemainingPoints = {}};
     // A hills hex alone in the sea: cavalry cannot leave it.
     std::vector<std::uint8_t> map = t.dir.Bytes("Map.Dat");
     MapRecord lone;
@@ -718,12 +717,12 @@ TEST(MovementModelRun, ARunReachingNothingLeavesCountZeroAndHidesDisplayLast) {
     t.dir.Write("Map.Dat", map);
     t.host.Then(Tap(kContinueX, kOptionButtonY)).Then(Dismiss());
     EXPECT_NO_THROW(RunMovementModel(t.s, 5, 5));
-    EXPECT_EQ(t.s.ModelHexCount, 0);
-    ASSERT_FALSE(t.s.ModelHexes.empty());
-    EXPECT_EQ(t.s.ModelHexes[0], 505);
+    ASSERT_TRUE(t.s.ModelResult);
+    EXPECT_EQ(t.s.ModelResult->Hexes, std::vector<int>{505});
+    EXPECT_FALSE(HasModelResult(t.s));
 
     t.host.Then(Keys({kUp, kEnter})).Then(Settle());
-    EXPECT_EQ(MovementMenu(t.s, t.s.ModelHexCount), 2) << "two items only";
+    EXPECT_EQ(MovementMenu(t.s, HasModelResult(t.s)), MovementChoice::HexDistance) << "two items only";
 }
 
 }  // namespace

@@ -157,9 +157,12 @@ const StepCase kStepCases[] = {
 TEST(MovementModel, StepCosts) {
     for (const StepCase& c : kStepCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(StepCost(c.origin, c.destination, c.unit, c.remaining, kE, c.hex, c.forts, c.armies, c.depleted,
-                           c.icons),
-                  c.expected);
+        MovementOptions o;
+        o.UnitType = c.unit;
+        o.Depleted = c.depleted;
+        o.StopAtForts = c.forts;
+        o.StopAtArmies = c.armies;
+        EXPECT_EQ(StepCost(c.origin, c.destination, c.hex, o, c.remaining, kE, c.icons), c.expected);
     }
 }
 
@@ -378,8 +381,8 @@ TEST(MovementModel, BetterPathsSupersedeEarlierEntries) {
 // for every neighbour, and a scan of the list for the first equal entry.
 MovementResult LiteralList(const MovementWorld& world, const MovementOptions& o, int c0, int r0) {
     const HexRecord none{};
-    const int forts = world.ShowIcons != 0 ? o.StopAtForts : 0;
-    const int armies = world.ShowIcons != 0 ? o.StopAtArmies : 0;
+    MovementOptions stops = o;
+    if (world.ShowIcons == 0) stops.StopAtForts = stops.StopAtArmies = 0;
     MovementResult list;
     list.Hexes.push_back(HexNumber(c0, r0));
     list.RemainingPoints.push_back(MovementAllowance(o));
@@ -392,8 +395,8 @@ MovementResult LiteralList(const MovementWorld& world, const MovementOptions& o,
             if (n == 0) continue;
             const int k = RecordNumber(HexNumberColumn(n), HexNumberRow(n)) - 1;
             const HexRecord& h = world.ShowIcons != 0 ? world.hexes[k] : none;
-            const int cost = StepCost(world.map[RecordNumber(c, r) - 1], world.map[k], o.UnitType, remaining, d, h,
-                                      forts, armies, o.Depleted, world.ShowIcons);
+            const int cost = StepCost(world.map[RecordNumber(c, r) - 1], world.map[k], h, stops, remaining, d,
+                                      world.ShowIcons);
             if (cost == 0) continue;
             const auto found = std::find(list.Hexes.begin(), list.Hexes.end(), n);
             if (found != list.Hexes.end()) {

@@ -45,7 +45,7 @@ TEST(OptionsMenu, IconsItemIsMarkedWhenIconsAreOn) {
     for (int icons : {1, 0, -1}) {
         SCOPED_TRACE(icons);
         Session session(dir, kGame, {});
-        session.s.ShowIcons = icons;
+        session.s.ShowIcons = icons != 0;
         EXPECT_TRUE(runOptions(session));
         EXPECT_EQ(session.FrameText(2, 15, 9, true), icons != 0 ? "(+) Icons" : "( ) Icons");
         EXPECT_EQ(session.FrameText(3, 15, 5), "Mouse");
@@ -72,10 +72,10 @@ TEST(OptionsMenu, IconsItemSwitchesTheSetting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
         Session session(dir, kGame, c.keys);
-        session.s.ShowIcons = c.before;
+        session.s.ShowIcons = c.before != 0;
         const std::vector<std::uint8_t> screen(session.s.screen.Pixels().begin(), session.s.screen.Pixels().end());
         EXPECT_FALSE(runOptions(session));
-        EXPECT_EQ(session.s.ShowIcons, c.after);
+        EXPECT_EQ(session.s.ShowIcons, c.after != 0);
         // Nothing is drawn here; the main loop redraws.
         EXPECT_TRUE(std::equal(screen.begin(), screen.end(), session.s.screen.Pixels().begin()));
     }
@@ -102,9 +102,9 @@ TEST(OptionsMenu, RightButtonActionIsChosenFromAMarkedMenu) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Session session(dir, kGame, Script({Choose(2), c.keys}));
-        session.s.RightButtonAction = c.before;
+        session.s.RightButtonAction = static_cast<RightClick>(c.before);
         EXPECT_FALSE(runOptions(session));
-        EXPECT_EQ(session.s.RightButtonAction, c.after);
+        EXPECT_EQ(static_cast<int>(session.s.RightButtonAction), c.after);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(OptionsMenu, RightButtonMenuMarksTheActionInForce) {
     for (int action : {0, 1, 2, 3}) {
         SCOPED_TRACE(action);
         Session session(dir, kGame, Choose(2));
-        session.s.RightButtonAction = action;
+        session.s.RightButtonAction = static_cast<RightClick>(action);
         EXPECT_TRUE(runOptions(session));
         EXPECT_EQ(session.FrameText(14, 32, 11), "Right Mouse");
         for (int i = 0; i < 3; ++i) {
@@ -189,7 +189,7 @@ TEST(OptionsMenu, AllianceChangeShowsTheNewColoursAtOnceEvenWithIconsOff) {
         world.WriteTo(dir, kGame);
 
         Session session(dir, kGame, Script({Choose(3), Choose(3), Choose(2)}));
-        session.s.ShowIcons = icons;
+        session.s.ShowIcons = icons != 0;
         LoadTerrainTiles(session.s);
         DrawWindowAt(session.s, 1, 1);
         DrawLabelsAt(session.s, 1, 1);
@@ -285,6 +285,17 @@ TEST(OptionsMenu, SettingsReachTheParametersFileOnlyAtExit) {
     EXPECT_EQ(p.CurrentGameId, 1007);
     EXPECT_EQ(p.ViewLeftColumn, 3);
     EXPECT_EQ(p.ViewTopRow, 4);
+}
+
+// Switched off and on again, an icons word other than 1 is saved as 1.
+TEST(OptionsMenu, IconsSwitchedTwiceAreSavedAsOn) {
+    GameDir dir;
+    HexWorld{}.WriteTo(dir, kGame);
+    WriteParams(dir, 1007, 3, 4, 7, 0);
+    ScriptedHost host(Script({Enter(), testing::MenuBar(kOptionsTitle), Choose(1), testing::MenuBar(kOptionsTitle),
+                              Choose(1), testing::Tap(keys::F(10))}));
+    EXPECT_EQ(RunMapUtility(host, dir.Path(), std::cout), 0);
+    EXPECT_EQ(ReadParams(dir).ShowIcons, 1);
 }
 
 TEST(OptionsMenu, SwitchingIconsOffRedrawsTheWindowWithoutThem) {

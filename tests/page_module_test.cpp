@@ -71,9 +71,8 @@ std::string ProgramWindow(const DrawCase& c) {
     MapState s(host, testing::BundledDataDir(), std::cout);
     s.Game = *GameId::FromFileName("1650.000");
     PrepareScreen(s);
-    s.ViewLeftColumn = c.left;
-    s.ViewTopRow = c.top;
-    s.ShowIcons = c.icons;
+    s.Window = MapWindow(c.left, c.top);
+    s.ShowIcons = c.icons != 0;
     DrawMenuBar(s);
     RedrawMap(s);
     std::uint32_t hash = 0x811c9dc5u;

@@ -39,11 +39,10 @@ std::vector<ScriptStep> TypeHex(const char* digits) {
 // route's marks when `route` is given.
 std::vector<std::uint8_t> ExpectedMap(int left, int top, const Route* route) {
     LoopRig ref({});
-    ref.s.ViewLeftColumn = left;
-    ref.s.ViewTopRow = top;
+    ref.s.Window = MapWindow(left, top);
     DrawMenuBar(ref.s);
     RedrawMap(ref.s);
-    if (route != nullptr) ToggleRouteMarks(ref.s.screen, ref.s.Window(), *route);
+    if (route != nullptr) ToggleRouteMarks(ref.s.screen, ref.s.Window, *route);
     return MapArea(ref.s.screen);
 }
 
@@ -78,8 +77,8 @@ TEST(RouteDisplay, FollowsTheRouteAcrossTheMapUntilAnotherKey) {
         LoopRig rig(Script({DismissTitle(), MenuKeys({keys::F(7)}), TypeHex("0505"), TypeHex("4130"), Continue(),
                             c.after}));
         rig.Run();
-        EXPECT_EQ(rig.s.ViewLeftColumn, c.left);
-        EXPECT_EQ(rig.s.ViewTopRow, c.top);
+        EXPECT_EQ(rig.s.Window.LeftColumn(), c.left);
+        EXPECT_EQ(rig.s.Window.TopRow(), c.top);
         const Route route = CavalryRoute(rig, 505, 4130);
         ASSERT_GT(route.Turns(), 1);
         const auto frame = MapArea(rig.Frame());

@@ -106,8 +106,8 @@ void ExpectLegalLegs(const MovementWorld& world, const MovementOptions& options,
             ASSERT_GE(direction, 0) << a << " and " << b << " are not neighbours";
             const HexRecord& bh = world.ShowIcons != 0 ? world.hexes[static_cast<std::size_t>(Index(b))] : none;
             const int cost = StepCost(world.map[static_cast<std::size_t>(Index(a))],
-                                      world.map[static_cast<std::size_t>(Index(b))], o.UnitType, remaining, direction,
-                                      bh, o.StopAtForts, o.StopAtArmies, o.Depleted, world.ShowIcons);
+                                      world.map[static_cast<std::size_t>(Index(b))], bh, o, remaining, direction,
+                                      world.ShowIcons);
             ASSERT_GT(cost, 0) << "no step from " << a << " to " << b << " with " << remaining;
             remaining -= cost;
         }

@@ -106,10 +106,10 @@ TEST(StartUp, ParametersAndTheirDefaults) {
         MapState s(host, dir.Path(), console);
         LoadParameters(s);
         EXPECT_EQ(s.CurrentGameId(), c.gameId);
-        EXPECT_EQ(s.ViewLeftColumn, c.left);
-        EXPECT_EQ(s.ViewTopRow, c.top);
-        EXPECT_EQ(s.ShowIcons, c.icons);
-        EXPECT_EQ(s.RightButtonAction, c.right);
+        EXPECT_EQ(s.Window.LeftColumn(), c.left);
+        EXPECT_EQ(s.Window.TopRow(), c.top);
+        EXPECT_EQ(s.ShowIcons, c.icons != 0);
+        EXPECT_EQ(static_cast<int>(s.RightButtonAction), c.right);
         EXPECT_EQ(s.GameFileName(), c.fileName);
         EXPECT_TRUE(dir.Has("MParams.Dat"));
         if (!c.absent) {
@@ -127,14 +127,46 @@ TEST(StartUp, ExitProgramSavesTheParametersAndUnwinds) {
     FindRomGlyphs(s.glyphs);
     MakeInvertedGlyphs(s.glyphs);
     s.Game = *GameId::FromCurrentGameId(1007);
-    s.ViewLeftColumn = 14;
-    s.ViewTopRow = 21;
-    s.ShowIcons = 0;
-    s.RightButtonAction = 2;
+    s.Window = MapWindow(14, 21);
+    s.ShowIcons = false;
+    s.RightButtonAction = RightClick::EditHex;
     EXPECT_THROW(ExitProgram(s), ProgramExit);
     EXPECT_EQ(dir.Listing(), std::vector<std::string>{"MPARAMS.DAT"}) << "the existing file is replaced, no twin";
     EXPECT_EQ(dir.Bytes("MPARAMS.DAT"), Words({1007, 14, 21, 0, 2}));
     EXPECT_EQ(s.screen.GlyphTable(), s.glyphs.RomGlyphTable);
+}
+
+// The words of the options go back as they were read when the run left
+// them alone: any icons word but 0 is on, a right-button word of no action
+// does nothing; only a change writes the word of the new setting.
+TEST(StartUp, ExitProgramWritesTheOptionsBackAsRead) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> stored;
+        bool switchIcons;
+        std::vector<std::uint8_t> saved;
+    };
+    const Case kCases[] = {
+        {"icons word 7", Words({1005, 3, 4, 7, 1}), false, Words({1005, 3, 4, 7, 1})},
+        {"negative words", Words({1005, 3, 4, -1, -2}), false, Words({1005, 3, 4, -1, -2})},
+        {"right button past the last action", Words({2000, 3, 4, 0, 3}), false, Words({2000, 3, 4, 0, 3})},
+        {"icons word 7 switched off", Words({1005, 3, 4, 7, 1}), true, Words({1005, 3, 4, 0, 1})},
+        {"icons switched on", Words({1005, 3, 4, 0, 2}), true, Words({1005, 3, 4, 1, 2})},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        dir.Write("MParams.Dat", c.stored);
+        ScriptedHost host;
+        std::ostringstream console;
+        MapState s(host, dir.Path(), console);
+        FindRomGlyphs(s.glyphs);
+        MakeInvertedGlyphs(s.glyphs);
+        LoadParameters(s);
+        if (c.switchIcons) s.ShowIcons = !s.ShowIcons;
+        EXPECT_THROW(ExitProgram(s), ProgramExit);
+        EXPECT_EQ(dir.Bytes("MParams.Dat"), c.saved);
+    }
 }
 
 TEST(StartUp, ARunThatDoesNotExitLeavesTheParametersAsTheyWere) {
@@ -214,10 +246,10 @@ TEST(StartUp, TheNextRunStartsWhereF10LeftOff) {
     LoadParameters(s);
     EXPECT_EQ(s.GameFileName(), "1650.000");
     EXPECT_EQ(s.CurrentGameId(), 1000);
-    EXPECT_GT(s.ViewTopRow, 1) << "the scroll down is kept";
-    EXPECT_GT(s.ViewLeftColumn, 1) << "the scroll right is kept";
-    EXPECT_EQ(s.ShowIcons, 1);
-    EXPECT_EQ(saved, Words({1000, s.ViewLeftColumn, s.ViewTopRow, 1, 0}));
+    EXPECT_GT(s.Window.TopRow(), 1) << "the scroll down is kept";
+    EXPECT_GT(s.Window.LeftColumn(), 1) << "the scroll right is kept";
+    EXPECT_TRUE(s.ShowIcons);
+    EXPECT_EQ(saved, Words({1000, s.Window.LeftColumn(), s.Window.TopRow(), 1, 0}));
 }
 
 }  // namespace

@@ -133,11 +133,11 @@ TEST(Undo, F6BringsTheUndoneHexIntoViewAndShowsItUntilAKey) {
     MapWindow window;
     rig.host.SetHook(edited.size() + waiting.size() - 1, [&] {
         shown = rig.Frame();
-        window = rig.s.Window();
+        window = rig.s.Window;
     });
     rig.Run();
     EXPECT_TRUE(window.Contains({5, 3})) << "the window came back to the hex";
-    EXPECT_EQ(rig.s.Window(), window);
+    EXPECT_EQ(rig.s.Window, window);
     EXPECT_EQ(rig.dir.Bytes(kGame), GameDir::WithBundledWorld().Bytes("2950.000"));
     Surface after = rig.Frame();
     ASSERT_NE(MapArea(shown), MapArea(after)) << "the hex was marked while F6 waited";

@@ -10,11 +10,10 @@ namespace vh {
 
 // The drawing of the window at a stored origin from the files of the state's
 // directory, as the program does it; the origin is stored, so that the state's
-// Window() is the window drawn.
+// Window is the window drawn.
 inline void DrawWindowAt(MapState& s, int left, int top) {
-    s.ViewLeftColumn = left;
-    s.ViewTopRow = top;
-    DrawMapWindow(s.screen, ReadWorld(s), s.Window());
+    s.Window = MapWindow(left, top);
+    DrawMapWindow(s.screen, ReadWorld(s), s.Window);
 }
 inline void DrawIconsAt(MapState& s, int left, int top) {
     DrawMapIcons(s.screen, ReadWorld(s), MapWindow(left, top));
