@@ -205,8 +205,7 @@ std::optional<Hex> HexNumberEntry(MapState& s, int textCol, int textRow) {
     Panel panel(s, {x1, y1, x2, y2});
     std::optional<Hex> entered;
     for (;;) {
-        s.screen.SetTextPosition(textRow, textCol + 1);
-        s.screen.WriteTextLine("Hex Number: ____");
+        s.screen.WriteTextAt(textRow, textCol + 1, "Hex Number: ____", s.glyphs.InvertedGlyphTable);
         s.screen.SetTextPosition(textRow, textCol + 13);
         HexKeys hexKeys(s);
         const std::string digits = numberField(s, 4, 4, &hexKeys);
