@@ -262,9 +262,7 @@ private:
 
     // The frame as last shown, for change detection and snapshots.
     std::vector<std::uint8_t> shownPixels_;
-    int frameWidth_ = 0, frameHeight_ = 0;
-    const std::uint8_t* frameSource_ = nullptr;
-    std::uint64_t frameGeneration_ = 0;
+    FrameStamp shownFrame_;
     bool redrawWhole_ = true;   // the window surface is new or resized
     bool reshow_ = false;       // the window was uncovered
     Viewport viewport_;
@@ -398,8 +396,9 @@ void SdlHost::applyMouse() {
         }
         const MouseEvent m = mouse_.front();
         mouse_.pop_front();
-        const ScreenPoint p = WindowToScreen(viewport_, m.windowX, m.windowY, frameWidth_ > 0 ? frameWidth_ : 640,
-                                             frameHeight_ > 0 ? frameHeight_ : 480);
+        const ScreenPoint p =
+            WindowToScreen(viewport_, m.windowX, m.windowY, shownFrame_.width > 0 ? shownFrame_.width : 640,
+                           shownFrame_.height > 0 ? shownFrame_.height : 480);
         pointer_.x = p.x;
         pointer_.y = p.y;
         if (!m.isButton) continue;
@@ -509,8 +508,7 @@ void SdlHost::Present(const Surface& screen) {
             mouse_.push_back({false, x, y, 0, false});
         }
     }
-    const bool changed = screen.Pixels().data() != frameSource_ || screen.Generation() != frameGeneration_ ||
-                         screen.Width() != frameWidth_ || screen.Height() != frameHeight_;
+    const bool changed = screen.Stamp() != shownFrame_;
     if (changed || redrawWhole_) {
         draw(screen);
         markActivity();
@@ -528,13 +526,10 @@ void SdlHost::draw(const Surface& screen) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;  // a window without a frame buffer shows nothing
 
-    const bool sizeChanged = width != frameWidth_ || height != frameHeight_;
+    const bool sizeChanged = width != shownFrame_.width || height != shownFrame_.height;
     RowRange rows{0, height - 1};
     if (!redrawWhole_ && !sizeChanged) rows = ChangedRows(shownPixels_, pixels, width);
-    frameSource_ = pixels.data();
-    frameGeneration_ = screen.Generation();
-    frameWidth_ = width;
-    frameHeight_ = height;
+    shownFrame_ = screen.Stamp();
     if (rows.Empty()) return;
 
     const bool whole = redrawWhole_ || sizeChanged;
@@ -616,7 +611,7 @@ void SdlHost::draw(const Surface& screen) {
 
 void SdlHost::saveSnapshot() {
     if (shownPixels_.empty()) return;
-    if (!WriteSnapshot(options_.snapshotDir, frameWidth_, frameHeight_, shownPixels_)) {
+    if (!WriteSnapshot(options_.snapshotDir, shownFrame_.width, shownFrame_.height, shownPixels_)) {
         const std::filesystem::path next = NextSnapshotPath(options_.snapshotDir);
         std::cerr << "vh_map: cannot save the screen as " << next.string() << "\n";
         snapshotFailure_ = next.filename().string();

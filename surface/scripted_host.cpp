@@ -91,12 +91,9 @@ ScriptedHost& ScriptedHost::Then(const std::vector<ScriptStep>& steps) {
 
 void ScriptedHost::Present(const Surface& screen) {
     ++polls_;
-    if (screen.Generation() != lastGeneration_ || screen.Pixels().data() != lastSource_ ||
-        lastWidth_ != screen.Width()) {
+    if (screen.Stamp() != lastStamp_) {
         lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
-        lastWidth_ = screen.Width();
-        lastGeneration_ = screen.Generation();
-        lastSource_ = screen.Pixels().data();
+        lastStamp_ = screen.Stamp();
     }
     if (next_ >= steps_.size()) {
         const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_ || !wheel_.empty();

@@ -76,6 +76,17 @@ struct RowSpan {
     int first, last;
 };
 
+// Which frame a surface holds: its pixels' memory, its generation and its
+// size. A host shows a screen anew only when the stamp differs from that of
+// the frame it showed last.
+struct FrameStamp {
+    const std::uint8_t* pixels = nullptr;
+    std::uint64_t generation = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameStamp&) const = default;
+};
+
 class Surface {
 public:
     explicit Surface(int width = kScreenWidth, int height = kScreenHeight);
@@ -87,6 +98,7 @@ public:
     // Grows on every change of a pixel (once per drawing operation that
     // changed any), so a host can tell whether to present.
     std::uint64_t Generation() const { return generation_; }
+    FrameStamp Stamp() const { return {pixels_.data(), generation_, width_, height_}; }
     // The text-cell grid that fits the screen: 30 x 80 on 640 x 480.
     int TextRows() const { return textRows_; }
     int TextColumns() const { return textColumns_; }
