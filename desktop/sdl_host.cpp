@@ -285,8 +285,6 @@ private:
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     std::deque<WheelStep> wheel_;
     WheelAxis wheelX_, wheelY_;
-    bool wheelAsked_ = false;
-    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     bool pointerVisible_ = true;
     std::optional<std::string> snapshotFailure_;  // for the program to say
@@ -441,8 +439,8 @@ void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
 }
 
 // Each notch is one step, and a touchpad's fractions of one add up to
-// steps; a run of steps beyond a few is dropped, as a keyboard buffer drops
-// keys.
+// steps; a run of steps beyond a few between two looks of the program is
+// dropped here already.
 void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
     constexpr std::size_t kWheelBuffer = 4;
     const double flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -630,11 +628,6 @@ std::optional<Keystroke> SdlHost::TakeKeystroke() {
 }
 
 PointerState SdlHost::Pointer() {
-    // Steps made before the previous read go when the program did not ask
-    // for them since.
-    if (!wheelAsked_) wheel_.erase(wheel_.begin(), wheel_.begin() + static_cast<std::ptrdiff_t>(wheelSeen_));
-    wheelAsked_ = false;
-    wheelSeen_ = wheel_.size();
     const bool presented = std::exchange(frameCurrent_, false);
     drain();
     if (readsSinceButtonChange_ < kReadsPerButtonChange) {
@@ -651,11 +644,9 @@ PointerState SdlHost::Pointer() {
 }
 
 std::optional<WheelStep> SdlHost::TakeWheel() {
-    wheelAsked_ = true;
     if (wheel_.empty()) return std::nullopt;
     const WheelStep step = wheel_.front();
     wheel_.pop_front();
-    if (wheelSeen_ > 0) --wheelSeen_;
     return step;
 }
 

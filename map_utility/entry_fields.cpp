@@ -72,12 +72,12 @@ public:
                 return k;
             }
             if (auto key = s_.input.ReadKeystroke()) {
-                s_.host.TakeAltPress();  // forgotten, as WaitKeystroke does
+                s_.input.ForgetAltPress();  // as WaitKeystroke does
                 return *key;
             }
             // The pointer as it is, without a poll of its own: the box polls
             // as often as it always has.
-            const PointerState p = s_.host.Pointer();
+            const PointerState p = s_.input.PointerAsIs();
             ShowPointerInCaption(s_, p.y, p.x);
             if (!p.left || p.middle) continue;
             const auto hex = HexUnderPointer(s_, p.y, p.x);

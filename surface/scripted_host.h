@@ -116,8 +116,6 @@ private:
     bool quit_ = false;
     bool pointerVisible_ = false;
     std::vector<WheelStep> wheel_;
-    bool wheelAsked_ = false;
-    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     std::optional<std::string> snapshotFailure_;
     std::vector<std::string> failureMessages_;
