@@ -41,7 +41,7 @@ std::uint8_t plainCode(const Keystroke& k) { return k.IsExtended() ? 0 : k.ascii
 
 void writeChar(MapState& s, std::uint8_t c) {
     const char ch = static_cast<char>(c);
-    s.screen.WriteText(std::string_view(&ch, 1));
+    s.screen.WriteText(std::string_view(&ch, 1), s.glyphs.InvertedGlyphTable);
 }
 
 // Backspace: puts `filler` back in the last cell typed and moves there.
@@ -49,7 +49,7 @@ void eraseLast(MapState& s, char filler) {
     ToggleCursor(s);
     const int row = s.screen.TextRow();
     s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
-    s.screen.WriteText(std::string_view(&filler, 1));
+    s.screen.WriteText(std::string_view(&filler, 1), s.glyphs.InvertedGlyphTable);
     s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
     ToggleCursor(s);
 }
@@ -145,7 +145,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
     const int startCol = s.screen.TextColumn();
     std::string def(defaultText);
     while (!def.empty() && def.back() == ' ') def.pop_back();
-    s.screen.WriteText(def);
+    s.screen.WriteText(def, s.glyphs.InvertedGlyphTable);
     s.screen.SetTextPosition(row, startCol);
     ToggleCursor(s);
     std::string text;
@@ -169,7 +169,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
             if (text.empty()) {
                 // The first character replaces the default on the screen.
                 ToggleCursor(s);
-                s.screen.WriteText(std::string(def.size(), ' '));
+                s.screen.WriteText(std::string(def.size(), ' '), s.glyphs.InvertedGlyphTable);
                 s.screen.SetTextPosition(row, startCol);
                 ToggleCursor(s);
             }
@@ -190,7 +190,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
 std::string NameEntryBox(MapState& s, const Rect& box, std::string_view name) {
     Panel panel(s, box);
     s.screen.SetTextPosition((box.y1 + 1) / 16 + 1, box.x1 / 8 + 2);
-    s.screen.WriteText("Name: ");
+    s.screen.WriteText("Name: ", s.glyphs.InvertedGlyphTable);
     std::string result = TextField(s, 1, 20, name);
     panel.Close();
     return result;

@@ -174,6 +174,10 @@ void Surface::writeCells(int& rowAt, int& columnAt, std::string_view text, const
 
 void Surface::WriteText(std::string_view text) { writeCells(textRow_, textColumn_, text, glyphs_); }
 
+void Surface::WriteText(std::string_view text, const std::uint8_t* table) {
+    writeCells(textRow_, textColumn_, text, table != nullptr ? table : BuiltInGlyphs());
+}
+
 void Surface::WriteTextAt(int row, int column, std::string_view text, const std::uint8_t* table) {
     row = std::clamp(row, 1, std::max(textRows_, 1));
     column = std::clamp(column, 1, std::max(textColumns_, 1));

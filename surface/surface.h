@@ -120,6 +120,9 @@ public:
     // character due below the last row first scrolls the screen up one row
     // of cells, as a text terminal does.
     void WriteText(std::string_view text);
+    // As WriteText, in the glyphs of `table` (nullptr: the built-in ones);
+    // the selected table stays as it was.
+    void WriteText(std::string_view text, const std::uint8_t* table);
     void WriteTextLine(std::string_view text);
     // Draws `text` from cell (row, column) in the glyphs of `table` (nullptr:
     // the built-in ones), wrapping and scrolling as WriteText does from

@@ -1046,7 +1046,7 @@ TEST(SurfaceText, WrapsPastTheLastColumnAndScrollsBelowTheLastRow) {
     EXPECT_EQ(s.TextColumn(), 2);
 }
 
-TEST(SurfaceText, WriteTextAtDrawsAsPositionedTextAndLeavesTheModesAlone) {
+TEST(SurfaceText, TextInGivenGlyphsDrawsAsSelectedOnesAndLeavesTheSelectionAlone) {
     GlyphSets sets;
     FindRomGlyphs(sets);
     MakeInvertedGlyphs(sets);
@@ -1068,7 +1068,8 @@ TEST(SurfaceText, WriteTextAtDrawsAsPositionedTextAndLeavesTheModesAlone) {
         SCOPED_TRACE(c.text);
         Surface positioned = Busy();
         Surface direct = Busy();
-        for (Surface* s : {&positioned, &direct}) {
+        Surface atCursor = Busy();
+        for (Surface* s : {&positioned, &direct, &atCursor}) {
             s->SetForegroundColour(11);
             s->SetTextPosition(7, 7);
         }
@@ -1081,6 +1082,15 @@ TEST(SurfaceText, WriteTextAtDrawsAsPositionedTextAndLeavesTheModesAlone) {
         EXPECT_EQ(direct.TextColumn(), 7);
         EXPECT_EQ(direct.GlyphTable(), BuiltInGlyphs());
         EXPECT_EQ(direct.ReadTextCell(c.readRow, c.readColumn, sets.InvertedGlyphTable), c.code);
+
+        // At the text position in given glyphs: the position moves on, the
+        // selected table stays.
+        atCursor.SetTextPosition(c.row, c.column);
+        atCursor.WriteText(c.text, sets.InvertedGlyphTable);
+        EXPECT_TRUE(std::equal(atCursor.Pixels().begin(), atCursor.Pixels().end(), positioned.Pixels().begin()));
+        EXPECT_EQ(atCursor.TextRow(), positioned.TextRow());
+        EXPECT_EQ(atCursor.TextColumn(), positioned.TextColumn());
+        EXPECT_EQ(atCursor.GlyphTable(), BuiltInGlyphs());
     }
 }
 
