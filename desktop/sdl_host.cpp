@@ -262,9 +262,7 @@ private:
 
     // The frame as last shown, for change detection and snapshots.
     std::vector<std::uint8_t> shownPixels_;
-    int frameWidth_ = 0, frameHeight_ = 0;
-    const std::uint8_t* frameSource_ = nullptr;
-    std::uint64_t frameGeneration_ = 0;
+    FrameStamp shownFrame_;
     bool redrawWhole_ = true;   // the window surface is new or resized
     bool reshow_ = false;       // the window was uncovered
     Viewport viewport_;
@@ -287,8 +285,6 @@ private:
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
     std::deque<WheelStep> wheel_;
     WheelAxis wheelX_, wheelY_;
-    bool wheelAsked_ = false;
-    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     bool pointerVisible_ = true;
     std::optional<std::string> snapshotFailure_;  // for the program to say
@@ -398,8 +394,9 @@ void SdlHost::applyMouse() {
         }
         const MouseEvent m = mouse_.front();
         mouse_.pop_front();
-        const ScreenPoint p = WindowToScreen(viewport_, m.windowX, m.windowY, frameWidth_ > 0 ? frameWidth_ : 640,
-                                             frameHeight_ > 0 ? frameHeight_ : 480);
+        const ScreenPoint p =
+            WindowToScreen(viewport_, m.windowX, m.windowY, shownFrame_.width > 0 ? shownFrame_.width : 640,
+                           shownFrame_.height > 0 ? shownFrame_.height : 480);
         pointer_.x = p.x;
         pointer_.y = p.y;
         if (!m.isButton) continue;
@@ -442,8 +439,8 @@ void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
 }
 
 // Each notch is one step, and a touchpad's fractions of one add up to
-// steps; a run of steps beyond a few is dropped, as a keyboard buffer drops
-// keys.
+// steps; a run of steps beyond a few between two looks of the program is
+// dropped here already.
 void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
     constexpr std::size_t kWheelBuffer = 4;
     const double flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -509,8 +506,7 @@ void SdlHost::Present(const Surface& screen) {
             mouse_.push_back({false, x, y, 0, false});
         }
     }
-    const bool changed = screen.Pixels().data() != frameSource_ || screen.Generation() != frameGeneration_ ||
-                         screen.Width() != frameWidth_ || screen.Height() != frameHeight_;
+    const bool changed = screen.Stamp() != shownFrame_;
     if (changed || redrawWhole_) {
         draw(screen);
         markActivity();
@@ -528,13 +524,10 @@ void SdlHost::draw(const Surface& screen) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;  // a window without a frame buffer shows nothing
 
-    const bool sizeChanged = width != frameWidth_ || height != frameHeight_;
+    const bool sizeChanged = width != shownFrame_.width || height != shownFrame_.height;
     RowRange rows{0, height - 1};
     if (!redrawWhole_ && !sizeChanged) rows = ChangedRows(shownPixels_, pixels, width);
-    frameSource_ = pixels.data();
-    frameGeneration_ = screen.Generation();
-    frameWidth_ = width;
-    frameHeight_ = height;
+    shownFrame_ = screen.Stamp();
     if (rows.Empty()) return;
 
     const bool whole = redrawWhole_ || sizeChanged;
@@ -616,7 +609,7 @@ void SdlHost::draw(const Surface& screen) {
 
 void SdlHost::saveSnapshot() {
     if (shownPixels_.empty()) return;
-    if (!WriteSnapshot(options_.snapshotDir, frameWidth_, frameHeight_, shownPixels_)) {
+    if (!WriteSnapshot(options_.snapshotDir, shownFrame_.width, shownFrame_.height, shownPixels_)) {
         const std::filesystem::path next = NextSnapshotPath(options_.snapshotDir);
         std::cerr << "vh_map: cannot save the screen as " << next.string() << "\n";
         snapshotFailure_ = next.filename().string();
@@ -635,11 +628,6 @@ std::optional<Keystroke> SdlHost::TakeKeystroke() {
 }
 
 PointerState SdlHost::Pointer() {
-    // Steps made before the previous read go when the program did not ask
-    // for them since.
-    if (!wheelAsked_) wheel_.erase(wheel_.begin(), wheel_.begin() + static_cast<std::ptrdiff_t>(wheelSeen_));
-    wheelAsked_ = false;
-    wheelSeen_ = wheel_.size();
     const bool presented = std::exchange(frameCurrent_, false);
     drain();
     if (readsSinceButtonChange_ < kReadsPerButtonChange) {
@@ -656,11 +644,9 @@ PointerState SdlHost::Pointer() {
 }
 
 std::optional<WheelStep> SdlHost::TakeWheel() {
-    wheelAsked_ = true;
     if (wheel_.empty()) return std::nullopt;
     const WheelStep step = wheel_.front();
     wheel_.pop_front();
-    if (wheelSeen_ > 0) --wheelSeen_;
     return step;
 }
 

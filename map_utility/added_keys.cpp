@@ -1,6 +1,7 @@
 #include "map_utility/added_keys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "map_utility/panels.h"
@@ -38,14 +39,13 @@ void ShowAddedKeys(MapState& s) {
     const Rect box = CellBoxPixels(kLeftColumn, kRightColumn, kTopRow, bottomRow);
     Panel panel(s, box);
     DrawPanelDivider(s, box);
-    s.screen.SetTextPosition(kTopRow, (kLeftColumn + kRightColumn + 1 - static_cast<int>(kHeading.size())) / 2);
-    s.screen.WriteText(kHeading);
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
+    s.screen.WriteTextAt(kTopRow, (kLeftColumn + kRightColumn + 1 - static_cast<int>(kHeading.size())) / 2, kHeading,
+                         glyphs);
     int row = kTopRow + 2;
     for (const AddedKey& k : kAddedKeys) {
-        s.screen.SetTextPosition(row, kKeyColumn);
-        s.screen.WriteText(k.key);
-        s.screen.SetTextPosition(row, kActionColumn);
-        s.screen.WriteText(k.action);
+        s.screen.WriteTextAt(row, kKeyColumn, k.key, glyphs);
+        s.screen.WriteTextAt(row, kActionColumn, k.action, glyphs);
         ++row;
     }
     s.input.WaitRelease();
@@ -55,20 +55,13 @@ void ShowAddedKeys(MapState& s) {
 
 void ShowSnapshotFailed(MapState& s, const std::string& file) {
     // It may open in any wait, in the middle of a field or a menu: what they
-    // draw with next is theirs again afterwards.
-    const int row = s.screen.TextRow(), column = s.screen.TextColumn();
-    const std::uint8_t* glyphs = s.screen.GlyphTable();
-    {
-        Panel panel(s, {184, 223, 456, 256});
-        s.screen.SetTextPosition(15, 25);
-        s.screen.WriteText("Snapshot " + file + " could not");
-        s.screen.SetTextPosition(16, 25);
-        s.screen.WriteText("be written. Nothing was saved.");
-        s.input.Beep();
-        s.input.WaitKeyOrClick();
-    }
-    s.screen.SetGlyphTable(glyphs);
-    s.screen.SetTextPosition(row, column);
+    // draw with next is theirs again afterwards (the panel selects its glyphs).
+    const GlyphTableScope keep(s.screen, s.screen.GlyphTable());
+    Panel panel(s, {184, 223, 456, 256});
+    s.screen.WriteTextAt(15, 25, "Snapshot " + file + " could not", s.glyphs.InvertedGlyphTable);
+    s.screen.WriteTextAt(16, 25, "be written. Nothing was saved.", s.glyphs.InvertedGlyphTable);
+    s.input.Beep();
+    s.input.WaitKeyOrClick();
 }
 
 }  // namespace vh

@@ -41,7 +41,7 @@ std::uint8_t plainCode(const Keystroke& k) { return k.IsExtended() ? 0 : k.ascii
 
 void writeChar(MapState& s, std::uint8_t c) {
     const char ch = static_cast<char>(c);
-    s.screen.WriteText(std::string_view(&ch, 1));
+    s.screen.WriteText(std::string_view(&ch, 1), s.glyphs.InvertedGlyphTable);
 }
 
 // Backspace: puts `filler` back in the last cell typed and moves there.
@@ -49,7 +49,7 @@ void eraseLast(MapState& s, char filler) {
     ToggleCursor(s);
     const int row = s.screen.TextRow();
     s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
-    s.screen.WriteText(std::string_view(&filler, 1));
+    s.screen.WriteText(std::string_view(&filler, 1), s.glyphs.InvertedGlyphTable);
     s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
     ToggleCursor(s);
 }
@@ -72,12 +72,12 @@ public:
                 return k;
             }
             if (auto key = s_.input.ReadKeystroke()) {
-                s_.host.TakeAltPress();  // forgotten, as WaitKeystroke does
+                s_.input.ForgetAltPress();  // as WaitKeystroke does
                 return *key;
             }
             // The pointer as it is, without a poll of its own: the box polls
             // as often as it always has.
-            const PointerState p = s_.host.Pointer();
+            const PointerState p = s_.input.PointerAsIs();
             ShowPointerInCaption(s_, p.y, p.x);
             if (!p.left || p.middle) continue;
             const auto hex = HexUnderPointer(s_, p.y, p.x);
@@ -145,7 +145,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
     const int startCol = s.screen.TextColumn();
     std::string def(defaultText);
     while (!def.empty() && def.back() == ' ') def.pop_back();
-    s.screen.WriteText(def);
+    s.screen.WriteText(def, s.glyphs.InvertedGlyphTable);
     s.screen.SetTextPosition(row, startCol);
     ToggleCursor(s);
     std::string text;
@@ -169,7 +169,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
             if (text.empty()) {
                 // The first character replaces the default on the screen.
                 ToggleCursor(s);
-                s.screen.WriteText(std::string(def.size(), ' '));
+                s.screen.WriteText(std::string(def.size(), ' '), s.glyphs.InvertedGlyphTable);
                 s.screen.SetTextPosition(row, startCol);
                 ToggleCursor(s);
             }
@@ -190,7 +190,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
 std::string NameEntryBox(MapState& s, const Rect& box, std::string_view name) {
     Panel panel(s, box);
     s.screen.SetTextPosition((box.y1 + 1) / 16 + 1, box.x1 / 8 + 2);
-    s.screen.WriteText("Name: ");
+    s.screen.WriteText("Name: ", s.glyphs.InvertedGlyphTable);
     std::string result = TextField(s, 1, 20, name);
     panel.Close();
     return result;
@@ -205,8 +205,7 @@ std::optional<Hex> HexNumberEntry(MapState& s, int textCol, int textRow) {
     Panel panel(s, {x1, y1, x2, y2});
     std::optional<Hex> entered;
     for (;;) {
-        s.screen.SetTextPosition(textRow, textCol + 1);
-        s.screen.WriteTextLine("Hex Number: ____");
+        s.screen.WriteTextAt(textRow, textCol + 1, "Hex Number: ____", s.glyphs.InvertedGlyphTable);
         s.screen.SetTextPosition(textRow, textCol + 13);
         HexKeys hexKeys(s);
         const std::string digits = numberField(s, 4, 4, &hexKeys);

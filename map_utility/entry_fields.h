@@ -11,6 +11,7 @@ namespace vh {
 
 // Inverts the cell at the text position (an xor block), showing or hiding the cursor.
 void ToggleCursor(MapState& s);
+// Fields type at the text position, in the panels' (inverted) glyphs.
 // Digits typed at the text position; "" on Escape.
 std::string NumberField(MapState& s, int minLen, int maxLen);
 // Text typed at the text position, or `defaultText` (trailing blanks removed).

@@ -110,10 +110,8 @@ void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) 
             break;
     }
     Panel panel(s, {184, 223, 456, 256});
-    s.screen.SetTextPosition(15, 25);
-    s.screen.WriteText(first);
-    s.screen.SetTextPosition(16, 25);
-    s.screen.WriteText(second);
+    s.screen.WriteTextAt(15, 25, first, s.glyphs.InvertedGlyphTable);
+    s.screen.WriteTextAt(16, 25, second, s.glyphs.InvertedGlyphTable);
     s.input.Beep();
     s.input.WaitKeyOrClick();
 }

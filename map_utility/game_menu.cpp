@@ -1,6 +1,7 @@
 #include "map_utility/game_menu.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,11 +53,6 @@ struct Candidate {
     bool found = false;
 };
 
-void WriteAt(MapState& s, int row, int column, std::string_view text) {
-    s.screen.SetTextPosition(row, column);
-    s.screen.WriteText(text);
-}
-
 // Scenario menu and number panel; false when cancelled or no number > 0.
 bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
     const int choice = PopupMenu(s, 30, 52, 15, kScenarioItems, dialog.scenarioTitle);
@@ -64,7 +60,7 @@ bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
     std::string digits;
     {
         Panel panel(s, dialog.panel);
-        WriteAt(s, 15, dialog.promptColumn, dialog.prompt);
+        s.screen.WriteTextAt(15, dialog.promptColumn, dialog.prompt, s.glyphs.InvertedGlyphTable);
         s.screen.SetTextPosition(15, dialog.fieldColumn);
         digits = NumberField(s, 0, 3);
     }
@@ -97,7 +93,8 @@ bool AskYesNo(MapState& s) {
 struct MessageLine { int row, column; std::string text; };
 void ShowMessage(MapState& s, const Rect& r, std::initializer_list<MessageLine> lines) {
     Panel panel(s, r);
-    for (const auto& line : lines) WriteAt(s, line.row, line.column, line.text);
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
+    for (const auto& line : lines) s.screen.WriteTextAt(line.row, line.column, line.text, glyphs);
     s.input.Beep();
     s.input.WaitKeyOrClick();
 }
@@ -153,16 +150,17 @@ bool NewGame(MapState& s) {
     const int line1Column = 52 - static_cast<int>(line1.size());
 
     Panel panel(s, kNewGamePanel);
-    WriteAt(s, 14, line1Column, line1);
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
+    s.screen.WriteTextAt(14, line1Column, line1, glyphs);
     if (c.found) {
-        WriteAt(s, 15, 25, "Age, circa " + digits + " already exists;");
-        WriteAt(s, 16, 25, "File creation has been aborted.");
+        s.screen.WriteTextAt(15, 25, "Age, circa " + digits + " already exists;", glyphs);
+        s.screen.WriteTextAt(16, 25, "File creation has been aborted.", glyphs);
         s.input.Beep();
         s.input.WaitKeyOrClick();
         return false;
     }
-    WriteAt(s, 15, 25, "Age, circa " + digits + " will be created;");
-    WriteAt(s, 16, 25, "Create the file? (Press Y or N).");
+    s.screen.WriteTextAt(15, 25, "Age, circa " + digits + " will be created;", glyphs);
+    s.screen.WriteTextAt(16, 25, "Create the file? (Press Y or N).", glyphs);
     if (!AskYesNo(s)) return false;
     auto lock = LockGameDirectory(s, c.name);
     if (!lock) return false;
@@ -203,9 +201,10 @@ void EraseGame(MapState& s) {
     }
     const std::string line1 = "All data for game " + c.numText + ", Third";
     Panel panel(s, kErasePanel);
-    WriteAt(s, 14, 54 - static_cast<int>(line1.size()), line1);
-    WriteAt(s, 15, 26, "Age, circa " + std::string(c.scenario->digits) + " will be lost.");
-    WriteAt(s, 16, 28, "Erase this game? (Y or N)");
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
+    s.screen.WriteTextAt(14, 54 - static_cast<int>(line1.size()), line1, glyphs);
+    s.screen.WriteTextAt(15, 26, "Age, circa " + std::string(c.scenario->digits) + " will be lost.", glyphs);
+    s.screen.WriteTextAt(16, 28, "Erase this game? (Y or N)", glyphs);
     s.input.Beep();
     if (!AskYesNo(s)) return;
     // The erased content is kept in varnholt.db, so that an erase can be undone;

@@ -17,10 +17,7 @@ struct TextAt {
 };
 
 void writeTexts(MapState& s, std::span<const TextAt> texts) {
-    for (const auto& t : texts) {
-        s.screen.SetTextPosition(t.row, t.column);
-        s.screen.WriteText(t.text);
-    }
+    for (const auto& t : texts) s.screen.WriteTextAt(t.row, t.column, t.text, s.glyphs.InvertedGlyphTable);
 }
 
 // Credits and disclaimer, rows 11..20 and 22 from column 18 (45 cells).

@@ -29,12 +29,6 @@ constexpr int kOriginRow = 8;
 constexpr int kTargetRow = 9;
 constexpr int kDistanceRow = 11;
 
-void writeAt(MapState& s, int row, int column, std::string_view text) {
-    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    s.screen.SetTextPosition(row, column);
-    s.screen.WriteText(text);
-}
-
 }  // namespace
 
 void HexDistanceCalculator(MapState& s) {
@@ -42,7 +36,7 @@ void HexDistanceCalculator(MapState& s) {
     constexpr Rect kBox{248, 79, 392, 176};
     Panel panel(s, kBox);
     DrawPanelDivider(s, kBox);
-    for (const TextAt& t : kCalculatorTexts) writeAt(s, t.row, t.column, t.text);
+    for (const TextAt& t : kCalculatorTexts) s.screen.WriteTextAt(t.row, t.column, t.text, s.glyphs.InvertedGlyphTable);
 
     const std::array<std::string, 3> items = {"Enter Origin Hex", "Enter Target Hex", "Exit Calculator"};
     int originColumn = 0, originRow = 0;
@@ -58,12 +52,15 @@ void HexDistanceCalculator(MapState& s) {
         const std::optional<Hex> hex = HexNumberEntry(s, 32, 15);
         column = hex ? hex->column : 0;
         row = hex ? hex->row : 0;
-        if (hex) writeAt(s, choice == 1 ? kOriginRow : kTargetRow, kValueColumn, HexNumberText(column, row));
+        if (hex) {
+            s.screen.WriteTextAt(choice == 1 ? kOriginRow : kTargetRow, kValueColumn, HexNumberText(column, row),
+                                 s.glyphs.InvertedGlyphTable);
+        }
 
         if (originColumn > 0 && targetColumn > 0) {
             const int distance = HexDistance(originColumn, originRow, targetColumn, targetRow);
-            writeAt(s, kDistanceRow, kValueColumn, "  ");
-            writeAt(s, kDistanceRow, kValueColumn, std::to_string(distance));
+            s.screen.WriteTextAt(kDistanceRow, kValueColumn, "  ", s.glyphs.InvertedGlyphTable);
+            s.screen.WriteTextAt(kDistanceRow, kValueColumn, std::to_string(distance), s.glyphs.InvertedGlyphTable);
         }
     }
     panel.Close();

@@ -58,19 +58,18 @@ constexpr ValueField kCapitalField = field(kCapitalValue, 3);
 constexpr ValueField kHiddenField = field(kHiddenValue, 3);
 static_assert(kNameField.row == 5 && kDefensesField.row == 6 && kNationField.row == 8 && kCapitalField.row == 10);
 
-void writeAt(MapState& s, int row, int column, std::string_view text) {
-    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    s.screen.SetTextPosition(row, column);
-    s.screen.WriteText(text);
+// A value of the hex panel, in the panel's glyphs.
+void writeValue(MapState& s, const ValueField& f, std::string_view text) {
+    s.screen.WriteTextAt(f.row, f.column, text, s.glyphs.InvertedGlyphTable);
 }
 
 void blank(MapState& s, const ValueField& f) {
-    writeAt(s, f.row, f.column, std::string(static_cast<std::size_t>(f.blanks), ' '));
+    writeValue(s, f, std::string(static_cast<std::size_t>(f.blanks), ' '));
 }
 
 void rewrite(MapState& s, const ValueField& f, std::string_view text) {
     blank(s, f);
-    writeAt(s, f.row, f.column, text);
+    writeValue(s, f, text);
 }
 
 // A menu item that is an option shows "+" between its parentheses when on.
@@ -80,10 +79,8 @@ void markOption(std::string& item, bool on) { item[1] = on ? '+' : ' '; }
 // base set-up file.
 void warnAboutBaseData(MapState& s) {
     Panel panel(s, {208, 223, 432, 256});
-    s.screen.SetTextPosition(15, 28);
-    s.screen.WriteText("WARNING: You are about to");
-    s.screen.SetTextPosition(16, 28);
-    s.screen.WriteText("alter your base setup data");
+    s.screen.WriteTextAt(15, 28, "WARNING: You are about to", s.glyphs.InvertedGlyphTable);
+    s.screen.WriteTextAt(16, 28, "alter your base setup data", s.glyphs.InvertedGlyphTable);
     s.input.Beep();
     s.input.WaitKeyOrClick();
     panel.Close();
@@ -223,8 +220,8 @@ void editNation(MapState& s, HexRecord& h) {
     h.Alliance = static_cast<std::int16_t>(alliance);
     blank(s, kNationField);
     blank(s, kAllianceField);
-    writeAt(s, kNationField.row, kNationField.column, NationName(s, nation));
-    writeAt(s, kAllianceField.row, kAllianceField.column, allianceText);
+    writeValue(s, kNationField, NationName(s, nation));
+    writeValue(s, kAllianceField, allianceText);
 }
 
 // A menu whose last item means 0 and whose others mean their number.
@@ -241,7 +238,7 @@ void editFlag(MapState& s, int rightCol, std::string_view title, std::int16_t& v
     const int choice = PopupMenu(s, 36, rightCol, kSubMenuTop, kNoYesItems, title);
     if (choice == 0) return;
     value = static_cast<std::int16_t>(choice - 1);
-    writeAt(s, f.row, f.column, kNoYesItems[choice - 1] + " ");
+    writeValue(s, f, kNoYesItems[choice - 1] + " ");
 }
 
 void deleteCenter(MapState& s, HexRecord& h) {

@@ -36,11 +36,6 @@ constexpr bool labelsMeetValues() {
 }
 static_assert(labelsMeetValues());
 
-void writeAt(MapState& s, int row, int column, std::string_view text) {
-    s.screen.SetTextPosition(row, column);
-    s.screen.WriteText(text);
-}
-
 struct HexRecords {
     MapRecord map;
     HexRecord hex;
@@ -129,18 +124,19 @@ std::optional<HexRecord> ShowHexInfo(MapState& s, int column, int row, HexInfoMo
     const int x1 = big ? 88 : 216;
     const int x2 = big ? 552 : 416;
     Panel panel(s, {x1, y1, x2, y2});
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
 
     if (big) {
-        writeAt(s, top, 18, texts.hex);
-        writeAt(s, top, 46, texts.terrain);
+        s.screen.WriteTextAt(top, 18, texts.hex, glyphs);
+        s.screen.WriteTextAt(top, 46, texts.terrain, glyphs);
         for (std::size_t i = 0; i < std::size(kValueLabels); ++i) {
             const LabelAt& l = kValueLabels[i];
-            writeAt(s, top + l.value.rowOffset, l.column, texts.values[i]);
+            s.screen.WriteTextAt(top + l.value.rowOffset, l.column, texts.values[i], glyphs);
         }
     } else {
         const int v = (23 - static_cast<int>(texts.terrain.size())) / 2;
-        writeAt(s, top, v + 33, texts.hex);
-        writeAt(s, top + 1, v + 29, texts.terrain);
+        s.screen.WriteTextAt(top, v + 33, texts.hex, glyphs);
+        s.screen.WriteTextAt(top + 1, v + 29, texts.terrain, glyphs);
     }
 
     std::optional<HexRecord> saved;

@@ -23,8 +23,7 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 void showNoMatch(MapState& s) {
     Panel panel(s, {256, 223, 392, 240});
-    s.screen.SetTextPosition(15, 34);
-    s.screen.WriteText("No match found.");
+    s.screen.WriteTextAt(15, 34, "No match found.", s.glyphs.InvertedGlyphTable);
     s.input.Beep();
     s.input.WaitKeyOrClick();
     panel.Close();

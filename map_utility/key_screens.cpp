@@ -1,5 +1,6 @@
 #include "map_utility/key_screens.h"
 
+#include <span>
 #include <string_view>
 
 #include "map_view/map_icons.h"
@@ -69,9 +70,9 @@ constexpr Sample kTerrainSamples[] = {
     {224, 337, 6}, {320, 337, 7}, {416, 337, 8},
 };
 
-void writeAt(MapState& s, const TextAt& t) {
-    s.screen.SetTextPosition(t.row, t.column);
-    s.screen.WriteText(t.text);
+// The texts of a key screen, on its panel.
+void writeTexts(MapState& s, std::span<const TextAt> texts) {
+    for (const TextAt& t : texts) s.screen.WriteTextAt(t.row, t.column, t.text, s.glyphs.InvertedGlyphTable);
 }
 
 // The common frame: a panel over the saved rectangle, a double separator under
@@ -89,21 +90,21 @@ void showKeyScreen(MapState& s, const Rect& p, Content content) {
 
 void ShowIconKey(MapState& s) {
     showKeyScreen(s, kIconKeyPanel, [&s] {
-        for (const TextAt& t : kIconKeyTexts) writeAt(s, t);
+        writeTexts(s, kIconKeyTexts);
         for (const IconAt& i : kIconKeyPictures) DrawIcon(s.screen, i.x, i.y, i.icon);
     });
 }
 
 void ShowPopCentreKey(MapState& s) {
     showKeyScreen(s, kPopCentrePanel, [&s] {
-        for (const TextAt& t : kPopCentreTexts) writeAt(s, t);
+        writeTexts(s, kPopCentreTexts);
         for (const IconAt& i : kPopCentrePictures) DrawIcon(s.screen, i.x, i.y, i.icon);
     });
 }
 
 void ShowTerrainKey(MapState& s) {
     showKeyScreen(s, kTerrainPanel, [&s] {
-        writeAt(s, kTerrainTitle);
+        writeTexts(s, {&kTerrainTitle, 1});
         for (const Sample& j : kTerrainSamples) {
             // The inside turns black on the panel, the outline takes the
             // panel's own colour, so the sample shows without a border.
@@ -116,10 +117,7 @@ void ShowTerrainKey(MapState& s) {
                 s.screen.TileFill(j.x, j.y + 14, s.TerrainTiles[static_cast<std::size_t>(j.tile)]);
             }
         }
-        writeAt(s, kTerrainCaptions[0]);
-        writeAt(s, kTerrainCaptions[1]);
-        s.screen.SetTextPosition(kTerrainCaptions[2].row, kTerrainCaptions[2].column);
-        s.screen.WriteTextLine(kTerrainCaptions[2].text);
+        writeTexts(s, kTerrainCaptions);
     });
 }
 

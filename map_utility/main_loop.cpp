@@ -297,17 +297,12 @@ int keyboardMenu(MapState& s) {
 
 void DrawMenuBar(MapState& s) {
     static const std::string bar = menuBarText();
-    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    s.screen.SetTextPosition(1, 1);
-    s.screen.WriteText(bar);
+    s.screen.WriteTextAt(1, 1, bar, s.glyphs.InvertedGlyphTable);
 }
 
 void HighlightMenuTitle(MapState& s, int menuId) {
-    SelectGlyphs(s.screen, s.glyphs.RomGlyphTable);
     for (const auto& e : kMenuEntries) {
-        if (e.id != menuId) continue;
-        s.screen.SetTextPosition(1, e.id);
-        s.screen.WriteText(e.title);
+        if (e.id == menuId) s.screen.WriteTextAt(1, e.id, e.title, s.glyphs.RomGlyphTable);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "map_utility/movement_dialogs.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,6 @@ Cell moveFocus(const std::array<FocusMove, N>& table, Cell focus, Command comman
         return m.side;
     }
     return focus;
-}
-
-void writeAt(MapState& s, int row, int column, std::string_view text) {
-    s.screen.SetTextPosition(row, column);
-    s.screen.WriteText(text);
 }
 
 void selectInverted(MapState& s) { SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable); }
@@ -229,19 +225,20 @@ bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, 
     selectInverted(s);
     constexpr Rect kBox{176, 95, 464, 368};
     Panel panel(s, kBox);
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
     DrawPanelDivider(s, kBox);
-    for (const TextAt& t : kOptionTexts) writeAt(s, t.row, t.column, t.text);
-    writeAt(s, 9, 44, startText);
+    for (const TextAt& t : kOptionTexts) s.screen.WriteTextAt(t.row, t.column, t.text, glyphs);
+    s.screen.WriteTextAt(9, 44, startText, glyphs);
 
     DrawPanel(s, {200, 319, 312, 336});
     DrawPanel(s, {328, 319, 440, 336});
-    writeAt(s, 21, 29, "Continue");
-    writeAt(s, 21, 43, "Cancel Model");
+    s.screen.WriteTextAt(21, 29, "Continue", glyphs);
+    s.screen.WriteTextAt(21, 43, "Cancel Model", glyphs);
 
-    writeAt(s, 12, 26, "+");
-    writeAt(s, 17, 26, "+");
-    writeAt(s, 12, 44, "+");
-    writeAt(s, 17, 44, "+");
+    s.screen.WriteTextAt(12, 26, "+", glyphs);
+    s.screen.WriteTextAt(17, 26, "+", glyphs);
+    s.screen.WriteTextAt(12, 44, "+", glyphs);
+    s.screen.WriteTextAt(17, 44, "+", glyphs);
     unitType = 0;
     depleted = 0;
     forceMarch = 0;
@@ -269,27 +266,27 @@ bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, 
             const int r = focus.row;
             if (focus.column == 26 && r >= 12 && r <= 14) {
                 if (r == 14 && forceMarch == 1) {
-                    writeAt(s, 12, 44, "+");
-                    writeAt(s, 13, 44, " ");
+                    s.screen.WriteTextAt(12, 44, "+", glyphs);
+                    s.screen.WriteTextAt(13, 44, " ", glyphs);
                     forceMarch = 0;
                 }
-                writeAt(s, unitType + 12, 26, " ");
+                s.screen.WriteTextAt(unitType + 12, 26, " ", glyphs);
                 unitType = r - 12;
-                writeAt(s, r, 26, "+");
+                s.screen.WriteTextAt(r, 26, "+", glyphs);
             } else if (focus.column == 26) {
-                writeAt(s, depleted + 17, 26, " ");
+                s.screen.WriteTextAt(depleted + 17, 26, " ", glyphs);
                 depleted = r - 17;
-                writeAt(s, r, 26, "+");
+                s.screen.WriteTextAt(r, 26, "+", glyphs);
             } else if (r == 12 || r == 13) {
-                writeAt(s, forceMarch + 12, 44, " ");
+                s.screen.WriteTextAt(forceMarch + 12, 44, " ", glyphs);
                 // Ships cannot force march: the mark goes to Normal instead.
                 if (r == 13 && unitType == 2) focus = Cell{12, 44};
                 forceMarch = focus.row - 12;
-                writeAt(s, focus.row, 44, "+");
+                s.screen.WriteTextAt(focus.row, 44, "+", glyphs);
             } else {
-                writeAt(s, evasive + 17, 44, " ");
+                s.screen.WriteTextAt(evasive + 17, 44, " ", glyphs);
                 evasive = r - 17;
-                writeAt(s, r, 44, "+");
+                s.screen.WriteTextAt(r, 44, "+", glyphs);
             }
             continue;
         }
@@ -308,14 +305,15 @@ bool StopRulesDialog(MapState& s, std::string_view startText, int& stopAtForts, 
     selectInverted(s);
     constexpr Rect kBox{152, 127, 480, 352};
     Panel panel(s, kBox);
+    const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
     DrawPanelDivider(s, kBox);
-    for (const TextAt& t : kStopTexts) writeAt(s, t.row, t.column, t.text);
-    writeAt(s, 11, 44, startText);
+    for (const TextAt& t : kStopTexts) s.screen.WriteTextAt(t.row, t.column, t.text, glyphs);
+    s.screen.WriteTextAt(11, 44, startText, glyphs);
 
     DrawPanel(s, {168, 303, 280, 320});
     DrawPanel(s, {352, 303, 464, 320});
-    writeAt(s, 20, 25, "Continue");
-    writeAt(s, 20, 46, "Cancel Model");
+    s.screen.WriteTextAt(20, 25, "Continue", glyphs);
+    s.screen.WriteTextAt(20, 46, "Cancel Model", glyphs);
 
     // Rows 15, 16 and 17: Free People, Dark Servants, Neutrals.
     std::array<int, 3> forts{};
@@ -347,8 +345,8 @@ bool StopRulesDialog(MapState& s, std::string_view startText, int& stopAtForts, 
             auto& flags = focus.column == kFortColumn ? forts : armies;
             int& flag = flags[focus.row - 15];
             flag = 1 - flag;
-            const bool blank = s.screen.ReadTextCell(focus.row, focus.column) == ' ';
-            writeAt(s, focus.row, focus.column, blank ? "+" : " ");
+            const bool blank = s.screen.ReadTextCell(focus.row, focus.column, glyphs) == ' ';
+            s.screen.WriteTextAt(focus.row, focus.column, blank ? "+" : " ", glyphs);
             continue;
         }
         if (command == Command::Up || command == Command::Down || command == Command::Left ||

@@ -25,20 +25,15 @@ void DrawPanel(MapState& s, const Rect& box) {
 void HighlightCells(MapState& s, int row, int col, int count, bool on) {
     const std::uint8_t* drawnIn = on ? s.glyphs.InvertedGlyphTable : s.glyphs.RomGlyphTable;
     const std::uint8_t* redrawIn = on ? s.glyphs.RomGlyphTable : s.glyphs.InvertedGlyphTable;
-    s.screen.SetTextPosition(row, col);
     for (int c = col; c < col + count; ++c) {
         // A cell is recognised only against the set it was drawn with.
-        SelectGlyphs(s.screen, drawnIn);
-        const char code = static_cast<char>(s.screen.ReadTextCell(row, c));
-        SelectGlyphs(s.screen, redrawIn);
-        s.screen.WriteText(std::string_view(&code, 1));
+        const char code = static_cast<char>(s.screen.ReadTextCell(row, c, drawnIn));
+        s.screen.WriteTextAt(row, c, std::string_view(&code, 1), redrawIn);
     }
-    s.screen.SetTextPosition(row, col);
 }
 
 void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title) {
-    s.screen.SetTextPosition(topRow - 1, leftCol + 2);
-    s.screen.WriteTextLine(title);
+    s.screen.WriteTextAt(topRow - 1, leftCol + 2, title, s.glyphs.InvertedGlyphTable);
     // Along the pixel row between the title and the first item, joining the
     // inner black frame line on both sides.
     s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, Colour::Black, kSolidLine);
@@ -62,8 +57,7 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
     Panel panel(s, CellBoxPixels(leftCol, rightCol, panelTop, bottomRow));
 
     for (int r = topRow; r <= bottomRow; ++r) {
-        s.screen.SetTextPosition(r, leftCol + 1);
-        s.screen.WriteTextLine(items[static_cast<std::size_t>(r - topRow)]);
+        s.screen.WriteTextAt(r, leftCol + 1, items[static_cast<std::size_t>(r - topRow)], s.glyphs.InvertedGlyphTable);
     }
     if (!title.empty()) MenuTitle(s, leftCol, rightCol, topRow, title);
 

@@ -12,7 +12,6 @@
 #include "map_view/map_drawing.h"
 #include "records/hex_grid.h"
 #include "records/world.h"
-#include "surface/glyphs.h"
 
 namespace vh {
 
@@ -26,9 +25,7 @@ constexpr int kEntryRow = 4;
 
 std::optional<Hex> askHex(MapState& s, const std::string& label) {
     Panel panel(s, CellBoxPixels(kLabelColumn, kLabelColumn + 23, kLabelRow, kLabelRow));
-    SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    s.screen.SetTextPosition(kLabelRow, kLabelColumn + 1);
-    s.screen.WriteText(label);
+    s.screen.WriteTextAt(kLabelRow, kLabelColumn + 1, label, s.glyphs.InvertedGlyphTable);
     const std::optional<Hex> hex = HexNumberEntry(s, kLabelColumn, kEntryRow);
     panel.Close();
     return hex;

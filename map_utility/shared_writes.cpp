@@ -14,10 +14,8 @@ namespace {
 // Two lines in the failure panel's look, wide enough for the longer text.
 void showTwoLines(MapState& s, const std::string& first, const std::string& second) {
     Panel panel(s, {160, 223, 480, 256});
-    s.screen.SetTextPosition(15, 22);
-    s.screen.WriteText(first);
-    s.screen.SetTextPosition(16, 22);
-    s.screen.WriteText(second);
+    s.screen.WriteTextAt(15, 22, first, s.glyphs.InvertedGlyphTable);
+    s.screen.WriteTextAt(16, 22, second, s.glyphs.InvertedGlyphTable);
     s.input.Beep();
     s.input.WaitKeyOrClick();
 }

@@ -141,9 +141,10 @@ constexpr int kGridBottom = 476;
 // Clear, frame and the 154 outlines, drawn as one turtle walk over the rows
 // in the drawing colour the frame leaves, the foreground colour.
 void drawHexGridWalk(Surface& g, int topRow) {
-    g.SetClipWindow(0, kGridTop, 639, kGridBottom);
-    g.ClearClipWindow();
-    g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
+    {
+        const ClipWindowScope mapArea(g, {0, kGridTop, 639, kGridBottom});
+        g.ClearClipWindow();
+    }
     g.DrawBox(0, 32, 609, kGridBottom);
     g.RunTurtle(topRow % 2 != 0 ? "BM21,32" : "BM42,32");
     static const TurtlePath nextColumn("BM+42,0");
@@ -175,9 +176,10 @@ void drawHexGrid(Surface& g, int topRow) {
         grid->SetForegroundColour(colour);
         drawHexGridWalk(*grid, topRow);
     }
-    g.SetClipWindow(0, kGridTop, 639, kGridBottom);
-    g.CopyArea(*grid, 0, kGridTop, 639, kGridBottom);
-    g.SetClipWindow(0, 0, g.Width() - 1, g.Height() - 1);
+    {
+        const ClipWindowScope mapArea(g, {0, kGridTop, 639, kGridBottom});
+        g.CopyArea(*grid, 0, kGridTop, 639, kGridBottom);
+    }
     g.MovePen(grid->PenX(), grid->PenY());
     g.SetDrawingColour(colour);
 }

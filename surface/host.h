@@ -50,11 +50,8 @@ public:
     virtual void Bell() = 0;
     // True once the user asked to leave (the window was closed).
     virtual bool QuitRequested() = 0;
-    // A step of the mouse wheel, without waiting. Only a wait that asks for
-    // the wheel after each read of the pointer gets its steps: a read of the
-    // pointer that follows another without this call in between drops the
-    // steps made before that other, so that the wheel does nothing in the
-    // other waits.
+    // The oldest step of the mouse wheel not yet taken, without waiting.
+    // Which steps the program acts on is Input's to decide.
     virtual std::optional<WheelStep> TakeWheel() = 0;
     // What the window's title shows after the program's name (the game and
     // the hex under the pointer); empty for the name alone. Outside the

@@ -39,9 +39,40 @@ void Input::MouseCursor(bool show) {
 
 PointerState Input::MouseStatus() {
     Poll();
-    PointerState p = host_.Pointer();
+    PointerState p = PointerAsIs();
     if (p.middle) p.left = p.right = p.middle = false;
     return p;
+}
+
+namespace {
+constexpr std::size_t kWheelBuffer = 4;
+}  // namespace
+
+void Input::takeHostWheel() {
+    while (const auto step = host_.TakeWheel()) {
+        if (wheel_.size() < kWheelBuffer) wheel_.push_back(*step);
+    }
+}
+
+PointerState Input::PointerAsIs() {
+    const PointerState p = host_.Pointer();
+    takeHostWheel();
+    // Steps made before the previous read go when the program did not ask
+    // for them since.
+    if (!wheelAsked_) wheel_.erase(wheel_.begin(), wheel_.begin() + static_cast<std::ptrdiff_t>(wheelSeen_));
+    wheelAsked_ = false;
+    wheelSeen_ = wheel_.size();
+    return p;
+}
+
+std::optional<WheelStep> Input::TakeWheel() {
+    takeHostWheel();
+    wheelAsked_ = true;
+    if (wheel_.empty()) return std::nullopt;
+    const WheelStep step = wheel_.front();
+    wheel_.pop_front();
+    if (wheelSeen_ > 0) --wheelSeen_;
+    return step;
 }
 
 bool Input::AltPressed() {

@@ -2,6 +2,8 @@
 // reads one keystroke without blocking and the mouse status, over and over.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,16 +35,25 @@ public:
     // The pointer and its buttons; a middle button, alone or with others,
     // reads as no button at all (left, right and middle all up).
     PointerState MouseStatus();
+    // The pointer as the host has it, middle button and all, without a poll
+    // of its own; a read of the pointer all the same, for the wheel.
+    PointerState PointerAsIs();
     // True once per press of Alt.
     bool AltPressed();
+    // Forgets an Alt pressed meanwhile, without a poll.
+    void ForgetAltPress() { host_.TakeAltPress(); }
     // One keystroke without waiting.
     std::optional<Keystroke> ReadKeystroke();
     // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the
     // cursor keys, 0 for no key or any other key (which is consumed).
     int ReadKeyCode();
     // A step of the mouse wheel, without a poll of its own: a wait that
-    // scrolls with the wheel asks after each MouseStatus.
-    std::optional<WheelStep> TakeWheel() { return host_.TakeWheel(); }
+    // scrolls with the wheel asks after each MouseStatus. Only such a wait
+    // gets the steps: a read of the pointer that follows another without
+    // this call in between drops the steps made before that other, so that
+    // the wheel does nothing in the other waits. Steps beyond a few unread
+    // ones are dropped, as a keyboard buffer drops keys.
+    std::optional<WheelStep> TakeWheel();
     // Drops waiting keystrokes and a pending Alt press, then waits until both
     // buttons are up.
     void WaitRelease();
@@ -59,12 +70,16 @@ public:
 
 private:
     void Poll();
+    void takeHostWheel();
     Host& host_;
     const Surface& screen_;
     std::function<void()> quitHandler_;
     std::function<void(const std::string&)> snapshotFailureHandler_;
     bool reportingSnapshotFailure_ = false;
     int cursorLevel_ = -1;  // visible at 0, as the mouse driver counts
+    std::deque<WheelStep> wheel_;
+    bool wheelAsked_ = false;
+    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
 };
 
 }  // namespace vh

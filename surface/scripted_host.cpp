@@ -91,12 +91,9 @@ ScriptedHost& ScriptedHost::Then(const std::vector<ScriptStep>& steps) {
 
 void ScriptedHost::Present(const Surface& screen) {
     ++polls_;
-    if (screen.Generation() != lastGeneration_ || screen.Pixels().data() != lastSource_ ||
-        lastWidth_ != screen.Width()) {
+    if (screen.Stamp() != lastStamp_) {
         lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
-        lastWidth_ = screen.Width();
-        lastGeneration_ = screen.Generation();
-        lastSource_ = screen.Pixels().data();
+        lastStamp_ = screen.Stamp();
     }
     if (next_ >= steps_.size()) {
         const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_ || !wheel_.empty();
@@ -133,11 +130,6 @@ std::optional<Keystroke> ScriptedHost::TakeKeystroke() {
 }
 
 PointerState ScriptedHost::Pointer() {
-    // Steps made before the previous read go when the program did not ask
-    // for them since.
-    if (!wheelAsked_) wheel_.erase(wheel_.begin(), wheel_.begin() + static_cast<std::ptrdiff_t>(wheelSeen_));
-    wheelAsked_ = false;
-    wheelSeen_ = wheel_.size();
     pointerSeen_ = true;
     return pointer_;
 }
@@ -157,11 +149,9 @@ void ScriptedHost::Bell() { ++bells_; }
 bool ScriptedHost::QuitRequested() { return quit_; }
 
 std::optional<WheelStep> ScriptedHost::TakeWheel() {
-    wheelAsked_ = true;
     if (wheel_.empty()) return std::nullopt;
     const WheelStep step = wheel_.front();
     wheel_.erase(wheel_.begin());
-    if (wheelSeen_ > 0) --wheelSeen_;
     return step;
 }
 

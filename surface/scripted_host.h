@@ -99,9 +99,9 @@ public:
     const std::string& Caption() const { return caption_; }
     // The pixels of the last screen presented (empty before the first).
     const std::vector<std::uint8_t>& LastFrame() const { return lastFrame_; }
-    int LastFrameWidth() const { return lastWidth_; }
+    int LastFrameWidth() const { return lastStamp_.width; }
     std::uint8_t LastFrameAt(int x, int y) const {
-        return lastFrame_[static_cast<std::size_t>(y) * lastWidth_ + x];
+        return lastFrame_[static_cast<std::size_t>(y) * lastStamp_.width + x];
     }
 
 private:
@@ -116,8 +116,6 @@ private:
     bool quit_ = false;
     bool pointerVisible_ = false;
     std::vector<WheelStep> wheel_;
-    bool wheelAsked_ = false;
-    std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
     std::string caption_;
     std::optional<std::string> snapshotFailure_;
     std::vector<std::string> failureMessages_;
@@ -125,9 +123,7 @@ private:
     int bells_ = 0;
     std::size_t polls_ = 0;
     std::vector<std::uint8_t> lastFrame_;
-    int lastWidth_ = 0;
-    std::uint64_t lastGeneration_ = ~std::uint64_t{0};
-    const std::uint8_t* lastSource_ = nullptr;
+    FrameStamp lastStamp_;
 };
 
 }  // namespace vh

@@ -93,8 +93,6 @@ Surface::Surface(int width, int height)
       clipX2_(width_ - 1),
       clipY2_(height_ - 1) {}
 
-const std::uint8_t* Surface::glyphTable() const { return glyphs_ != nullptr ? glyphs_ : BuiltInGlyphs(); }
-
 void Surface::EnterGraphicsScreen() {
     clipX1_ = 0;
     clipY1_ = 0;
@@ -117,13 +115,13 @@ void Surface::SetTextPosition(int row, int column) {
 
 void Surface::SetGlyphTable(const std::uint8_t* table) { glyphs_ = table != nullptr ? table : BuiltInGlyphs(); }
 
-void Surface::DrawCell(int row, int column, std::uint8_t code) {
+void Surface::DrawCell(int row, int column, std::uint8_t code, const std::uint8_t* table) {
     if (row < 1 || row > textRows_ || column < 1 || column > textColumns_) {
         return;
     }
     const int x0 = kCellWidth * (column - 1);
     const int y0 = kCellHeight * (row - 1);
-    const std::uint8_t* glyph = glyphTable() + code * kGlyphBytes;
+    const std::uint8_t* glyph = table + code * kGlyphBytes;
     const std::uint8_t ink = static_cast<std::uint8_t>(foreground_);
     const bool wholeCellInClip = InClip(x0, y0) && InClip(x0 + kCellWidth - 1, y0 + kCellHeight - 1);
     for (int r = 0; r < kCellHeight; ++r) {
@@ -152,23 +150,38 @@ void Surface::scrollTextUp() {
     changed_ = true;
 }
 
-void Surface::WriteText(std::string_view text) {
+void Surface::writeCells(int& rowAt, int& columnAt, std::string_view text, const std::uint8_t* table) {
     if (textRows_ == 0 || textColumns_ == 0) {
         return;
     }
+    int row = rowAt, column = columnAt;
     for (char ch : text) {
-        if (textColumn_ > textColumns_) {
-            textColumn_ = 1;
-            ++textRow_;
+        if (column > textColumns_) {
+            column = 1;
+            ++row;
         }
-        if (textRow_ > textRows_) {
+        if (row > textRows_) {
             scrollTextUp();
-            textRow_ = textRows_;
+            row = textRows_;
         }
-        DrawCell(textRow_, textColumn_, static_cast<std::uint8_t>(ch));
-        ++textColumn_;
+        DrawCell(row, column, static_cast<std::uint8_t>(ch), table);
+        ++column;
     }
+    rowAt = row;
+    columnAt = column;
     finishOperation();
+}
+
+void Surface::WriteText(std::string_view text) { writeCells(textRow_, textColumn_, text, glyphs_); }
+
+void Surface::WriteText(std::string_view text, const std::uint8_t* table) {
+    writeCells(textRow_, textColumn_, text, table != nullptr ? table : BuiltInGlyphs());
+}
+
+void Surface::WriteTextAt(int row, int column, std::string_view text, const std::uint8_t* table) {
+    row = std::clamp(row, 1, std::max(textRows_, 1));
+    column = std::clamp(column, 1, std::max(textColumns_, 1));
+    writeCells(row, column, text, table != nullptr ? table : BuiltInGlyphs());
 }
 
 void Surface::WriteTextLine(std::string_view text) {
@@ -178,7 +191,7 @@ void Surface::WriteTextLine(std::string_view text) {
     textRow_ = std::min(textRow_ + 1, textRows_ + 1);
 }
 
-int Surface::ReadTextCell(int row, int column) const {
+int Surface::ReadTextCell(int row, int column, const std::uint8_t* table) const {
     if (row < 1 || row > textRows_ || column < 1 || column > textColumns_) {
         return 32;
     }
@@ -193,7 +206,9 @@ int Surface::ReadTextCell(int row, int column) const {
         }
         cell[r] = bits;
     }
-    const std::uint8_t* table = glyphTable();
+    if (table == nullptr) {
+        table = BuiltInGlyphs();
+    }
     // The blank first, so that a blank cell reads as a blank rather than as
     // the first of the other empty glyphs.
     if (std::memcmp(table + 32 * kGlyphBytes, cell, kGlyphBytes) == 0) {

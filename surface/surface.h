@@ -76,6 +76,17 @@ struct RowSpan {
     int first, last;
 };
 
+// Which frame a surface holds: its pixels' memory, its generation and its
+// size. A host shows a screen anew only when the stamp differs from that of
+// the frame it showed last.
+struct FrameStamp {
+    const std::uint8_t* pixels = nullptr;
+    std::uint64_t generation = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameStamp&) const = default;
+};
+
 class Surface {
 public:
     explicit Surface(int width = kScreenWidth, int height = kScreenHeight);
@@ -87,6 +98,7 @@ public:
     // Grows on every change of a pixel (once per drawing operation that
     // changed any), so a host can tell whether to present.
     std::uint64_t Generation() const { return generation_; }
+    FrameStamp Stamp() const { return {pixels_.data(), generation_, width_, height_}; }
     // The text-cell grid that fits the screen: 30 x 80 on 640 x 480.
     int TextRows() const { return textRows_; }
     int TextColumns() const { return textColumns_; }
@@ -108,15 +120,23 @@ public:
     // character due below the last row first scrolls the screen up one row
     // of cells, as a text terminal does.
     void WriteText(std::string_view text);
+    // As WriteText, in the glyphs of `table` (nullptr: the built-in ones);
+    // the selected table stays as it was.
+    void WriteText(std::string_view text, const std::uint8_t* table);
     void WriteTextLine(std::string_view text);
+    // Draws `text` from cell (row, column) in the glyphs of `table` (nullptr:
+    // the built-in ones), wrapping and scrolling as WriteText does from
+    // there; the text position and the selected table stay as they were.
+    void WriteTextAt(int row, int column, std::string_view text, const std::uint8_t* table);
     // The table must stay alive as long as it is selected; it is not copied.
     // nullptr selects the built-in glyphs.
     void SetGlyphTable(const std::uint8_t* table);
     const std::uint8_t* GlyphTable() const { return glyphs_; }
-    // The code whose glyph in the selected table matches the cell (a pixel
-    // counts as set when it is not colour 0); 32 when none matches. A blank
-    // cell reads as 32 when code 32 of the table is blank.
-    int ReadTextCell(int row, int column) const;
+    // The code whose glyph in the selected table (or in `table`) matches the
+    // cell (a pixel counts as set when it is not colour 0); 32 when none
+    // matches. A blank cell reads as 32 when code 32 of the table is blank.
+    int ReadTextCell(int row, int column) const { return ReadTextCell(row, column, glyphs_); }
+    int ReadTextCell(int row, int column, const std::uint8_t* table) const;
 
     // Sets the pixels of the integer line from (x1, y1) to (x2, y2), both ends
     // included, that lie inside the clip window. Bit 15 of `style` decides the
@@ -200,6 +220,7 @@ public:
 
     void SetClipWindow(int x1, int y1, int x2, int y2);
     void SetClipWindow(const Rect& r) { SetClipWindow(r.x1, r.y1, r.x2, r.y2); }
+    Rect ClipWindow() const { return {clipX1_, clipY1_, clipX2_, clipY2_}; }
     bool InClipWindow(int x, int y) const { return InClip(x, y); }
     // Sets every pixel of the clip window to 0.
     void ClearClipWindow();
@@ -224,8 +245,9 @@ private:
             changed_ = false;
         }
     }
-    const std::uint8_t* glyphTable() const;
-    void DrawCell(int row, int column, std::uint8_t code);
+    // Draws from the cell (rowAt, columnAt) and leaves it at the cell after the text.
+    void writeCells(int& rowAt, int& columnAt, std::string_view text, const std::uint8_t* table);
+    void DrawCell(int row, int column, std::uint8_t code, const std::uint8_t* table);
     void scrollTextUp();
     void drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t style);
     // The rectangle between two corners given in any order, cut to the clip
@@ -284,6 +306,38 @@ private:
     std::size_t nextImage_ = 0;
     std::size_t tileInUse_ = 0;
     int tileRows_ = 0;  // 0 while no tile is in use
+};
+
+// Selects a glyph table for as long as the guard lives, then the one
+// selected before.
+class GlyphTableScope {
+public:
+    GlyphTableScope(Surface& screen, const std::uint8_t* table) : screen_(screen), saved_(screen.GlyphTable()) {
+        screen_.SetGlyphTable(table);
+    }
+    ~GlyphTableScope() { screen_.SetGlyphTable(saved_); }
+    GlyphTableScope(const GlyphTableScope&) = delete;
+    GlyphTableScope& operator=(const GlyphTableScope&) = delete;
+
+private:
+    Surface& screen_;
+    const std::uint8_t* saved_;
+};
+
+// Sets the clip window for as long as the guard lives, then the one set
+// before.
+class ClipWindowScope {
+public:
+    ClipWindowScope(Surface& screen, const Rect& clip) : screen_(screen), saved_(screen.ClipWindow()) {
+        screen_.SetClipWindow(clip);
+    }
+    ~ClipWindowScope() { screen_.SetClipWindow(saved_); }
+    ClipWindowScope(const ClipWindowScope&) = delete;
+    ClipWindowScope& operator=(const ClipWindowScope&) = delete;
+
+private:
+    Surface& screen_;
+    Rect saved_;
 };
 
 }  // namespace vh

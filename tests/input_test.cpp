@@ -224,6 +224,48 @@ struct CursorCase {
     bool visible;
 };
 
+// The wheel, as a wait sees it: each poll applies one script step; 'k'
+// polls without reading the pointer, 'm' reads it (MouseStatus), 'p' reads it
+// without a poll, 'w' asks for a step.
+struct WheelCase {
+    const char* name;
+    std::vector<ScriptStep> script;
+    std::string reads;
+    std::vector<vh::WheelStep> taken;
+};
+
+TEST(TakeWheel, OnlyAWaitThatAsksAfterEachReadGetsTheSteps) {
+    using enum vh::WheelStep;
+    const WheelCase cases[] = {
+        {"asked after every read", {vh::Wheel(Down), vh::Wheel(Up), vh::Idle()}, "mwmwmw", {Down, Up}},
+        {"asked after the read that saw it", {vh::Wheel(Left)}, "mw", {Left}},
+        {"a second read without asking drops it", {vh::Wheel(Left)}, "mmw", {}},
+        {"a read without a poll counts as a read", {vh::Wheel(Left)}, "mpw", {}},
+        {"steps after the dropping read stay", {vh::Wheel(Left), vh::Idle(), vh::Wheel(Right)}, "mkmw", {Right}},
+        {"more than four unread steps",
+         {vh::Wheel(Up), vh::Wheel(Up), vh::Wheel(Down), vh::Wheel(Down), vh::Wheel(Left), vh::Wheel(Right)},
+         "kkkkkkpwwwwww",
+         {Up, Up, Down, Down}},
+    };
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface screen;
+        ScriptedHost host(c.script);
+        host.Then(vh::Idle()).Then(vh::Idle());
+        Input input(host, screen);
+        std::vector<vh::WheelStep> taken;
+        for (const char r : c.reads) {
+            if (r == 'k') input.ReadKeystroke();
+            if (r == 'm') input.MouseStatus();
+            if (r == 'p') input.PointerAsIs();
+            if (r == 'w') {
+                if (const auto step = input.TakeWheel()) taken.push_back(*step);
+            }
+        }
+        EXPECT_EQ(taken, c.taken);
+    }
+}
+
 TEST(MouseCursor, ShowAndHideNest) {
     const CursorCase cases[] = {
         {"reset hides", {}, false},

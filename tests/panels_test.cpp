@@ -135,15 +135,18 @@ TEST(Panels, HighlightCellsSwapsGlyphSetsAndBack) {
     SelectGlyphs(reference.s.screen, reference.s.glyphs.InvertedGlyphTable);
     reference.s.screen.WriteText("Key");
 
+    // The selected glyphs and the text position are the caller's, both ways.
     HighlightCells(rig.s, 5, 11, 7, true);
     EXPECT_EQ(rig.Pixels(), reference.Pixels());
-    EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.RomGlyphTable);
+    EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.InvertedGlyphTable);
     EXPECT_EQ(rig.s.screen.TextRow(), 5);
-    EXPECT_EQ(rig.s.screen.TextColumn(), 11);
+    EXPECT_EQ(rig.s.screen.TextColumn(), 21);
 
+    SelectGlyphs(rig.s.screen, rig.s.glyphs.RomGlyphTable);
     HighlightCells(rig.s, 5, 11, 7, false);
     EXPECT_EQ(rig.Pixels(), plain);
-    EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.InvertedGlyphTable);
+    EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.RomGlyphTable);
+    EXPECT_EQ(rig.s.screen.TextColumn(), 21);
 }
 
 // A menu of four items at columns 30..45 from row 5 (panel rows 5..8).

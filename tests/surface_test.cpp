@@ -1046,6 +1046,80 @@ TEST(SurfaceText, WrapsPastTheLastColumnAndScrollsBelowTheLastRow) {
     EXPECT_EQ(s.TextColumn(), 2);
 }
 
+TEST(SurfaceText, TextInGivenGlyphsDrawsAsSelectedOnesAndLeavesTheSelectionAlone) {
+    GlyphSets sets;
+    FindRomGlyphs(sets);
+    MakeInvertedGlyphs(sets);
+    struct Case {
+        int row, column;
+        std::string_view text;
+        int readRow, readColumn;  // a cell of the text, read in its glyphs
+        char code;
+    };
+    // Inside a row, wrapping past the last column, scrolling below the last
+    // row, and a position off the grid pulled to its nearest cell.
+    constexpr Case kCases[] = {
+        {5, 10, "Hex", 5, 10, 'H'},
+        {3, 78, "wrap", 4, 1, 'p'},
+        {30, 79, "scroll", 30, 1, 'r'},
+        {0, 90, "off", 2, 1, 'f'},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        Surface positioned = Busy();
+        Surface direct = Busy();
+        Surface atCursor = Busy();
+        for (Surface* s : {&positioned, &direct, &atCursor}) {
+            s->SetForegroundColour(11);
+            s->SetTextPosition(7, 7);
+        }
+        SelectGlyphs(positioned, sets.InvertedGlyphTable);
+        positioned.SetTextPosition(c.row, c.column);
+        positioned.WriteText(c.text);
+        direct.WriteTextAt(c.row, c.column, c.text, sets.InvertedGlyphTable);
+        EXPECT_TRUE(std::equal(direct.Pixels().begin(), direct.Pixels().end(), positioned.Pixels().begin()));
+        EXPECT_EQ(direct.TextRow(), 7);
+        EXPECT_EQ(direct.TextColumn(), 7);
+        EXPECT_EQ(direct.GlyphTable(), BuiltInGlyphs());
+        EXPECT_EQ(direct.ReadTextCell(c.readRow, c.readColumn, sets.InvertedGlyphTable), c.code);
+
+        // At the text position in given glyphs: the position moves on, the
+        // selected table stays.
+        atCursor.SetTextPosition(c.row, c.column);
+        atCursor.WriteText(c.text, sets.InvertedGlyphTable);
+        EXPECT_TRUE(std::equal(atCursor.Pixels().begin(), atCursor.Pixels().end(), positioned.Pixels().begin()));
+        EXPECT_EQ(atCursor.TextRow(), positioned.TextRow());
+        EXPECT_EQ(atCursor.TextColumn(), positioned.TextColumn());
+        EXPECT_EQ(atCursor.GlyphTable(), BuiltInGlyphs());
+    }
+}
+
+TEST(SurfaceText, GuardsPutBackTheGlyphsAndTheClipWindowOnLeaving) {
+    GlyphSets sets;
+    FindRomGlyphs(sets);
+    MakeInvertedGlyphs(sets);
+    Surface s;
+    s.EnterGraphicsScreen();
+    s.SetClipWindow(0, 16, 639, 476);
+    {
+        GlyphTableScope glyphs(s, sets.InvertedGlyphTable);
+        ClipWindowScope clip(s, {10, 20, 30, 40});
+        EXPECT_EQ(s.GlyphTable(), sets.InvertedGlyphTable);
+        EXPECT_TRUE(s.InClipWindow(10, 20));
+        EXPECT_FALSE(s.InClipWindow(31, 20));
+        {
+            ClipWindowScope inner(s, {0, 0, 5, 5});
+            EXPECT_FALSE(s.InClipWindow(10, 20));
+        }
+        EXPECT_TRUE(s.InClipWindow(30, 40));
+    }
+    EXPECT_EQ(s.GlyphTable(), BuiltInGlyphs());
+    EXPECT_FALSE(s.InClipWindow(0, 15));
+    EXPECT_TRUE(s.InClipWindow(0, 16));
+    EXPECT_TRUE(s.InClipWindow(639, 476));
+    EXPECT_FALSE(s.InClipWindow(639, 477));
+}
+
 // ------------------------------------------------------------------ screen
 
 TEST(SurfaceScreen, EnterGraphicsScreenClearsAndResetsTheClipWindow) {

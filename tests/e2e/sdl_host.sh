@@ -143,6 +143,13 @@ wheel right" bash -c "xdotool mousemove --window $WID 640 480 && xdotool click 4
     xdotool click 5 && sleep 0.05 && xdotool click 6 && sleep 0.05 && xdotool click 7 && sleep 0.05 &&
     xdotool keydown shift click 4 && sleep 0.05 && xdotool click 5 && xdotool keyup shift"
 
+# A wait that reads the pointer without asking for the wheel gets no step:
+# the rule is Input's, the same over this host as over the scripted one.
+expect "the wheel does nothing in a wait that does not ask" "key 110 0
+unasked wait
+unasked wheel dropped" bash -c "xdotool mousemove --window $WID 640 480 && xdotool type n && sleep 0.3 &&
+    xdotool click 5"
+
 expect "cursor and editing keys" "key 0 72
 key 0 80
 key 0 75

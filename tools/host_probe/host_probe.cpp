@@ -13,11 +13,13 @@
 //
 // In `run`, keys: q ends, t sounds the two refusal tones, b the bell,
 // w logs the pointer, wheel steps are logged, h and s hide and show the pointer, i changes the
-// picture to variant 1 (rows 120..239 shifted by five colours).
+// picture to variant 1 (rows 120..239 shifted by five colours), n waits a second reading only
+// the pointer and then logs whether a wheel step made meanwhile reached it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +98,14 @@ int runProbe(const std::string& logPath, const std::string& snapshotDir, int sca
                     case 'h': input.MouseCursor(false); say("hidden"); break;
                     case 's': input.MouseCursor(true); say("shown"); break;
                     case 'i': drawPattern(screen, 1); say("variant 1"); break;
+                    case 'n': {
+                        // A wait that never asks for the wheel: its steps are dropped.
+                        say("unasked wait");
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                        while (std::chrono::steady_clock::now() < until) input.MouseStatus();
+                        say(input.TakeWheel() ? "unasked wheel kept" : "unasked wheel dropped");
+                        break;
+                    }
                     case 'w': {
                         const PointerState p = input.MouseStatus();
                         say("pointer " + std::to_string(p.x) + " " + std::to_string(p.y));
