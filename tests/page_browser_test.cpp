@@ -14,6 +14,8 @@
 #include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "records/record_layouts.h"
+#include "movement/movement_model.h"
 #include "vh_history/history_command.h"
 #include "support/browser.h"
 #include "support/game_dir.h"
@@ -32,6 +34,8 @@ namespace {
 using nlohmann::json;
 using testing::Browser;
 using testing::GameDir;
+using testing::ProgramRun;
+using testing::RunBuiltProgram;
 
 // Big enough for the whole map at zoom 1 beside the side panel.
 constexpr int kWideWidth = 2300;
@@ -443,6 +447,207 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     Hover(40, 35);
     EXPECT_EQ(Text("points"), "Not reached");
     ExpectNoRequests();
+}
+
+// The page's own movement: the module carried in the page answers as
+// vh-atlas --reach and vh-route --json do, for options chosen in its panel,
+// and draws the reach and the route as vh-atlas draws them.
+struct PageMovementCase {
+    const char* from;
+    const char* to;  // nullptr for a reach
+    int unit;
+    bool depleted, forceMarch, evasive;
+    int forts, armies;  // alliance bits: 1 free, 2 dark, 4 neutral
+    bool byKeys = false;  // the route's hexes picked with the go-to box and Enter
+};
+
+constexpr PageMovementCase kPageMovementCases[] = {
+    {"1010", nullptr, kCavalry, false, false, false, 0, 0},
+    {"2012", nullptr, kInfantry, true, true, false, 7, 7},
+    {"0505", nullptr, kCavalry, false, true, true, 2, 1},
+    {"0101", nullptr, kShips, false, false, false, 0, 2},
+    {"0101", nullptr, kInfantry, false, false, false, 0, 0},  // may not start at sea
+    {"2012", "2030", kInfantry, false, false, false, 0, 0},
+    {"0505", "4130", kCavalry, true, false, true, 7, 2, true},
+    {"0101", "4130", kShips, true, false, false, 0, 0},
+    {"0505", "0101", kCavalry, false, false, false, 0, 0},  // never reached: the sea
+};
+
+std::string CommandOptions(const PageMovementCase& c) {
+    static constexpr const char* kUnitWords[] = {"cavalry", "infantry", "ships"};
+    const auto list = [](int bits) {
+        std::string out;
+        for (const auto& [bit, word] : {std::pair{1, "free"}, {2, "dark"}, {4, "neutral"}}) {
+            if ((bits & bit) != 0) out += (out.empty() ? "" : ",") + std::string(word);
+        }
+        return out;
+    };
+    std::string text = std::string("--unit ") + kUnitWords[c.unit];
+    if (c.depleted) text += " --depleted";
+    if (c.forceMarch) text += " --force-march";
+    if (c.evasive) text += " --evasive";
+    if (c.forts != 0) text += " --stop-at-forts " + list(c.forts);
+    if (c.armies != 0) text += " --stop-at-armies " + list(c.armies);
+    return text;
+}
+
+// The palette indices of a PNG held in `bytes`, or of a picture file.
+std::vector<int> PictureIndices(const std::filesystem::path& path, int& width, int& height) {
+    const auto image = ReadPng(path);
+    if (!image) return {};
+    width = image->width;
+    height = image->height;
+    std::vector<int> out;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) out.push_back(image->IndexAt(x, y));
+    }
+    return out;
+}
+
+TEST_F(PageInBrowser, TheModulesReachAndRouteEqualVhAtlasAndVhRouteForOptionsChosenInThePage) {
+    if (std::string(VH_WASM_MODULE).empty()) GTEST_SKIP() << "no WebAssembly toolchain: the page has no movement";
+    const GameDir dir = GameDir::WithBundledWorld();
+    ParamsRecord params;
+    params.ShowIcons = 1;
+    const auto paramsBytes = EncodeParamsRecord(params);
+    dir.Write("MParams.Dat", {paramsBytes.begin(), paramsBytes.end()});
+    const auto page = WriteFixturePage(dir, nullptr, {}, [](PageSource& s) { s.showIcons = 1; });
+    browser->Open(page, kWideWidth, kWideHeight);
+    ASSERT_EQ(browser->Evaluate("vhPage.movement !== null"), true);
+    const AtlasLayout layout;
+    const auto hexOf = [](const std::string& text) { return std::pair{std::stoi(text.substr(0, 2)), std::stoi(text.substr(2))}; };
+
+    for (const PageMovementCase& c : kPageMovementCases) {
+        const std::string options = CommandOptions(c);
+        SCOPED_TRACE(std::string(c.from) + (c.to ? std::string(" to ") + c.to : "") + " " + options);
+        browser->Key("Escape");
+        browser->Key("Escape");
+        browser->Evaluate("(() => { const $ = (id) => document.getElementById(id);"
+                          " $('unit').value = '" + std::to_string(c.unit) + "'; $('unit').dispatchEvent(new Event('change'));"
+                          " $('depleted').checked = " + (c.depleted ? "true" : "false") + ";"
+                          " $('forcemarch').checked = " + (c.forceMarch ? "true" : "false") + ";"
+                          " $('evasive').checked = " + (c.evasive ? "true" : "false") + ";"
+                          " for (const [id, bits] of [['stopforts', " + std::to_string(c.forts) + "], ['stoparmies', " +
+                          std::to_string(c.armies) + "]])"
+                          "   for (const i of $(id).querySelectorAll('input')) i.checked = (bits & Number(i.value)) !== 0; })()");
+        const auto from = hexOf(c.from);
+        int width = 0, height = 0;
+        if (c.to == nullptr) {
+            const auto [x, y] = HexPoint(from.first, from.second);
+            browser->Click(x, y);
+            browser->Evaluate("document.getElementById('reachbutton').click()");
+            const ProgramRun atlas = RunBuiltProgram(dir, "vh-atlas", "--reach " + std::string(c.from) + " " + options +
+                                                                           " 2950.000 reach.png");
+            if (atlas.status != 0) {
+                EXPECT_EQ(browser->Evaluate("vhPage.state().moved"), nullptr);
+                EXPECT_EQ(Text("moveresult"), "The unit cannot start in hex " + std::string(c.from) + ".");
+                continue;
+            }
+            const auto expected = PictureIndices(dir / "reach.png", width, height);
+            const json canvas = browser->Evaluate("document.getElementById('movemap').toDataURL('image/png')");
+            dir.Write("page.png", testing::DecodeBase64(canvas.get<std::string>().substr(22)));
+            int w = 0, h = 0;
+            const auto shown = PictureIndices(dir / "page.png", w, h);
+            ASSERT_EQ(shown.size(), expected.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+            EXPECT_GT(expected.size(), 0u);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('movemap')).display"), "block");
+            continue;
+        }
+        const auto to = hexOf(c.to);
+        browser->Evaluate("document.getElementById('routebutton').click()");
+        for (const auto& hex : {from, to}) {
+            if (c.byKeys) {
+                browser->Evaluate("(() => { const g = document.getElementById('goto'); g.value = ''; g.focus(); })()");
+                browser->InsertText(HexNumberText(hex.first, hex.second));
+                browser->Key("Enter");
+            } else {
+                const auto [x, y] = HexPoint(hex.first, hex.second);
+                browser->Click(x, y);
+            }
+        }
+        const ProgramRun route =
+            RunBuiltProgram(dir, "vh-route", "--json " + options + " 2950.000 " + c.from + " " + c.to);
+        ASSERT_NE(route.status, 2) << route.err;
+        const json expected = json::parse(route.out);
+        const json moved = browser->Evaluate("vhPage.state().moved");
+        if (route.status == 1) {
+            EXPECT_EQ(moved, nullptr);
+            EXPECT_EQ(Text("moveresult"), std::string(c.to) + " is never reached from " + c.from + ".");
+            continue;
+        }
+        ASSERT_TRUE(moved.is_object()) << Text("moveresult");
+        ASSERT_EQ(moved["legs"].size(), expected["legs"].size());
+        std::vector<std::pair<int, std::string>> ends;
+        for (std::size_t i = 0; i < expected["legs"].size(); ++i) {
+            const json& want = expected["legs"][i];
+            const json& got = moved["legs"][i];
+            EXPECT_EQ(got["turn"], want["turn"]);
+            EXPECT_EQ(got["pointsLeft"], want["points_left"]);
+            std::vector<int> hexes;
+            for (const int k : got["hexes"]) hexes.push_back(RecordColumn(k) * 100 + RecordRow(k));
+            EXPECT_EQ(hexes, want["hexes"].get<std::vector<int>>());
+            ends.emplace_back(got["hexes"].back().get<int>(), std::to_string(want["turn"].get<int>()));
+        }
+        // Each turn's end carries its number.
+        const json marks = browser->Evaluate(
+            "[...document.querySelectorAll('#marks .turn')].map(t => [Number(t.dataset.k), t.textContent])");
+        using Ends = std::vector<std::pair<int, std::string>>;
+        EXPECT_EQ(marks.get<Ends>(), ends);
+        // The route's hexes are inverted as vh-atlas inverts them; its
+        // numbers it draws into the picture, the page over it.
+        ASSERT_EQ(RunBuiltProgram(dir, "vh-atlas", "--route " + std::string(c.from) + " " + c.to + " " + options +
+                                                        " 2950.000 route.png")
+                      .status,
+                  0);
+        const auto atlas = PictureIndices(dir / "route.png", width, height);
+        const json canvas = browser->Evaluate("document.getElementById('movemap').toDataURL('image/png')");
+        dir.Write("page.png", testing::DecodeBase64(canvas.get<std::string>().substr(22)));
+        int w = 0, h = 0;
+        const auto shown = PictureIndices(dir / "page.png", w, h);
+        ASSERT_EQ(shown.size(), atlas.size());
+        const auto inDigits = [&](int x, int y) {
+            for (const auto& [k, number] : ends) {
+                const int cx = layout.HexX(RecordColumn(k), RecordRow(k)), top = layout.HexY(RecordRow(k)) + 19;
+                const int half = 4 * static_cast<int>(number.size());
+                if (x >= cx - half && x < cx + half && y >= top && y < top + 16) return true;
+            }
+            return false;
+        };
+        int differing = 0, outsideDigits = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == atlas[i]) continue;
+            ++differing;
+            if (!inDigits(static_cast<int>(i) % width, static_cast<int>(i) / width)) ++outsideDigits;
+        }
+        EXPECT_GT(differing, 0) << "the numbers are vh-atlas's own";
+        EXPECT_EQ(outsideDigits, 0);
+    }
+    // Escape takes the run away and shows the map again.
+    browser->Key("Escape");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().moved"), nullptr);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('movemap').hidden"), true);
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .turn').length"), 0);
+    ExpectNoRequests();
+
+    // How long the module's answers take in the browser, and a reach with
+    // its drawing as the button gives it: reported figures, not checks. The
+    // page's clock is coarse, so each is the mean of 50 runs.
+    browser->Key("Escape");
+    const auto [x, y] = HexPoint(10, 10);
+    browser->Click(x, y);
+    ASSERT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(10, 10));
+    const json times = browser->Evaluate(
+        "(() => { const m = vhPage.movement, o = { unit: 0, depleted: 0, forceMarch: 0, evasive: 0, forts: 0, armies: 0 };"
+        " const mean = (f) => { const s = performance.now(); for (let i = 0; i < 50; i++) f(); return (performance.now() - s) / 50; };"
+        " const button = document.getElementById('reachbutton');"
+        " return [mean(() => m.reach(1010, o)), mean(() => m.route(505, 4130, o)),"
+        "         mean(() => m.route(101, 4130, Object.assign({}, o, { unit: 2 }))), mean(() => button.click())]; })()");
+    std::cout << "in the page: a reach " << times[0].get<double>() << " ms (" << times[3].get<double>()
+              << " ms with its drawing), a route " << times[1].get<double>()
+              << " ms (cavalry 0505 to 4130), " << times[2].get<double>() << " ms (ships 0101 to 4130)\n";
 }
 
 // The header and the tab's title name the game, the turn when one is known,
