@@ -602,7 +602,8 @@ std::string BuildPage(const PageSource& source) {
             hexBytes.insert(hexBytes.end(), b.begin(), b.end());
         }
         data += ",\"movement\":{\"module\":\"" + base64(deflated(kPageModule)) + "\",\"map\":\"" +
-                base64(deflated(mapBytes)) + "\",\"hexes\":\"" + base64(deflated(hexBytes)) + "\",\"icons\":" + std::to_string(source.showIcons) + "}";
+                base64(deflated(mapBytes)) + "\",\"hexes\":\"" + base64(deflated(hexBytes)) +
+                "\",\"icons\":" + std::to_string(source.showIcons) + "}";
     }
 
     // Each version's hexes and lines go by number into a table of their own.
