@@ -1046,14 +1046,25 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
         SCOPED_TRACE(phone ? "phone" : "desktop");
         browser->Open(page, phone ? 390 : 1400, phone ? 844 : 1000, {.fragment = "", .touch = phone});
         browser->Evaluate(script.str());
-        // On the phone both with the sheet closed and open.
-        for (int sheet = 0; sheet < (phone ? 2 : 1); ++sheet) {
-            if (sheet == 1) browser->Evaluate("document.getElementById('sheet').click()");
+        const auto runAxe = [&](const std::string& state) {
             const json result = browser->Evaluate(
                 "axe.run(document).then(r => [r.passes.length, r.violations.map(v => v.id + ': ' +"
                 " v.nodes.length + ' ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', '))])");
             EXPECT_GT(result[0].get<int>(), 10) << "axe ran its rules";
-            EXPECT_TRUE(result[1].empty()) << (sheet ? "sheet open: " : "") << result[1].dump(1);
+            EXPECT_TRUE(result[1].empty()) << state << result[1].dump(1);
+        };
+        runAxe("");
+        // On the phone with the sheet open too; on the desktop with the
+        // page's own reach shown and a route being asked for.
+        if (phone) {
+            browser->Evaluate("document.getElementById('sheet').click()");
+            runAxe("sheet open: ");
+        } else if (!std::string(VH_WASM_MODULE).empty()) {
+            browser->Evaluate("location.hash = '#1010'");
+            browser->Evaluate("document.getElementById('reachbutton').click()");
+            ASSERT_TRUE(browser->Evaluate("vhPage.state().moved").is_object());
+            browser->Evaluate("document.getElementById('routebutton').click()");
+            runAxe("a reach shown and a route asked for: ");
         }
     }
 }
