@@ -14,6 +14,8 @@
 #include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "records/record_layouts.h"
+#include "movement/movement_model.h"
 #include "vh_history/history_command.h"
 #include "support/browser.h"
 #include "support/game_dir.h"
@@ -32,6 +34,8 @@ namespace {
 using nlohmann::json;
 using testing::Browser;
 using testing::GameDir;
+using testing::ProgramRun;
+using testing::RunBuiltProgram;
 
 // Big enough for the whole map at zoom 1 beside the side panel.
 constexpr int kWideWidth = 2300;
@@ -445,6 +449,348 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
     ExpectNoRequests();
 }
 
+// The page's own movement: the module carried in the page answers as
+// vh-atlas --reach and vh-route do, for options chosen in its panel, and
+// draws the reach and the route as vh-atlas draws them.
+struct PageMovementCase {
+    const char* from;
+    const char* to;  // the route's target; unused for a reach
+    int unit;
+    bool depleted, forceMarch, evasive;
+    int forts, armies;    // alliance bits: 1 free, 2 dark, 4 neutral
+    bool byKeys = false;  // the route's hexes picked with the go-to box and Enter
+};
+
+constexpr PageMovementCase kPageReachCases[] = {
+    {"1010", nullptr, kCavalry, false, false, false, 0, 0},
+    {"2012", nullptr, kInfantry, true, true, false, 7, 7},
+    {"0505", nullptr, kCavalry, false, true, true, 2, 1},
+    {"0101", nullptr, kShips, false, false, false, 0, 2},
+    {"0101", nullptr, kInfantry, false, false, false, 0, 0},  // may not start at sea
+};
+
+constexpr PageMovementCase kPageRouteCases[] = {
+    {"2012", "2030", kInfantry, false, false, false, 0, 0},
+    {"0505", "4130", kCavalry, true, false, true, 7, 2, true},
+    {"0101", "4130", kShips, true, false, false, 0, 0},
+    {"0505", "0101", kCavalry, false, false, false, 0, 0},  // never reached: the sea
+    {"0101", "2012", kCavalry, false, false, false, 0, 0},  // may not start at sea
+    {"1010", "1010", kInfantry, false, false, false, 0, 0},  // the start itself
+};
+
+MovementOptions Options(const PageMovementCase& c) {
+    MovementOptions o;
+    o.UnitType = c.unit;
+    o.Depleted = c.depleted ? 1 : 0;
+    o.ForceMarch = c.forceMarch ? 1 : 0;
+    o.Evasive = c.evasive ? 1 : 0;
+    o.StopAtForts = c.forts;
+    o.StopAtArmies = c.armies;
+    return o;
+}
+
+std::string CommandOptions(const PageMovementCase& c) {
+    static constexpr const char* kUnitWords[] = {"cavalry", "infantry", "ships"};
+    const auto list = [](int bits) {
+        std::string out;
+        for (const auto& [bit, word] : {std::pair{1, "free"}, {2, "dark"}, {4, "neutral"}}) {
+            if ((bits & bit) != 0) out += (out.empty() ? "" : ",") + std::string(word);
+        }
+        return out;
+    };
+    std::string text = std::string("--unit ") + kUnitWords[c.unit];
+    if (c.depleted) text += " --depleted";
+    if (c.forceMarch) text += " --force-march";
+    if (c.evasive) text += " --evasive";
+    if (c.forts != 0) text += " --stop-at-forts " + list(c.forts);
+    if (c.armies != 0) text += " --stop-at-armies " + list(c.armies);
+    return text;
+}
+
+// The script that sets the panel's Movement controls to the case's options.
+std::string ChooseInPanel(const PageMovementCase& c) {
+    const auto boolean = [](bool on) { return std::string(on ? "true" : "false"); };
+    return "(() => { const $ = (id) => document.getElementById(id);"
+           " $('unit').value = '" + std::to_string(c.unit) + "'; $('unit').dispatchEvent(new Event('change'));"
+           " $('depleted').checked = " + boolean(c.depleted) + "; $('forcemarch').checked = " +
+           boolean(c.forceMarch) + "; $('evasive').checked = " + boolean(c.evasive) + ";"
+           " for (const [id, bits] of [['stopforts', " + std::to_string(c.forts) + "], ['stoparmies', " +
+           std::to_string(c.armies) + "]])"
+           "   for (const i of $(id).querySelectorAll('input')) i.checked = (bits & Number(i.value)) !== 0; })()";
+}
+
+// The icons' setting in MParams.Dat, as a later run of the program leaves it.
+void WriteShowIcons(const GameDir& dir, int icons) {
+    ParamsRecord params;
+    params.ViewLeftColumn = params.ViewTopRow = 1;  // not a first run, which shows the icons
+    params.ShowIcons = static_cast<std::int16_t>(icons);
+    const auto bytes = EncodeParamsRecord(params);
+    dir.Write("MParams.Dat", {bytes.begin(), bytes.end()});
+}
+
+// The palette indices of a picture file, row by row.
+std::vector<int> PictureIndices(const std::filesystem::path& path) {
+    const auto image = ReadPng(path);
+    if (!image) return {};
+    std::vector<int> out;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) out.push_back(image->IndexAt(x, y));
+    }
+    return out;
+}
+
+class PageMovementInBrowser : public PageInBrowser {
+protected:
+    void SetUp() override {
+        if (std::string(VH_WASM_MODULE).empty()) GTEST_SKIP() << "no WebAssembly toolchain: the page has no movement";
+        PageInBrowser::SetUp();
+    }
+    // A page of the bundled 2950 with the icons on or off in MParams.Dat.
+    void OpenWithIcons(int icons) {
+        WriteShowIcons(dir, icons);
+        ASSERT_EQ(ReadShowIcons(dir.Path()), icons);
+        browser->Open(WriteFixturePage(dir, nullptr, {}, [icons](PageSource& s) { s.showIcons = icons; }),
+                      kWideWidth, kWideHeight);
+        ASSERT_EQ(browser->Evaluate("vhPage.movement !== null"), true);
+    }
+    // The page's movement picture, in palette indices.
+    std::vector<int> MovementPicture() {
+        const json canvas = browser->Evaluate("document.getElementById('movemap').toDataURL('image/png')");
+        dir.Write("page.png", testing::DecodeBase64(canvas.get<std::string>().substr(22)));
+        return PictureIndices(dir / "page.png");
+    }
+    void ClickHex(const char* hex) {
+        const auto [x, y] = HexPoint(std::stoi(std::string(hex, 2)), std::stoi(std::string(hex + 2)));
+        browser->Click(x, y);
+    }
+
+    const GameDir dir = GameDir::WithBundledWorld();
+};
+
+int Differences(const std::vector<int>& a, const std::vector<int>& b) {
+    if (a.size() != b.size() || a.empty()) return -1;
+    int differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ;
+}
+
+TEST_F(PageMovementInBrowser, TheReachFromThePinnedHexIsVhAtlasReachForTheOptionsChosenInThePanel) {
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    // With the icons off no stop counts, whatever the panel says.
+    for (const int icons : {0, 1}) {
+        SCOPED_TRACE(icons != 0 ? "icons on" : "icons off");
+        OpenWithIcons(icons);
+        for (const PageMovementCase& c : kPageReachCases) {
+            const std::string options = CommandOptions(c);
+            SCOPED_TRACE(std::string(c.from) + " " + options);
+            browser->Key("Escape");
+            browser->Key("Escape");
+            browser->Evaluate(ChooseInPanel(c));
+            ClickHex(c.from);
+            browser->Evaluate("document.getElementById('reachbutton').click()");
+            const ProgramRun atlas =
+                RunBuiltProgram(dir, "vh-atlas", "--reach " + std::string(c.from) + " " + options + " 2950.000 r.png");
+            // The run in the tools' words, from the native model.
+            ReachRequest request;
+            ASSERT_TRUE(SetReachOption(request, "--reach", c.from, error));
+            request.options = Options(c);
+            const auto native = ComputeReach(*world, icons, request, error);
+            if (atlas.status != 0) {
+                EXPECT_FALSE(native);
+                EXPECT_EQ(browser->Evaluate("vhPage.state().moved"), nullptr);
+                EXPECT_EQ(Text("moveresult"),
+                          DescribeMovement(request.startHex, request.options, icons) + ": " + error);
+                continue;
+            }
+            ASSERT_TRUE(native);
+            EXPECT_EQ(Text("moveresult"), DescribeReach(*native));
+            EXPECT_EQ(Differences(MovementPicture(), PictureIndices(dir / "r.png")), 0);
+            EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('movemap')).display"), "block");
+            // The pointer shows the points left of the page's run.
+            int lastHex = 0;
+            for (int k = 1; k <= kHexCount; ++k) {
+                if (native->pointsLeft[static_cast<std::size_t>(k - 1)] >= 0) lastHex = k;
+            }
+            ClickHex(c.from);  // lets the pin go, so that the panel follows the pointer
+            Hover(RecordColumn(lastHex), RecordRow(lastHex));
+            EXPECT_EQ(Text("points"),
+                      "Points left: " + std::to_string(native->pointsLeft[static_cast<std::size_t>(lastHex - 1)]));
+        }
+    }
+    ExpectNoRequests();
+
+    // How long the module's reach takes in the browser, alone and with its
+    // drawing as the button gives it: reported figures, not checks. The
+    // page's clock is coarse, so each is the mean of 50 runs.
+    browser->Key("Escape");
+    ClickHex("1010");
+    ASSERT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(10, 10));
+    const json times = browser->Evaluate(
+        "(() => { const m = vhPage.movement;"
+        " const o = { unit: 0, depleted: 0, forceMarch: 0, evasive: 0, forts: 0, armies: 0 };"
+        " const mean = (f) => { const s = performance.now(); for (let i = 0; i < 50; i++) f();"
+        "   return (performance.now() - s) / 50; };"
+        " const button = document.getElementById('reachbutton');"
+        " return [mean(() => m.reach(1010, o)), mean(() => button.click())]; })()");
+    std::cout << "in the page: a reach (cavalry from 1010) " << times[0].get<double>() << " ms, "
+              << times[1].get<double>() << " ms with its drawing\n";
+}
+
+TEST_F(PageMovementInBrowser, TheRouteBetweenTwoPickedHexesIsVhRoutesWithEachTurnsEndNumbered) {
+    const AtlasLayout layout;
+    for (const int icons : {0, 1}) {
+        SCOPED_TRACE(icons != 0 ? "icons on" : "icons off");
+        OpenWithIcons(icons);
+        for (const PageMovementCase& c : kPageRouteCases) {
+            const std::string options = CommandOptions(c);
+            SCOPED_TRACE(std::string(c.from) + " to " + c.to + " " + options);
+            browser->Key("Escape");
+            browser->Evaluate(ChooseInPanel(c));
+            browser->Evaluate("document.getElementById('routebutton').click()");
+            for (const char* hex : {c.from, c.to}) {
+                if (c.byKeys) {
+                    browser->Evaluate(
+                        "(() => { const g = document.getElementById('goto'); g.value = ''; g.focus(); })()");
+                    browser->InsertText(hex);
+                    browser->Key("Enter");
+                } else {
+                    ClickHex(hex);
+                }
+            }
+            const std::string hexes = std::string(" 2950.000 ") + c.from + " " + c.to;
+            const ProgramRun route = RunBuiltProgram(dir, "vh-route", "--json " + options + hexes);
+            ASSERT_NE(route.status, 2) << route.err;
+            const json expected = json::parse(route.out);
+            // The turns listed as vh-route lists them.
+            EXPECT_EQ(Text("moveresult") + "\n", RunBuiltProgram(dir, "vh-route", options + hexes).out);
+            const json moved = browser->Evaluate("vhPage.state().moved");
+            if (route.status == 1 || expected["turns"] == 0) {
+                EXPECT_EQ(moved, nullptr);
+                continue;
+            }
+            ASSERT_TRUE(moved.is_object()) << Text("moveresult");
+            ASSERT_EQ(moved["legs"].size(), expected["legs"].size());
+            std::vector<std::pair<int, std::string>> ends;
+            for (std::size_t i = 0; i < expected["legs"].size(); ++i) {
+                const json& want = expected["legs"][i];
+                const json& got = moved["legs"][i];
+                EXPECT_EQ(got["turn"], want["turn"]);
+                EXPECT_EQ(got["pointsLeft"], want["points_left"]);
+                std::vector<int> passed;
+                for (const int k : got["hexes"]) passed.push_back(HexNumber(RecordColumn(k), RecordRow(k)));
+                EXPECT_EQ(passed, want["hexes"].get<std::vector<int>>());
+                ends.emplace_back(got["hexes"].back().get<int>(), std::to_string(want["turn"].get<int>()));
+            }
+            // Each turn's end carries its number.
+            const json marks = browser->Evaluate(
+                "[...document.querySelectorAll('#marks .turn')].map(t => [Number(t.dataset.k), t.textContent])");
+            using Ends = std::vector<std::pair<int, std::string>>;
+            EXPECT_EQ(marks.get<Ends>(), ends);
+            // The route's hexes are inverted as vh-atlas inverts them; the
+            // numbers vh-atlas draws into its picture, the page over it.
+            ASSERT_EQ(RunBuiltProgram(dir, "vh-atlas", "--route " + std::string(c.from) + " " + c.to + " " + options +
+                                                            " 2950.000 route.png")
+                          .status,
+                      0);
+            const auto atlas = PictureIndices(dir / "route.png");
+            const auto shown = MovementPicture();
+            ASSERT_EQ(shown.size(), atlas.size());
+            const auto inDigits = [&](int x, int y) {
+                for (const auto& [k, number] : ends) {
+                    const int cx = layout.HexX(RecordColumn(k), RecordRow(k)), top = layout.HexY(RecordRow(k)) + 19;
+                    const int half = 4 * static_cast<int>(number.size());
+                    if (x >= cx - half && x < cx + half && y >= top && y < top + 16) return true;
+                }
+                return false;
+            };
+            int differing = 0, outsideDigits = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                if (shown[i] == atlas[i]) continue;
+                ++differing;
+                const int x = static_cast<int>(i) % layout.Width(), y = static_cast<int>(i) / layout.Width();
+                if (!inDigits(x, y)) ++outsideDigits;
+            }
+            EXPECT_GT(differing, 0) << "the numbers are vh-atlas's own";
+            EXPECT_EQ(outsideDigits, 0);
+        }
+    }
+    // Escape takes the run away and shows the map again.
+    browser->Key("Escape");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().moved"), nullptr);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('movemap').hidden"), true);
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .turn').length"), 0);
+    ExpectNoRequests();
+
+    // How long the module's route takes in the browser: reported, not
+    // checked; the mean of 50 runs.
+    const json times = browser->Evaluate(
+        "(() => { const m = vhPage.movement;"
+        " const o = { unit: 0, depleted: 0, forceMarch: 0, evasive: 0, forts: 0, armies: 0 };"
+        " const mean = (f) => { const s = performance.now(); for (let i = 0; i < 50; i++) f();"
+        "   return (performance.now() - s) / 50; };"
+        " return [mean(() => m.route(505, 4130, o)),"
+        "         mean(() => m.route(101, 4130, Object.assign({}, o, { unit: 2 })))];"
+        " })()");
+    std::cout << "in the page: a route " << times[0].get<double>() << " ms (cavalry 0505 to 4130), "
+              << times[1].get<double>() << " ms (ships 0101 to 4130)\n";
+}
+
+// A page written by a build without the WebAssembly toolchain carries no
+// module: it has no movement controls and says why.
+TEST_F(PageInBrowser, APageWithoutTheModuleSaysItHasNoMovementOfItsOwn) {
+    const GameDir dir = FixtureGame();
+    const auto path = WriteFixturePage(dir);
+    const auto bytes = dir.Bytes("page.html");
+    std::string page(bytes.begin(), bytes.end());
+    if (const auto at = page.find("\"movement\":{"); at != std::string::npos) {
+        page.replace(at, page.find('}', at) + 1 - at, "\"movement\":null");
+    }
+    ASSERT_NE(page.find("\"movement\":null"), std::string::npos);
+    dir.Write("page.html", {page.begin(), page.end()});
+    browser->Open(path, kWideWidth, kWideHeight);
+    EXPECT_EQ(browser->Evaluate("vhPage.movement"), nullptr);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('movecontrols').hidden"), true);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('movenone').hidden"), false);
+    EXPECT_NE(Text("movenone").find("without the movement model"), std::string::npos) << Text("movenone");
+}
+
+// On a phone the sheet holds the Movement section; taps pick the hexes.
+TEST_F(PageMovementInBrowser, OnAPhoneTheSheetsMovementControlsAnswerTaps) {
+    OpenWithIcons(1);
+    browser->Resize(390, 844, true);
+    const auto tapElement = [&](const std::string& id) {
+        const json at = browser->Evaluate("(() => { const e = document.getElementById('" + id +
+                                          "'); e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                                          " return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+        browser->Tap(at[0], at[1]);
+    };
+    const auto tapHex = [&](int column, int row) {
+        const auto [x, y] = HexPoint(column, row);
+        browser->Tap(x, y);
+    };
+    tapHex(20, 12);
+    tapHex(20, 12);
+    ASSERT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(20, 12));
+    tapElement("sheet");
+    tapElement("reachbutton");
+    const json reached = browser->Evaluate("vhPage.state().moved");
+    ASSERT_TRUE(reached.is_object()) << Text("moveresult");
+    EXPECT_GT(reached["hexes"].size(), 5u);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('movemap').hidden"), false);
+
+    tapElement("routebutton");
+    EXPECT_EQ(browser->Evaluate("getComputedStyle(document.getElementById('side')).display"), "none")
+        << "the sheet gives the map back for the route's hexes";
+    tapHex(20, 12);
+    tapHex(20, 30);
+    const json route = json::parse(RunBuiltProgram(dir, "vh-route", "--json 2950.000 2012 2030").out);
+    const json moved = browser->Evaluate("vhPage.state().moved");
+    ASSERT_TRUE(moved.is_object()) << Text("moveresult");
+    EXPECT_EQ(moved["legs"].size(), route["legs"].size());
+}
+
 // The header and the tab's title name the game, the turn when one is known,
 // the time of the file and of the page.
 TEST_F(PageInBrowser, TheHeaderAndTitleSayWhatThePageShows) {
@@ -700,14 +1046,25 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
         SCOPED_TRACE(phone ? "phone" : "desktop");
         browser->Open(page, phone ? 390 : 1400, phone ? 844 : 1000, {.fragment = "", .touch = phone});
         browser->Evaluate(script.str());
-        // On the phone both with the sheet closed and open.
-        for (int sheet = 0; sheet < (phone ? 2 : 1); ++sheet) {
-            if (sheet == 1) browser->Evaluate("document.getElementById('sheet').click()");
+        const auto runAxe = [&](const std::string& state) {
             const json result = browser->Evaluate(
                 "axe.run(document).then(r => [r.passes.length, r.violations.map(v => v.id + ': ' +"
                 " v.nodes.length + ' ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', '))])");
             EXPECT_GT(result[0].get<int>(), 10) << "axe ran its rules";
-            EXPECT_TRUE(result[1].empty()) << (sheet ? "sheet open: " : "") << result[1].dump(1);
+            EXPECT_TRUE(result[1].empty()) << state << result[1].dump(1);
+        };
+        runAxe("");
+        // On the phone with the sheet open too; on the desktop with the
+        // page's own reach shown and a route being asked for.
+        if (phone) {
+            browser->Evaluate("document.getElementById('sheet').click()");
+            runAxe("sheet open: ");
+        } else if (!std::string(VH_WASM_MODULE).empty()) {
+            browser->Evaluate("location.hash = '#1010'");
+            browser->Evaluate("document.getElementById('reachbutton').click()");
+            ASSERT_TRUE(browser->Evaluate("vhPage.state().moved").is_object());
+            browser->Evaluate("document.getElementById('routebutton').click()");
+            runAxe("a reach shown and a route asked for: ");
         }
     }
 }

@@ -33,6 +33,8 @@ std::array<std::uint8_t, vh::kHexCount * vh::kHexRecordSize> hexBytes;
 std::vector<vh::MapRecord> mapRecords(vh::kHexCount);
 std::vector<vh::HexRecord> hexRecords(vh::kHexCount);
 std::vector<std::int32_t> output;
+std::vector<std::uint8_t> pictureBytes;
+vh::Surface picture(1, 1);
 vh::WorldRecords records;
 vh::Surface screen;
 
@@ -140,4 +142,29 @@ int vh_route(int fromHex, int toHex, int unit, int forceMarch, int evasive, int 
         output.insert(output.end(), leg.Hexes.begin(), leg.Hexes.end());
     }
     return route.Turns();
+}
+
+// A picture of the whole map for the page to shade, as colour indices: the
+// caller fills the buffer of the size asked for, vh_picture_load takes it
+// in and answers the picture's own indices, which vh_invert_hex changes.
+VH_EXPORT(vh_picture_buffer) std::uint8_t* vh_picture_buffer(int width, int height) {
+    pictureBytes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    picture = vh::Surface(width, height);
+    return pictureBytes.data();
+}
+
+VH_EXPORT(vh_picture_load) const std::uint8_t* vh_picture_load() {
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            picture.SetPixel(x, y, pictureBytes[static_cast<std::size_t>(y) * picture.Width() + x]);
+        }
+    }
+    return picture.Pixels().data();
+}
+
+// Inverts the inside of the hex whose mask's top left is at (left, top), as
+// the map window shows a hex the movement model reaches; a second call on
+// the same hex puts it back.
+VH_EXPORT(vh_invert_hex) void vh_invert_hex(int left, int top) {
+    picture.PutImage(left, top, vh::HexMask(), vh::PutMode::Xor);
 }

@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path gamePath(gameFile);
     std::optional<vh::ReachResult> reachResult;
+    const auto dir = gamePath.has_parent_path() ? gamePath.parent_path() : std::filesystem::path(".");
+    const int showIcons = vh::ReadShowIcons(dir);
     if (reach.startHex != 0) {
-        const auto dir = gamePath.has_parent_path() ? gamePath.parent_path() : std::filesystem::path(".");
-        reachResult = vh::ComputeReach(*world, vh::ReadShowIcons(dir), reach, error);
+        reachResult = vh::ComputeReach(*world, showIcons, reach, error);
         if (!reachResult) return usageError(error);
     }
     vh::PageSource source;
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     source.world = &*world;
     source.icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
     source.reach = reachResult ? &*reachResult : nullptr;
+    source.showIcons = showIcons;
     source.versions = vh::ReadPageVersions(gamePath, *world);
     for (const vh::PageVersion& v : source.versions) {
         if (!v.damage.empty()) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <libdeflate.h>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +17,7 @@
 #include "map_view/map_drawing.h"
 #include "records/game_history.h"
 #include "records/record_file.h"
+#include "records/record_layouts.h"
 #include "surface/glyphs.h"
 #include "surface/palette.h"
 #include "surface/png_writer.h"
@@ -27,6 +30,9 @@ namespace vh {
 
 // The page's HTML with its script and style, from page.html at build time.
 extern const std::string_view kPageTemplate;
+// The movement model and the route as WebAssembly; empty in a build without
+// the toolchain.
+extern const std::span<const std::uint8_t> kPageModule;
 
 namespace fs = std::filesystem;
 
@@ -54,6 +60,17 @@ std::string base64(std::span<const std::uint8_t> bytes) {
         out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
         out += '=';
     }
+    return out;
+}
+
+// Raw DEFLATE at the strongest level, as the page's DecompressionStream
+// ("deflate-raw") takes it back: the module and the records shrink to a
+// third.
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> bytes) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
+    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, bytes.size()));
+    out.resize(libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(), out.size()));
+    libdeflate_free_compressor(compressor);
     return out;
 }
 
@@ -568,6 +585,25 @@ std::string BuildPage(const PageSource& source) {
         data += "}";
     } else {
         data += ",\"reach\":null";
+    }
+
+    // The movement module with the records it runs on, as the files hold them,
+    // each deflated.
+    if (kPageModule.empty()) {
+        data += ",\"movement\":null";
+    } else {
+        std::vector<std::uint8_t> mapBytes, hexBytes;
+        for (const MapRecord& m : mapRecords) {
+            const auto b = EncodeMapRecord(m);
+            mapBytes.insert(mapBytes.end(), b.begin(), b.end());
+        }
+        for (const HexRecord& h : hexRecords) {
+            const auto b = EncodeHexRecord(h);
+            hexBytes.insert(hexBytes.end(), b.begin(), b.end());
+        }
+        data += ",\"movement\":{\"module\":\"" + base64(deflated(kPageModule)) + "\",\"map\":\"" +
+                base64(deflated(mapBytes)) + "\",\"hexes\":\"" + base64(deflated(hexBytes)) +
+                "\",\"icons\":" + std::to_string(source.showIcons) + "}";
     }
 
     // Each version's hexes and lines go by number into a table of their own.

@@ -64,6 +64,7 @@ struct PageSource {
     const World* world = nullptr;
     AtlasIcons icons = AtlasIcons::Shown;
     const ReachResult* reach = nullptr;  // no movement run when null
+    int showIcons = 1;                   // MParams.Dat's icons, deciding the page's own movement runs
     std::vector<PageVersion> versions;
 };
 
