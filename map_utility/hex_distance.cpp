@@ -61,7 +61,7 @@ void HexDistanceCalculator(MapState& s) {
         if (hex) writeAt(s, choice == 1 ? kOriginRow : kTargetRow, kValueColumn, HexNumberText(column, row));
 
         if (originColumn > 0 && targetColumn > 0) {
-            const int distance = HexDistance(originColumn, originRow, targetColumn, targetRow);
+            const int distance = HexDistance({originColumn, originRow}, {targetColumn, targetRow});
             writeAt(s, kDistanceRow, kValueColumn, "  ");
             writeAt(s, kDistanceRow, kValueColumn, std::to_string(distance));
         }

@@ -313,9 +313,9 @@ void RedrawHex(Surface& g, const WorldRecords& world, const MapWindow& window, H
 }
 
 void RedrawEditedHex(Surface& g, const WorldRecords& world, const MapWindow& window, Hex hex, int changedBridgeSides) {
-    for (int d = 0; d < kDirectionCount; ++d) {
-        if ((changedBridgeSides & (1 << d)) == 0) continue;
-        if (const auto n = hex.Neighbour(d)) RedrawHex(g, world, window, *n);
+    for (const Direction d : kDirections) {
+        if ((changedBridgeSides & SideBit(d)) == 0) continue;
+        if (const auto n = NeighbourHex(d, hex)) RedrawHex(g, world, window, *n);
     }
     RedrawHex(g, world, window, hex);
 }

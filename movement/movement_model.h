@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "records/hex_grid.h"
 #include "records/record_layouts.h"
 
 namespace vh {
@@ -60,7 +61,7 @@ int DepletedCost(int cost, int depleted);
 // destination with `remaining` points left in the origin: 1..remaining, or 0
 // when the step is impossible. `destinationHex` is the destination's hex
 // record; with the icons off pass an empty record.
-int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, int direction,
+int StepCost(const MapRecord& origin, const MapRecord& destination, int unitType, int remaining, Direction direction,
              const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons);
 
 // True when the unit may start in the hex (a land unit on land; a ship at sea,

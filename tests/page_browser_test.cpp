@@ -248,7 +248,7 @@ TEST_F(PageInBrowser, ShiftClicksOnTwoHexesGiveTheCalculatorsDistance) {
         browser->Click(x1, y1, 8);
         const auto [x2, y2] = HexPoint(b.first, b.second);
         browser->Click(x2, y2, 8);
-        const int d = HexDistance(a.first, a.second, b.first, b.second);
+        const int d = HexDistance({a.first, a.second}, {b.first, b.second});
         EXPECT_EQ(Text("dist"), "Origin Hex: " + HexNumberText(a.first, a.second) + "\nTarget Hex: " +
                                     HexNumberText(b.first, b.second) + "\nDistance: " + std::to_string(d));
         EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#distline').length"), 1);

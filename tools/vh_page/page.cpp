@@ -280,7 +280,7 @@ std::vector<std::uint8_t> DistanceTable() {
             while (from + dr < 1) from += 2;
             for (int dc = -(kMapColumns - 1); dc <= kMapColumns - 1; ++dc) {
                 const int c1 = dc < 0 ? kMapColumns : 1;
-                const int d = HexDistance(c1, from, c1 + dc, from + dr);
+                const int d = HexDistance({c1, from}, {c1 + dc, from + dr});
                 table[static_cast<std::size_t>(DistanceIndex(c1, from, c1 + dc, from + dr))] =
                     static_cast<std::uint8_t>(d);
             }

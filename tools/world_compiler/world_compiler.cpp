@@ -28,19 +28,11 @@ constexpr std::array<std::string_view, 6> kSizeWords = {"none", "camp", "village
 constexpr std::array<std::string_view, 6> kDefenseWords = {"none", "tower", "fort", "castle", "keep", "citadel"};
 constexpr std::array<std::string_view, 3> kDocksWords = {"none", "harbor", "port"};
 constexpr std::array<std::string_view, 4> kAllianceWords = {"unknown", "free", "dark", "neutral"};
-constexpr std::array<std::string_view, 6> kDirectionWords = {"NE", "E", "SE", "SW", "W", "NW"};
-
-struct Hex {
-    int column = 0;
-    int row = 0;
-    bool operator<(const Hex& o) const { return std::pair(column, row) < std::pair(o.column, o.row); }
-    bool operator==(const Hex&) const = default;
-};
 
 // A hexside as "hex + direction".
 struct Side {
     Hex hex;
-    int direction = 0;
+    Direction direction = Direction::NE;
 };
 
 struct Token {
@@ -87,7 +79,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 std::string hexText(Hex h) { return HexNumberText(h.column, h.row); }
-std::string sideText(const Side& s) { return hexText(s.hex) + ":" + std::string(kDirectionWords[s.direction]); }
+std::string sideText(const Side& s) { return hexText(s.hex) + ":" + std::string(DirectionName(s.direction)); }
 
 class Reporter {
 public:
@@ -160,18 +152,14 @@ std::optional<Side> parseSide(std::string_view text) {
     const auto hex = parseHexNumber(text.substr(0, colon));
     if (!hex) return std::nullopt;
     const std::string dir = lower(text.substr(colon + 1));
-    for (int d = 0; d < kDirectionCount; ++d)
-        if (dir == lower(kDirectionWords[d])) return Side{*hex, d};
+    for (const Direction d : kDirections)
+        if (dir == lower(DirectionName(d))) return Side{*hex, d};
     return std::nullopt;
 }
 
-std::optional<Hex> neighbour(Hex h, int direction) {
-    const int n = NeighbourHex(direction, h.column, h.row);
-    if (n == 0) return std::nullopt;
-    return Hex{HexNumberColumn(n), HexNumberRow(n)};
-}
+std::optional<Hex> neighbour(Hex h, Direction direction) { return NeighbourHex(direction, h); }
 
-bool onMap(Hex h) { return OnMap(h.column, h.row); }
+bool onMap(Hex h) { return h.IsOnMap(); }
 
 // The two corners of a side in a doubled grid: hex centres at
 // (2 * column + 1 on even rows, 3 * row); corner k of a hex is the one
@@ -181,14 +169,14 @@ std::array<std::pair<int, int>, 2> sideCorners(const Side& s) {
         {{0, -2}, {1, -1}, {1, 1}, {0, 2}, {-1, 1}, {-1, -1}}};
     const int x = 2 * s.hex.column + (s.hex.row % 2 == 0 ? 1 : 0);
     const int y = 3 * s.hex.row;
-    const auto a = kCorner[s.direction];
-    const auto b = kCorner[(s.direction + 1) % 6];
+    const auto a = kCorner[DirectionIndex(s.direction)];
+    const auto b = kCorner[(DirectionIndex(s.direction) + 1) % 6];
     return {{{x + a.first, y + a.second}, {x + b.first, y + b.second}}};
 }
 
 // The same side seen from the hex with the lower record number, so that a
 // side named from either hex compares equal.
-std::pair<int, int> sideKey(const Side& s) {
+std::pair<int, Direction> sideKey(const Side& s) {
     const auto other = neighbour(s.hex, s.direction);
     const int own = RecordNumber(s.hex.column, s.hex.row);
     if (other && RecordNumber(other->column, other->row) < own)
@@ -210,7 +198,7 @@ struct Terrain {
     int at(Hex h) const { return code[RecordNumber(h.column, h.row)]; }
     bool water(Hex h) const { return IsWaterTerrain(at(h)); }
     bool hasWaterNeighbour(Hex h) const {
-        for (int d = 0; d < kDirectionCount; ++d)
+        for (const Direction d : kDirections)
             if (auto n = neighbour(h, d); n && water(*n)) return true;
         return false;
     }
@@ -220,13 +208,13 @@ struct Terrain {
 using SideMasks = std::array<std::int16_t, kHexCount + 1>;
 
 void setSide(SideMasks& masks, const Side& s) {
-    masks[RecordNumber(s.hex.column, s.hex.row)] |= static_cast<std::int16_t>(1 << s.direction);
+    masks[RecordNumber(s.hex.column, s.hex.row)] |= static_cast<std::int16_t>(SideBit(s.direction));
     const auto other = neighbour(s.hex, s.direction);
-    masks[RecordNumber(other->column, other->row)] |= static_cast<std::int16_t>(1 << OppositeDirection(s.direction));
+    masks[RecordNumber(other->column, other->row)] |= static_cast<std::int16_t>(SideBit(OppositeDirection(s.direction)));
 }
 
 bool hasSide(const SideMasks& masks, const Side& s) {
-    return (masks[RecordNumber(s.hex.column, s.hex.row)] & (1 << s.direction)) != 0;
+    return (masks[RecordNumber(s.hex.column, s.hex.row)] & SideBit(s.direction)) != 0;
 }
 
 bool readTerrain(const SourceText& source, Terrain& terrain, std::vector<Diagnostic>& out) {
@@ -322,15 +310,15 @@ void readRoad(const Directive& d, const Terrain& terrain, Features& f, Reporter&
             return;
         }
         if (previous) {
-            int dir = -1;
-            for (int k = 0; k < kDirectionCount; ++k)
+            std::optional<Direction> dir;
+            for (const Direction k : kDirections)
                 if (neighbour(*previous, k) == h) dir = k;
-            if (dir < 0) {
+            if (!dir) {
                 report(t.line,
                        "road step from " + hexText(*previous) + " to " + hexText(*h) + " is not to an adjacent hex");
                 return;
             }
-            setSide(f.roads, Side{*previous, dir});
+            setSide(f.roads, Side{*previous, *dir});
         }
         previous = h;
     }
@@ -671,8 +659,8 @@ CompileResult CompileWorld(const WorldSources& sources) {
         MapRecord m;
         m.Terrain = static_cast<std::int16_t>(terrain.code[k]);
         if (!terrain.water(h)) {
-            for (int d = 0; d < kDirectionCount; ++d)
-                if (auto n = neighbour(h, d); n && terrain.water(*n)) m.Coast |= static_cast<std::int16_t>(1 << d);
+            for (const Direction d : kDirections)
+                if (auto n = neighbour(h, d); n && terrain.water(*n)) m.Coast |= static_cast<std::int16_t>(SideBit(d));
         }
         m.MajorRivers = features.major[k];
         m.MinorRivers = features.minor[k];
