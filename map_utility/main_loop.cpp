@@ -176,7 +176,7 @@ void runMenu(MapState& s, int menuId) {
 // A click released at (x, y) inside the map area.
 void mapClick(MapState& s, int clickKind, int y, int x) {
     DrawMenuBar(s);
-    const auto [column, row] = MapClickToHex(s, {x, y});
+    const auto [column, row] = s.Window().HexAt({x, y});
     if (!OnMap(column, row)) return;
     if (clickKind == 1) {
         // Bring the hex near the middle of the window.
@@ -280,14 +280,12 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
 
 void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window(), s.ShowIcons != 0); }
 
-Hex MapClickToHex(const MapState& s, Point at) { return s.Window().HexAt(at); }
-
-std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x) {
-    if (!(y > 32 && y < 476 && x > 0 && x < 609) || UnderPanel(s, x, y)) return std::nullopt;
+std::optional<Hex> HexUnderPointer(const MapState& s, int y, int x) {
+    if (!InMapArea({x, y}) || UnderPanel(s, x, y)) return std::nullopt;
     const MapWindow window = s.Window();
     const Hex hex = window.HexAt({x, y});
-    if (!OnMap(hex.column, hex.row) || !window.Contains(hex)) return std::nullopt;
-    return HexPosition{hex.column, hex.row};
+    if (!hex.IsOnMap() || !window.Contains(hex)) return std::nullopt;
+    return hex;
 }
 
 std::string PointerCaption(const MapState& s, int y, int x) {
@@ -407,7 +405,7 @@ void MainLoop(MapState& s) {
             HighlightMenuTitle(s, menuId);
             runMenu(s, menuId);
             DrawMenuBar(s);
-        } else if (pointer.y > 32 && pointer.y < 476 && pointer.x > 0 && pointer.x < 609) {
+        } else if (InMapArea({pointer.x, pointer.y})) {
             mapClick(s, clickKind, pointer.y, pointer.x);
         }
     }

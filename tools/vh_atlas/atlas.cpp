@@ -215,7 +215,7 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
     // Column numbers above and below the frame, row numbers on both sides.
     const int belowFrame = layout.FrameBottom() + 1;
     for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
-        const int x = layout.FrameLeft() + kColumnLabelDx + 42 * (column - r.firstColumn);
+        const int x = layout.FrameLeft() + kColumnLabelDx + kHexPitchX * (column - r.firstColumn);
         drawNumber(g, column, x, layout.FrameTop() - kDigitHeight);
         drawNumber(g, column, x, belowFrame);
     }
