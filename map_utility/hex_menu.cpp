@@ -32,8 +32,6 @@ void showNoMatch(MapState& s) {
 
 }  // namespace
 
-MapWindow OriginForHex(Hex hex) { return MapWindow::CentreOn(hex); }
-
 bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
     if (text.empty() || text.size() > kNameSize) return false;
     if (static_cast<unsigned char>(name[0]) <= 32) return false;
@@ -65,7 +63,7 @@ std::optional<MapWindow> HexMenu(MapState& s) {
             showNoMatch(s);
             return std::nullopt;
         }
-        return OriginForHex(Hex::FromRecordNumber(k));
+        return MapWindow::CentreOn(Hex::FromRecordNumber(k));
     }
 
     const std::optional<Hex> hex = HexNumberEntry(s, 8, 2);
@@ -73,7 +71,7 @@ std::optional<MapWindow> HexMenu(MapState& s) {
     const auto [column, row] = *hex;
 
     switch (choice) {
-        case kGoTo: return OriginForHex({column, row});
+        case kGoTo: return MapWindow::CentreOn({column, row});
         case kInfoOn: {
             ShowHexInfo(s, column, row, HexInfoMode::Show);
             break;

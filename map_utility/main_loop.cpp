@@ -290,11 +290,9 @@ std::optional<Hex> HexUnderPointer(const MapState& s, int y, int x) {
 
 std::string PointerCaption(const MapState& s, int y, int x) {
     std::string caption;
-    for (const Scenario& scenario : kScenarios) {
-        const int number = s.CurrentGameId() - scenario.idBase;
-        if (number < 0 || number > 999) continue;
-        caption = (number == 0 ? std::string("Set-up Data") : "Game " + std::to_string(number)) + ", circa " +
-                  std::string(scenario.digits);
+    if (const auto game = GameId::FromCurrentGameId(s.CurrentGameId())) {
+        caption = (game->IsBaseSetup() ? std::string("Set-up Data") : "Game " + std::to_string(game->Number())) +
+                  ", circa " + std::string(game->GetScenario().digits);
     }
     if (const auto hex = HexUnderPointer(s, y, x)) {
         if (!caption.empty()) caption += " \u2014 ";

@@ -76,7 +76,6 @@ TEST(GameId, FileNamesAndIdentifiersBothWays) {
         const auto byId = GameId::FromCurrentGameId(t.id);
         ASSERT_TRUE(byId.has_value());
         EXPECT_EQ(byId->FileName(), t.name);
-        EXPECT_EQ(BuildGameFileName(*byId), t.name);
         const auto byName = GameId::FromFileName(t.name);
         ASSERT_TRUE(byName.has_value());
         EXPECT_EQ(*byName, *byId);
