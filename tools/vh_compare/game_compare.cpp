@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "map_utility/hex_info.h"
+#include "hex_texts/hex_texts.h"
 #include "records/world.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
