@@ -64,8 +64,6 @@ void LoadParameters(MapState& s) {
     s.Game = GameId::FromCurrentGameId(p.CurrentGameId).value_or(GameId());
 }
 
-int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
-
 ParamsSave SaveParameters(MapState& s) {
     // The owner's write bit counts for the superuser too, whom the writer
     // would let replace the file.

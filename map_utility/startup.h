@@ -28,10 +28,6 @@ void LoadTerrainTiles(MapState& s);
 // and the benchmarks all start from it.
 void PrepareScreen(MapState& s);
 void LoadParameters(MapState& s);
-// The icons' setting LoadParameters takes from a parameters record: its own,
-// except that a record with the window origin 0, 0 (a file never written)
-// turns the icons on.
-int ShowIconsOf(const ParamsRecord& p);
 // Written: the file holds the five values. ReadOnly: the player's read-only
 // file was left as it is. Failed: it could not be written.
 enum class ParamsSave { Written, ReadOnly, Failed };

@@ -95,6 +95,10 @@ OldHexRecordBytes EncodeOldHexRecord(const OldHexRecord& record);
 
 ParamsRecord DecodeParamsRecord(std::span<const std::uint8_t, kParamsRecordSize> bytes);
 ParamsRecordBytes EncodeParamsRecord(const ParamsRecord& record);
+// The icons' setting a program takes from a parameters record: its own,
+// except that a record with the window origin 0, 0 (a file never written)
+// turns the icons on.
+constexpr int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
 
 // The name field as text, with its trailing blanks removed.
 std::string NameText(const std::array<char, kNameSize>& name);

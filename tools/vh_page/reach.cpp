@@ -6,7 +6,8 @@
 #include <cctype>
 
 #include "map_view/map_drawing.h"
-#include "map_utility/startup.h"
+#include "records/record_file.h"
+#include "records/record_layouts.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 
