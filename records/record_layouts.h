@@ -93,6 +93,12 @@ HexRecordBytes EncodeHexRecord(const HexRecord& record);
 OldHexRecord DecodeOldHexRecord(std::span<const std::uint8_t, kOldHexRecordSize> bytes);
 OldHexRecordBytes EncodeOldHexRecord(const OldHexRecord& record);
 
+// The old layout's fields in the current layout, with no capital and the
+// side mask `bridges` (Map.Dat's OldBridges in the old layout) as its bridges.
+HexRecord HexRecordFromOld(const OldHexRecord& old, std::int16_t bridges);
+// The fields of a current record that the old layout has.
+OldHexRecord OldHexRecordOf(const HexRecord& record);
+
 ParamsRecord DecodeParamsRecord(std::span<const std::uint8_t, kParamsRecordSize> bytes);
 ParamsRecordBytes EncodeParamsRecord(const ParamsRecord& record);
 // The icons' setting a program takes from a parameters record: its own,

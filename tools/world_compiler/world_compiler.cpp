@@ -678,19 +678,7 @@ CompileResult CompileWorld(const WorldSources& sources) {
         files.nationNames[i] = scenarios[i].nations;
     }
     for (int k = 1; k <= kHexCount; ++k) {
-        const HexRecord& h = old.hexes[k];
-        OldHexRecord o;
-        o.Name = h.Name;
-        o.Nation = h.Nation;
-        o.Alliance = h.Alliance;
-        o.Size = h.Size;
-        o.Defenses = h.Defenses;
-        o.Docks = h.Docks;
-        o.Hidden = h.Hidden;
-        o.FreeArmy = h.FreeArmy;
-        o.DarkArmy = h.DarkArmy;
-        o.NeutralArmy = h.NeutralArmy;
-        put(files.oldHexDat, EncodeOldHexRecord(o));
+        put(files.oldHexDat, EncodeOldHexRecord(OldHexRecordOf(old.hexes[k])));
     }
     result.files = std::move(files);
     return result;
