@@ -4,6 +4,7 @@
 #include <string>
 
 #include "map_utility/entry_fields.h"
+#include "records/ascii_case.h"
 #include "map_utility/hex_editor.h"
 #include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
@@ -17,9 +18,6 @@ namespace {
 enum HexMenuChoice { kGoTo = 1, kInfoOn = 2, kEditHex = 3, kLocate = 4 };
 
 const std::string kHexMenuItems[] = {"Go To...", "Info On...", "Edit Hex...", "Locate..."};
-
-// Only A-Z change; every other code stays as it is.
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void showNoMatch(MapState& s) {
     Panel panel(s, {256, 223, 392, 240});
@@ -36,7 +34,7 @@ bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view te
     if (text.empty() || text.size() > kNameSize) return false;
     if (static_cast<unsigned char>(name[0]) <= 32) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lowerAscii(name[i]) != lowerAscii(text[i])) return false;
+        if (LowerAscii(name[i]) != LowerAscii(text[i])) return false;
     }
     return true;
 }

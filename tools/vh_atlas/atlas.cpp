@@ -8,6 +8,7 @@
 #include "map_view/hexside_features.h"
 #include "map_view/map_icons.h"
 #include "map_view/map_drawing.h"
+#include "records/ascii_case.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 #include "surface/png_writer.h"
@@ -266,9 +267,7 @@ std::optional<std::vector<std::uint8_t>> EncodeAtlasPicture(const Surface& surfa
 }
 
 bool HasPngSuffix(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".png" && path.stem() != "";
+    return EqualIgnoringAsciiCase(path.extension().string(), ".png") && path.stem() != "";
 }
 
 void RemoveLeftoversBeside(const fs::path& picture) {

@@ -13,6 +13,7 @@
 #include "map_utility/key_screens.h"
 #include "map_utility/startup.h"
 #include "map_view/map_drawing.h"
+#include "records/ascii_case.h"
 #include "records/game_history.h"
 #include "records/record_file.h"
 #include "surface/glyphs.h"
@@ -302,7 +303,7 @@ std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vec
         std::string prefix;
         for (std::size_t n = 0; n < kNameSize; ++n) {
             const char c = name[n];
-            prefix += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            prefix += LowerAscii(c);
             index.try_emplace(prefix);
         }
     }
@@ -416,9 +417,7 @@ std::string BuildPage(const PageSource& source) {
 }
 
 bool HasHtmlSuffix(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".html" && path.stem() != "";
+    return EqualIgnoringAsciiCase(path.extension().string(), ".html") && path.stem() != "";
 }
 
 bool WritePage(const fs::path& path, const std::string& html, std::string& error) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "records/ascii_case.h"
 #include "records/file_names.h"
 #include "records/world.h"
 #include "records/hex_grid.h"
@@ -55,12 +56,6 @@ std::string trim(std::string_view s) {
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -119,7 +114,7 @@ std::vector<Directive> readDirectives(const SourceText& source, Reporter& report
         Directive d;
         d.line = lineNo;
         words >> d.keyword;
-        d.keyword = lower(d.keyword);
+        d.keyword = LowerAscii(d.keyword);
         if (tableKeywords.count(d.keyword) != 0) {
             d.table = true;
             const std::string rest = line.substr(d.keyword.size());
@@ -151,9 +146,9 @@ std::optional<Side> parseSide(std::string_view text) {
     if (colon == std::string_view::npos) return std::nullopt;
     const auto hex = parseHexNumber(text.substr(0, colon));
     if (!hex) return std::nullopt;
-    const std::string dir = lower(text.substr(colon + 1));
+    const std::string dir = LowerAscii(text.substr(colon + 1));
     for (const Direction d : kDirections)
-        if (dir == lower(DirectionName(d))) return Side{*hex, d};
+        if (dir == LowerAscii(DirectionName(d))) return Side{*hex, d};
     return std::nullopt;
 }
 
@@ -400,7 +395,7 @@ struct Scenario {
 
 template <std::size_t N>
 std::optional<int> wordCode(const std::array<std::string_view, N>& words, const std::string& text) {
-    const std::string w = lower(text);
+    const std::string w = LowerAscii(text);
     for (std::size_t i = 0; i < N; ++i)
         if (w == words[i]) return static_cast<int>(i);
     return std::nullopt;
@@ -499,7 +494,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
     const std::string& name = fl[1];
     if (!checkName(name, "centre name", d.line, report)) {
         ok = false;
-    } else if (auto it = book.nameLines.find(lower(name)); it != book.nameLines.end()) {
+    } else if (auto it = book.nameLines.find(LowerAscii(name)); it != book.nameLines.end()) {
         report(d.line, "name \"" + name + "\" is already used on line " + std::to_string(it->second));
         ok = false;
     }
@@ -530,7 +525,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
         report(d.line, "size \"" + fl[4] + "\" is not " + wordList(kSizeWords));
         ok = false;
     }
-    const std::string capitalWord = lower(fl[5]);
+    const std::string capitalWord = LowerAscii(fl[5]);
     if (capitalWord != "capital" && capitalWord != "-") {
         report(d.line, "capital field \"" + fl[5] + "\" is not capital or -");
         ok = false;
@@ -559,7 +554,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
             ok = false;
         }
     }
-    const std::string hiddenWord = lower(fl[8]);
+    const std::string hiddenWord = LowerAscii(fl[8]);
     if (hiddenWord != "hidden" && hiddenWord != "-") {
         report(d.line, "hidden field \"" + fl[8] + "\" is not hidden or -");
         ok = false;
@@ -570,7 +565,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
     }
     if (!ok) return;
     book.hexLines[rec] = d.line;
-    book.nameLines[lower(name)] = d.line;
+    book.nameLines[LowerAscii(name)] = d.line;
     if (capital) book.capitalLines[nation] = d.line;
     HexRecord& h = sc.hexes[rec];
     h.Name = PaddedName(name);
