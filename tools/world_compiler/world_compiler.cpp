@@ -152,10 +152,6 @@ std::optional<Side> parseSide(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<Hex> neighbour(Hex h, Direction direction) { return NeighbourHex(direction, h); }
-
-bool onMap(Hex h) { return h.IsOnMap(); }
-
 // The two corners of a side in a doubled grid: hex centres at
 // (2 * column + 1 on even rows, 3 * row); corner k of a hex is the one
 // between sides k - 1 and k, corner 0 the top.
@@ -172,7 +168,7 @@ std::array<std::pair<int, int>, 2> sideCorners(const Side& s) {
 // The same side seen from the hex with the lower record number, so that a
 // side named from either hex compares equal.
 std::pair<int, Direction> sideKey(const Side& s) {
-    const auto other = neighbour(s.hex, s.direction);
+    const auto other = NeighbourHex(s.direction, s.hex);
     const int own = RecordNumber(s.hex.column, s.hex.row);
     if (other && RecordNumber(other->column, other->row) < own)
         return {RecordNumber(other->column, other->row), OppositeDirection(s.direction)};
@@ -194,7 +190,7 @@ struct Terrain {
     bool water(Hex h) const { return IsWaterTerrain(at(h)); }
     bool hasWaterNeighbour(Hex h) const {
         for (const Direction d : kDirections)
-            if (auto n = neighbour(h, d); n && water(*n)) return true;
+            if (auto n = NeighbourHex(d, h); n && water(*n)) return true;
         return false;
     }
 };
@@ -204,7 +200,7 @@ using SideMasks = std::array<std::int16_t, kHexCount + 1>;
 
 void setSide(SideMasks& masks, const Side& s) {
     masks[RecordNumber(s.hex.column, s.hex.row)] |= static_cast<std::int16_t>(SideBit(s.direction));
-    const auto other = neighbour(s.hex, s.direction);
+    const auto other = NeighbourHex(s.direction, s.hex);
     masks[RecordNumber(other->column, other->row)] |= static_cast<std::int16_t>(SideBit(OppositeDirection(s.direction)));
 }
 
@@ -264,7 +260,7 @@ std::optional<Hex> hexWord(const Token& t, const std::string& what, Reporter& re
         report(t.line, what + " \"" + t.text + "\" is not a four-digit hex number");
         return std::nullopt;
     }
-    if (!onMap(*h)) {
+    if (!h->IsOnMap()) {
         report(t.line, what + " " + t.text + " leaves the map");
         return std::nullopt;
     }
@@ -279,7 +275,7 @@ std::optional<Side> sideWord(const Token& t, const std::string& what, const Terr
         report(t.line, what + " \"" + t.text + "\" is not a side (hex:direction, e.g. 1203:NE)");
         return std::nullopt;
     }
-    const auto other = onMap(s->hex) ? neighbour(s->hex, s->direction) : std::nullopt;
+    const auto other = s->hex.IsOnMap() ? NeighbourHex(s->direction, s->hex) : std::nullopt;
     if (!other) {
         report(t.line, what + " " + sideText(*s) + " leaves the map");
         return std::nullopt;
@@ -307,7 +303,7 @@ void readRoad(const Directive& d, const Terrain& terrain, Features& f, Reporter&
         if (previous) {
             std::optional<Direction> dir;
             for (const Direction k : kDirections)
-                if (neighbour(*previous, k) == h) dir = k;
+                if (NeighbourHex(k, *previous) == h) dir = k;
             if (!dir) {
                 report(t.line,
                        "road step from " + hexText(*previous) + " to " + hexText(*h) + " is not to an adjacent hex");
@@ -477,7 +473,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
         report(d.line, "centre hex \"" + fl[0] + "\" is not a four-digit hex number");
         return;
     }
-    if (!onMap(*hex)) {
+    if (!hex->IsOnMap()) {
         report(d.line, "centre hex " + fl[0] + " is not on the map");
         return;
     }
@@ -655,7 +651,7 @@ CompileResult CompileWorld(const WorldSources& sources) {
         m.Terrain = static_cast<std::int16_t>(terrain.code[k]);
         if (!terrain.water(h)) {
             for (const Direction d : kDirections)
-                if (auto n = neighbour(h, d); n && terrain.water(*n)) m.Coast |= static_cast<std::int16_t>(SideBit(d));
+                if (auto n = NeighbourHex(d, h); n && terrain.water(*n)) m.Coast |= static_cast<std::int16_t>(SideBit(d));
         }
         m.MajorRivers = features.major[k];
         m.MinorRivers = features.minor[k];
