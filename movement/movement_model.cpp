@@ -209,8 +209,9 @@ void expandList(const MovementWorld& world, int depleted, int stopAtForts, int s
         if (remaining <= 0) continue;
         const int index = indexOf[i];
         const MapRecord& origin = world.map[index];
-        for (const Direction d : kDirections) {
-            const int k = neighbours[index][DirectionIndex(d)];
+        for (int side = 0; side < kDirectionCount; ++side) {
+            const auto d = static_cast<Direction>(side);
+            const int k = neighbours[index][side];
             if (k < 0) continue;
             // No step leaves more than remaining - 1, and equal points keep
             // the older entry: then the cost need not be worked out.

@@ -71,20 +71,23 @@ struct Hex {
     constexpr auto operator<=>(const Hex&) const = default;
 };
 
+namespace hex_steps {
+// Column step for an odd and an even starting row, and the row step.
+struct Step { int dcOdd, dcEven, dr; };
+inline constexpr Step kSteps[kDirectionCount] = {
+    {0, 1, -1},   // NE
+    {1, 1, 0},    // E
+    {0, 1, 1},    // SE
+    {-1, 0, 1},   // SW
+    {-1, -1, 0},  // W
+    {-1, 0, -1},  // NW
+};
+}  // namespace hex_steps
+
 // The neighbour of `hex` across side `direction`, or nothing when it is off
 // the map. The row parity is that of the starting hex.
 constexpr std::optional<Hex> NeighbourHex(Direction direction, Hex hex) {
-    // Column step for an odd and an even starting row, and the row step.
-    struct Step { int dcOdd, dcEven, dr; };
-    constexpr Step kSteps[kDirectionCount] = {
-        {0, 1, -1},   // NE
-        {1, 1, 0},    // E
-        {0, 1, 1},    // SE
-        {-1, 0, 1},   // SW
-        {-1, -1, 0},  // W
-        {-1, 0, -1},  // NW
-    };
-    const Step& s = kSteps[DirectionIndex(direction)];
+    const hex_steps::Step& s = hex_steps::kSteps[DirectionIndex(direction)];
     const Hex n{hex.column + (hex.row % 2 != 0 ? s.dcOdd : s.dcEven), hex.row + s.dr};
     if (!n.IsOnMap()) return std::nullopt;
     return n;
