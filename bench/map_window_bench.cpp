@@ -88,7 +88,8 @@ struct FirstWindowGrid {
     void eachHex(Draw&& draw) const {
         for (int wr = 1; wr <= kWindowRows; ++wr) {
             for (int wc = 1; wc <= kWindowColumns; ++wc) {
-                draw(HexTopX(wc, wr, 1), HexTopY(wr), world.MapRecordOf(Hex{wc, wr}));
+                const Point corner = MapWindow(1, 1).TopCorner(Hex{wc, wr});
+                draw(corner.x, corner.y, world.MapRecordOf(Hex{wc, wr}));
             }
         }
     }

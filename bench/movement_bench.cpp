@@ -25,9 +25,9 @@ const NeighbourTable& neighbours() {
     static const NeighbourTable table = [] {
         NeighbourTable t{};
         for (int k = 1; k <= kHexCount; ++k) {
-            for (int d = 0; d < kDirectionCount; ++d) {
-                const int n = NeighbourHex(d, RecordColumn(k), RecordRow(k));
-                t[k - 1][d] = n == 0 ? 0 : RecordNumber(HexNumberColumn(n), HexNumberRow(n));
+            for (const Direction d : kDirections) {
+                const auto n = NeighbourHex(d, Hex::FromRecordNumber(k));
+                t[k - 1][DirectionIndex(d)] = n ? n->RecordNumber() : 0;
             }
         }
         return t;

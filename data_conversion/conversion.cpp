@@ -153,21 +153,8 @@ ConversionOutcome Run(ConversionState& s) {
 
 HexRecordBytes ConvertHexRecord(std::span<const std::uint8_t, kOldHexRecordSize> oldRecord,
                                 std::span<const std::uint8_t, kMapRecordSize> mapRecord) {
-    const OldHexRecord old = DecodeOldHexRecord(oldRecord);
-    HexRecord r;
-    r.Name = old.Name;
-    r.Nation = old.Nation;
-    r.Alliance = old.Alliance;
-    r.Size = old.Size;
-    r.Capital = 0;
-    r.Defenses = old.Defenses;
-    r.Docks = old.Docks;
-    r.Hidden = old.Hidden;
-    r.FreeArmy = old.FreeArmy;
-    r.DarkArmy = old.DarkArmy;
-    r.NeutralArmy = old.NeutralArmy;
-    r.Bridges = DecodeMapRecord(mapRecord).OldBridges;
-    return EncodeHexRecord(r);
+    return EncodeHexRecord(
+        HexRecordFromOld(DecodeOldHexRecord(oldRecord), DecodeMapRecord(mapRecord).OldBridges));
 }
 
 ConversionOutcome RunConversion(ConversionState& s) {

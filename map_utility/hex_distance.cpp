@@ -58,7 +58,7 @@ void HexDistanceCalculator(MapState& s) {
         }
 
         if (originColumn > 0 && targetColumn > 0) {
-            const int distance = HexDistance(originColumn, originRow, targetColumn, targetRow);
+            const int distance = HexDistance({originColumn, originRow}, {targetColumn, targetRow});
             s.screen.WriteTextAt(kDistanceRow, kValueColumn, "  ", s.glyphs.InvertedGlyphTable);
             s.screen.WriteTextAt(kDistanceRow, kValueColumn, std::to_string(distance), s.glyphs.InvertedGlyphTable);
         }

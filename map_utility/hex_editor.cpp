@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map_utility/entry_fields.h"
@@ -18,6 +19,10 @@
 namespace vh {
 
 namespace {
+
+// The bridge menu's items of the six sides, by direction.
+constexpr std::array<std::string_view, kDirectionCount> kDirectionOptionLabels = {"( ) NE", "( ) E",  "( ) SE",
+                                                                                 "( ) SW", "( ) W",  "( ) NW"};
 
 enum EditorChoice { kArmyNavy = 1, kPopulationCenter = 2, kBridges = 3 };
 enum CenterChoice {
@@ -169,13 +174,13 @@ bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWri
     // not), are one change, written together or not at all.
     const auto neighbours = [&](std::span<const std::uint8_t> content, const HexRecord& saved) {
         std::vector<HexWrite> writes;
-        for (int d = 0; d < kDirectionCount; ++d) {
-            const auto neighbour = hex.Neighbour(d);
+        for (const Direction d : kDirections) {
+            const auto neighbour = NeighbourHex(d, hex);
             if (!neighbour) continue;
             HexRecord other = HexRecordIn(content, *neighbour);
-            const int bit = 1 << OppositeDirection(d);
-            other.Bridges = static_cast<std::int16_t>((saved.Bridges & (1 << d)) != 0 ? other.Bridges | bit
-                                                                                      : other.Bridges & ~bit);
+            const int bit = SideBit(OppositeDirection(d));
+            other.Bridges = static_cast<std::int16_t>((saved.Bridges & SideBit(d)) != 0 ? other.Bridges | bit
+                                                                                        : other.Bridges & ~bit);
             writes.push_back({*neighbour, other});
         }
         return writes;
@@ -331,9 +336,9 @@ HexEdit EditHex(MapState& s, int column, int row) {
 
 World EditedWorld(const MapState& s, Hex hex, const HexEdit& edit) {
     std::vector<Hex> drawn = {hex};
-    for (int d = 0; d < kDirectionCount; ++d) {
-        if ((edit.changedBridgeSides & (1 << d)) == 0) continue;
-        if (const auto n = hex.Neighbour(d)) drawn.push_back(*n);
+    for (const Direction d : kDirections) {
+        if ((edit.changedBridgeSides & SideBit(d)) == 0) continue;
+        if (const auto n = NeighbourHex(d, hex)) drawn.push_back(*n);
     }
     const bool allWritten = std::ranges::all_of(drawn, [&](Hex h) {
         return std::ranges::any_of(edit.records, [h](const HexWrite& w) { return w.hex == h; });

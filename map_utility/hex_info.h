@@ -1,15 +1,12 @@
-// The hex information panel: what the current game knows about one hex, and
-// the texts of the coded fields that the panel and the hex editor share.
+// The hex information panel: what the current game knows about one hex, shown
+// with the texts of hex_texts/.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "hex_texts/hex_texts.h"
 #include "map_utility/map_state.h"
-#include "records/record_layouts.h"
 
 namespace vh {
 
@@ -20,50 +17,5 @@ enum class HexInfoMode { Show, Edit };
 std::optional<HexRecord> ShowHexInfo(MapState& s, int column, int row, HexInfoMode mode);
 // The name of nation 1..25 of the current scenario; empty otherwise.
 std::string NationName(const PlayerView& view, int nation);
-
-// "Camp" .. "City" (size 1..5), then "Tower" .. "Citadel" (defences 1..5).
-inline constexpr std::array<std::string_view, 10> kPlaceTexts = {
-    "Camp", "Village", "Town", "Major Town", "City", "Tower", "Fort", "Castle", "Keep", "Citadel",
-};
-inline constexpr std::array<std::string_view, 3> kAllianceTexts = {"Free People", "Dark Servants", "Neutrals"};
-inline constexpr std::array<std::string_view, 2> kDocksTexts = {"Harbor", "Port"};
-
-// Texts of the coded fields as the panel shows them; empty for a code the
-// table does not hold.
-std::string_view TerrainText(int terrain, int coast, int majorRivers);
-std::string_view SizeText(int size);
-std::string_view DefensesText(int defenses);
-std::string_view DocksText(int docks);
-std::string_view AllianceText(int alliance);
-std::string_view YesNoText(int flag);
-
-// The texts the panel shows for a hex, each label with its value: the hex
-// and terrain lines, then, on the big panel only, the eight value lines in
-// the order Name, Size, Defenses, Docks, Nation, Alliance, Capital, Hidden.
-struct HexInfoTexts {
-    std::string hex;
-    std::string terrain;
-    bool big = false;
-    std::vector<std::string> values;
-};
-HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column, int row, std::string_view nation,
-                             bool edit = false);
-
-// The top text row of the panel in edit mode, and where each value of the big
-// panel starts, as rows below the top text row and text columns. The hex
-// editor rewrites single values at these cells.
-inline constexpr int kEditPanelTopRow = 3;
-struct ValueCell {
-    int rowOffset;
-    int column;
-};
-inline constexpr ValueCell kNameValue{2, 23};
-inline constexpr ValueCell kSizeValue{2, 55};
-inline constexpr ValueCell kDefensesValue{3, 23};
-inline constexpr ValueCell kDocksValue{3, 55};
-inline constexpr ValueCell kNationValue{5, 23};
-inline constexpr ValueCell kAllianceValue{5, 55};
-inline constexpr ValueCell kCapitalValue{7, 23};
-inline constexpr ValueCell kHiddenValue{7, 55};
 
 }  // namespace vh

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "map_utility/entry_fields.h"
+#include "records/ascii_case.h"
 #include "map_utility/hex_editor.h"
 #include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
@@ -18,9 +19,6 @@ enum HexMenuChoice { kGoTo = 1, kInfoOn = 2, kEditHex = 3, kLocate = 4 };
 
 const std::string kHexMenuItems[] = {"Go To...", "Info On...", "Edit Hex...", "Locate..."};
 
-// Only A-Z change; every other code stays as it is.
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 void showNoMatch(MapState& s) {
     Panel panel(s, {256, 223, 392, 240});
     s.screen.WriteTextAt(15, 34, "No match found.", s.glyphs.InvertedGlyphTable);
@@ -31,13 +29,11 @@ void showNoMatch(MapState& s) {
 
 }  // namespace
 
-MapWindow OriginForHex(Hex hex) { return MapWindow::CentreOn(hex); }
-
 bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
     if (text.empty() || text.size() > kNameSize) return false;
     if (static_cast<unsigned char>(name[0]) <= 32) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lowerAscii(name[i]) != lowerAscii(text[i])) return false;
+        if (LowerAscii(name[i]) != LowerAscii(text[i])) return false;
     }
     return true;
 }
@@ -64,7 +60,7 @@ std::optional<MapWindow> HexMenu(MapState& s) {
             showNoMatch(s);
             return std::nullopt;
         }
-        return OriginForHex(Hex::FromRecordNumber(k));
+        return MapWindow::CentreOn(Hex::FromRecordNumber(k));
     }
 
     const std::optional<Hex> hex = HexNumberEntry(s, 8, 2);
@@ -72,7 +68,7 @@ std::optional<MapWindow> HexMenu(MapState& s) {
     const auto [column, row] = *hex;
 
     switch (choice) {
-        case kGoTo: return OriginForHex({column, row});
+        case kGoTo: return MapWindow::CentreOn({column, row});
         case kInfoOn: {
             ShowHexInfo(s, column, row, HexInfoMode::Show);
             break;

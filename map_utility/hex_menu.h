@@ -15,10 +15,6 @@ namespace vh {
 // The window to show next, or nothing to keep the window.
 std::optional<MapWindow> HexMenu(MapState& s);
 
-// The window that puts the hex in the eighth column and sixth row of the
-// window, limited to the map: left 1..31, top 1..29.
-MapWindow OriginForHex(Hex hex);
-
 // True when the stored name begins with `text`, ignoring the case of A-Z; a
 // name that begins with a blank (or a control code) never does, nor does an
 // empty text or one longer than the name field.

@@ -247,11 +247,12 @@ enum class ClickKind { None, Left, Right };
 // A click released at (x, y) inside the map area.
 void mapClick(MapState& s, ClickKind clickKind, int y, int x) {
     DrawMenuBar(s);
-    const auto [column, row] = MapClickToHex(s, {x, y});
-    if (!OnMap(column, row)) return;
+    const Hex hex = s.Window.HexAt({x, y});
+    if (!hex.IsOnMap()) return;
+    const auto [column, row] = hex;
     if (clickKind == ClickKind::Left) {
         // Bring the hex near the middle of the window.
-        const MapWindow centred = MapWindow::CentreOn({column, row});
+        const MapWindow centred = MapWindow::CentreOn(hex);
         s.Window = centred;
         RedrawMap(s);
         return;
@@ -327,23 +328,19 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
 
 void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons); }
 
-Hex MapClickToHex(const MapState& s, Point at) { return s.Window.HexAt(at); }
-
-std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x) {
-    if (!(y > 32 && y < 476 && x > 0 && x < 609) || UnderPanel(s, x, y)) return std::nullopt;
+std::optional<Hex> HexUnderPointer(const MapState& s, int y, int x) {
+    if (!InMapArea({x, y}) || UnderPanel(s, x, y)) return std::nullopt;
     const MapWindow window = s.Window;
     const Hex hex = window.HexAt({x, y});
-    if (!OnMap(hex.column, hex.row) || !window.Contains(hex)) return std::nullopt;
-    return HexPosition{hex.column, hex.row};
+    if (!hex.IsOnMap() || !window.Contains(hex)) return std::nullopt;
+    return hex;
 }
 
 std::string PointerCaption(const MapState& s, int y, int x) {
     std::string caption;
-    for (const Scenario& scenario : kScenarios) {
-        const int number = s.CurrentGameId() - scenario.idBase;
-        if (number < 0 || number > 999) continue;
-        caption = (number == 0 ? std::string("Set-up Data") : "Game " + std::to_string(number)) + ", circa " +
-                  std::string(scenario.digits);
+    if (const auto game = GameId::FromCurrentGameId(s.CurrentGameId())) {
+        caption = (game->IsBaseSetup() ? std::string("Set-up Data") : "Game " + std::to_string(game->Number())) +
+                  ", circa " + std::string(game->GetScenario().digits);
     }
     if (const auto hex = HexUnderPointer(s, y, x)) {
         if (!caption.empty()) caption += " \u2014 ";
@@ -444,7 +441,7 @@ void MainLoop(MapState& s) {
             HighlightMenuTitle(s, menuId);
             runMenu(s, menuId);
             DrawMenuBar(s);
-        } else if (pointer.y > 32 && pointer.y < 476 && pointer.x > 0 && pointer.x < 609) {
+        } else if (InMapArea({pointer.x, pointer.y})) {
             mapClick(s, clickKind, pointer.y, pointer.x);
         }
     }

@@ -19,19 +19,9 @@ int MenuIdFromIndex(int index);
 void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons);
 // DrawMap of the current game's files at the stored origin.
 void RedrawMap(MapState& s);
-// The hex under the pixel (x, y) of the map window. Points above the first
-// row's top edges give the row above the window, points right of an odd
-// row's last hex the column right of it; the caller checks the map's bounds.
-Hex MapClickToHex(const MapState& s, Point at);
-
-struct HexPosition {
-    int column = 0;
-    int row = 0;
-    bool operator==(const HexPosition&) const = default;
-};
 // The hex of the window shown at the pixel (x, y): inside the map area and
 // the window as drawn, and under no open panel.
-std::optional<HexPosition> HexUnderPointer(const MapState& s, int y, int x);
+std::optional<Hex> HexUnderPointer(const MapState& s, int y, int x);
 // "Game 12, circa 2950" (or "Set-up Data, circa 2950"), and " — 0607" with
 // the hex under the pointer: what the window's title shows after its name
 // (with the F12 hint at the end on a first run).

@@ -48,8 +48,6 @@ void LoadParameters(MapState& s) {
     ApplyParameters(DecodeParamsRecord(bytes), s);
 }
 
-int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
-
 void ApplyParameters(const ParamsRecord& p, PlayerView& view) {
     view.StoredIconsWord = static_cast<std::int16_t>(ShowIconsOf(p));
     view.ShowIcons = *view.StoredIconsWord != 0;

@@ -34,10 +34,6 @@ void LoadTerrainTiles(MapState& s);
 // and the benchmarks all start from it.
 void PrepareScreen(MapState& s);
 void LoadParameters(MapState& s);
-// The icons' setting LoadParameters takes from a parameters record: its own,
-// except that a record with the window origin 0, 0 (a file never written)
-// turns the icons on.
-int ShowIconsOf(const ParamsRecord& p);
 // The view a parameters record stands for: its game (the default game for an
 // identifier of neither scenario), its origin kept to the map's windows, and
 // its options decoded, the icons word kept for the save.

@@ -136,7 +136,7 @@ TerrainTileSet buildTerrainTiles() {
 
 // The map area that drawHexGrid clears; the frame and the outlines lie in it.
 constexpr int kGridTop = 16;
-constexpr int kGridBottom = 476;
+constexpr int kGridBottom = kMapFrame.y2;
 
 // Clear, frame and the 154 outlines, drawn as one turtle walk over the rows
 // in the drawing colour the frame leaves, the foreground colour.
@@ -145,7 +145,9 @@ void drawHexGridWalk(Surface& g, int topRow) {
         const ClipWindowScope mapArea(g, {0, kGridTop, 639, kGridBottom});
         g.ClearClipWindow();
     }
-    g.DrawBox(0, 32, 609, kGridBottom);
+    g.DrawBox(kMapFrame.x1, kMapFrame.y1, kMapFrame.x2, kMapFrame.y2);
+    // To the first row's first top corner, then one pitch on per hex; a row
+    // ends 14 pitches on and the next starts half a pitch left or right.
     g.RunTurtle(topRow % 2 != 0 ? "BM21,32" : "BM42,32");
     static const TurtlePath nextColumn("BM+42,0");
     static const TurtlePath nextOddRow("BM-567,+39");
@@ -278,8 +280,10 @@ void DrawMapLabels(Surface& g, const MapWindow& window) {
     const int leftColumn = window.LeftColumn();
     const int topRow = window.TopRow();
     g.SetTextPosition(2, 1);
-    for (int c = leftColumn; c <= leftColumn + 13; ++c) DrawDigits(g, labelText(c), 27 + 42 * (c - leftColumn), 16);
-    for (int r = topRow; r <= topRow + 10; ++r) DrawDigits(g, labelText(r), 616, 51 + 39 * (r - topRow));
+    for (int c = leftColumn; c <= leftColumn + 13; ++c) {
+        DrawDigits(g, labelText(c), 27 + kHexPitchX * (c - leftColumn), 16);
+    }
+    for (int r = topRow; r <= topRow + 10; ++r) DrawDigits(g, labelText(r), 616, 51 + kHexPitchY * (r - topRow));
 }
 
 void DrawDigits(Surface& g, std::string_view text, int x, int y) {
@@ -315,9 +319,9 @@ void RedrawHex(Surface& g, const WorldRecords& world, const MapWindow& window, H
 }
 
 void RedrawEditedHex(Surface& g, const WorldRecords& world, const MapWindow& window, Hex hex, int changedBridgeSides) {
-    for (int d = 0; d < kDirectionCount; ++d) {
-        if ((changedBridgeSides & (1 << d)) == 0) continue;
-        if (const auto n = hex.Neighbour(d)) RedrawHex(g, world, window, *n);
+    for (const Direction d : kDirections) {
+        if ((changedBridgeSides & SideBit(d)) == 0) continue;
+        if (const auto n = NeighbourHex(d, hex)) RedrawHex(g, world, window, *n);
     }
     RedrawHex(g, world, window, hex);
 }
@@ -337,21 +341,21 @@ Hex MapWindow::HexAt(Point p) const {
     const int x = p.x;
     const int left = left_, top = top_;
     // Truncating division, remainders with the dividend's sign.
-    int vr = (y - 32) / 39;
-    const int ry = (y - 32) % 39;
-    int vc = x / 42;
-    const int rx = x % 42;
+    int vr = (y - kFirstRowTop) / kHexPitchY;
+    const int ry = (y - kFirstRowTop) % kHexPitchY;
+    int vc = x / kHexPitchX;
+    const int rx = x % kHexPitchX;
     int odd = std::abs(top % 2 - vr % 2);
     if (ry < 14) {
         // The zigzag of the row's top edges: above it lies the row above.
-        int d = std::abs(rx - 21);
-        if (odd == 1) d = 21 - d;
+        int d = std::abs(rx - kHexHalfPitchX);
+        if (odd == 1) d = kHexHalfPitchX - d;
         if ((2 * d) / 3 < 14 - ry) vr -= 1;
     }
     // The row above the window (vr -1) is odd exactly when the window's first
     // row is even; the remainder of -1 would count it as neither.
     odd = std::abs(top % 2 - std::abs(vr % 2));
-    if (rx < 21 && odd == 0) vc -= 1;
+    if (rx < kHexHalfPitchX && odd == 0) vc -= 1;
     return {vc + left, vr + top};
 }
 

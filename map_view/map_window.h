@@ -14,10 +14,22 @@ inline constexpr int kWindowColumns = 14;
 inline constexpr int kWindowRows = 11;
 inline constexpr int kWindowHexes = kWindowColumns * kWindowRows;  // 154
 
-// Columns firstColumn..lastColumn and rows firstRow..lastRow of the map. The
-// top corner of the first row lies at y = 32; a column lies 42 pixels right
-// of the one before, odd rows 21 pixels left of even ones, all `frameLeft`
-// pixels right of x = 0.
+// The layout of the map area. A hex's top corner lies on its vertical centre
+// line; the hexes of a row are 42 pixels apart, odd rows 21 pixels left of
+// even ones, rows 39 pixels apart, the first row's top corners at y = 32.
+inline constexpr int kHexPitchX = 42;
+inline constexpr int kHexHalfPitchX = kHexPitchX / 2;
+inline constexpr int kHexPitchY = 39;
+inline constexpr int kFirstRowTop = 32;
+// The box around the window's 154 hexes. A click strictly inside it is a
+// click on the map.
+inline constexpr Rect kMapFrame = {0, kFirstRowTop, 609, 476};
+constexpr bool InMapArea(Point p) {
+    return p.x > kMapFrame.x1 && p.x < kMapFrame.x2 && p.y > kMapFrame.y1 && p.y < kMapFrame.y2;
+}
+
+// Columns firstColumn..lastColumn and rows firstRow..lastRow of the map, laid
+// out as the map area is, `frameLeft` pixels right of x = 0.
 class HexArea {
 public:
     constexpr HexArea(int firstColumn, int firstRow, int lastColumn, int lastRow, int frameLeft = 0)
@@ -35,8 +47,8 @@ public:
     }
     // The top corner of a hex of the area.
     constexpr Point TopCorner(Hex hex) const {
-        return {frameLeft_ + 42 * (hex.column - firstColumn_) + (hex.row % 2 != 0 ? 21 : 42),
-                32 + 39 * (hex.row - firstRow_)};
+        return {frameLeft_ + kHexPitchX * (hex.column - firstColumn_) + (hex.row % 2 != 0 ? kHexHalfPitchX : kHexPitchX),
+                kFirstRowTop + kHexPitchY * (hex.row - firstRow_)};
     }
     // A hex on the area's first column, first row or last row draws all six
     // sides' rivers and marks: no neighbour in the area draws them for it.

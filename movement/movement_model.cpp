@@ -24,7 +24,8 @@ int terrainCost(int unitType, int terrain) {
     return kTerrainCost[unitType][terrain];
 }
 
-bool has(int mask, int direction) { return (mask & (1 << direction)) != 0; }
+bool has(int mask, int bit) { return (mask & (1 << bit)) != 0; }
+bool has(int mask, Direction side) { return (mask & SideBit(side)) != 0; }
 
 const HexRecord kNoHexRecord{};
 
@@ -36,9 +37,9 @@ const NeighbourTable& recordNeighbours() {
     static const NeighbourTable table = [] {
         NeighbourTable t{};
         for (int k = 0; k < kHexCount; ++k) {
-            for (int d = 0; d < kDirectionCount; ++d) {
-                const int n = NeighbourHex(d, k % kMapColumns + 1, k / kMapColumns + 1);
-                t[k][d] = n == 0 ? -1 : RecordNumber(HexNumberColumn(n), HexNumberRow(n)) - 1;
+            for (const Direction d : kDirections) {
+                const auto n = NeighbourHex(d, Hex::FromRecordNumber(k + 1));
+                t[k][DirectionIndex(d)] = n ? n->RecordNumber() - 1 : -1;
             }
         }
         return t;
@@ -73,9 +74,9 @@ namespace {
 // StepCost for one unit type, so that the expansion's inner loop carries no
 // tests of the type.
 template <int Unit>
-int stepCost(const MapRecord& origin, const MapRecord& destination, int remaining, int direction,
+int stepCost(const MapRecord& origin, const MapRecord& destination, int remaining, Direction direction,
              const HexRecord& destinationHex, int stopAtForts, int stopAtArmies, int depleted, int showIcons) {
-    const int o = OppositeDirection(direction);
+    const Direction o = OppositeDirection(direction);
     int cost = 0;
     if constexpr (Unit == kShips) {
         const bool originWater = IsWaterTerrain(origin.Terrain);
@@ -91,7 +92,8 @@ int stepCost(const MapRecord& origin, const MapRecord& destination, int remainin
                     cost = docks != 0 ? remaining : 0;
                 } else {
                     // Up a river only across the entry side or the two sides next to it.
-                    const int entrySides = (1 << ((o + 5) % 6)) | (1 << o) | (1 << ((o + 1) % 6));
+                    const int oi = DirectionIndex(o);
+                    const int entrySides = (1 << ((oi + 5) % 6)) | (1 << oi) | (1 << ((oi + 1) % 6));
                     if ((destination.MajorRivers & entrySides) == 0) cost = 0;
                 }
             }
@@ -148,7 +150,7 @@ int stepCost(const MapRecord& origin, const MapRecord& destination, int remainin
 }  // namespace
 
 int StepCost(const MapRecord& origin, const MapRecord& destination, const HexRecord& destinationHex,
-             const MovementOptions& options, int remaining, int direction, int showIcons) {
+             const MovementOptions& options, int remaining, Direction direction, int showIcons) {
     const int stopAtForts = options.StopAtForts;
     const int stopAtArmies = options.StopAtArmies;
     const int depleted = options.Depleted;
@@ -210,8 +212,9 @@ void expandList(const MovementWorld& world, int depleted, int stopAtForts, int s
         if (remaining <= 0) continue;
         const int index = indexOf[i];
         const MapRecord& origin = world.map[index];
-        for (int d = 0; d < kDirectionCount; ++d) {
-            const int k = neighbours[index][d];
+        for (int side = 0; side < kDirectionCount; ++side) {
+            const auto d = static_cast<Direction>(side);
+            const int k = neighbours[index][side];
             if (k < 0) continue;
             // No step leaves more than remaining - 1, and equal points keep
             // the older entry: then the cost need not be worked out.

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "records/hex_grid.h"
 #include "records/record_layouts.h"
 
 namespace vh {
@@ -63,7 +64,7 @@ int DepletedCost(int cost, int depleted);
 // the icons off). `destinationHex` is the destination's hex record; with the
 // icons off pass an empty record.
 int StepCost(const MapRecord& origin, const MapRecord& destination, const HexRecord& destinationHex,
-             const MovementOptions& options, int remaining, int direction, int showIcons);
+             const MovementOptions& options, int remaining, Direction direction, int showIcons);
 
 // True when the unit may start in the hex (a land unit on land; a ship at sea,
 // or on land with docks, a major river, or on a coastal plains hex).

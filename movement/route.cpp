@@ -33,7 +33,7 @@ struct Search {
     std::array<Label, kHexCount> labels{};
 
     // The model's step from record index `from` in `direction` into `to`.
-    int stepCost(int from, int to, int direction, int remaining) const {
+    int stepCost(int from, int to, Direction direction, int remaining) const {
         return StepCost(world.map[static_cast<std::size_t>(from)], world.map[static_cast<std::size_t>(to)],
                         MovementHexRecord(world, to), options, remaining, direction, world.ShowIcons);
     }
@@ -43,13 +43,13 @@ struct Search {
     }
 };
 
-int recordIndex(int hex) { return RecordNumber(HexNumberColumn(hex), HexNumberRow(hex)) - 1; }
+int recordIndex(int hex) { return Hex::FromHexNumber(hex).RecordNumber() - 1; }
 int hexOf(int index) { return HexNumber(index % kMapColumns + 1, index / kMapColumns + 1); }
 
 // The neighbour of record index `index` in `direction`, -1 off the map.
-int neighbour(int index, int direction) {
-    const int n = NeighbourHex(direction, index % kMapColumns + 1, index / kMapColumns + 1);
-    return n == 0 ? -1 : recordIndex(n);
+int neighbour(int index, Direction direction) {
+    const auto n = NeighbourHex(direction, Hex::FromRecordNumber(index + 1));
+    return n ? n->RecordNumber() - 1 : -1;
 }
 
 // Labels every hex in order of its label, best first, until the target's is
@@ -82,7 +82,7 @@ bool labelHexes(Search& search, int start, int target) {
                 done[static_cast<std::size_t>(k)] = true;
                 if (k == target) return true;
                 const bool rests = search.mayStart(k);
-                for (int d = 0; d < kDirectionCount; ++d) {
+                for (const Direction d : kDirections) {
                     const int n = neighbour(k, d);
                     if (n < 0 || done[static_cast<std::size_t>(n)]) continue;
                     if (points > 0) {
@@ -122,11 +122,11 @@ std::vector<Passage> traceBack(const Search& search, int start, int target) {
         const Label here = search.labels[static_cast<std::size_t>(k)];
         int from = -1;
         bool newTurn = false;
-        for (int d = 0; d < kDirectionCount; ++d) {
+        for (const Direction d : kDirections) {
             const int n = neighbour(k, d);
             if (n < 0 || (from >= 0 && n > from)) continue;
             const Label there = search.labels[static_cast<std::size_t>(n)];
-            const int toHere = OppositeDirection(d);
+            const Direction toHere = OppositeDirection(d);
             if (there.turn == here.turn && there.points > here.points &&
                 search.stepCost(n, k, toHere, there.points) == there.points - here.points) {
                 from = n;

@@ -44,8 +44,4 @@ private:
     std::size_t pos_ = 0;
 };
 
-inline std::int16_t Int16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
-}
-
 }  // namespace vh

@@ -11,29 +11,8 @@ std::string HexNumberText(int column, int row) {
     return text;
 }
 
-namespace {
-struct Step { int dcOdd, dcEven, dr; };
-// Column step for an odd and an even starting row, and the row step.
-constexpr Step kSteps[6] = {
-    {0, 1, -1},   // NE
-    {1, 1, 0},    // E
-    {0, 1, 1},    // SE
-    {-1, 0, 1},   // SW
-    {-1, -1, 0},  // W
-    {-1, 0, -1},  // NW
-};
-}  // namespace
-
-int NeighbourHex(int direction, int column, int row) {
-    if (direction < 0 || direction > 5) return 0;
-    const Step& s = kSteps[direction];
-    const int c = column + (row % 2 != 0 ? s.dcOdd : s.dcEven);
-    const int r = row + s.dr;
-    if (!OnMap(c, r)) return 0;
-    return HexNumber(c, r);
-}
-
-int HexDistance(int column1, int row1, int column2, int row2) {
+int HexDistance(Hex from, Hex to) {
+    int column1 = from.column, row1 = from.row, column2 = to.column, row2 = to.row;
     if (row2 < row1) {
         std::swap(column1, column2);
         std::swap(row1, row2);

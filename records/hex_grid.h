@@ -1,8 +1,11 @@
 // Hex addressing of the 44 x 39 map: record numbers, hex numbers, the six
-// directions, neighbours, distance and where a hex sits in the map window.
+// directions, the hex, its neighbours and the distance between two hexes.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <compare>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,14 +15,25 @@ inline constexpr int kMapColumns = 44;
 inline constexpr int kMapRows = 39;
 inline constexpr int kHexCount = kMapColumns * kMapRows;  // 1,716
 
-// Directions, also the bit numbers of a side mask.
-enum Direction : int { kNE = 0, kE = 1, kSE = 2, kSW = 3, kW = 4, kNW = 5 };
+// The six sides of a hex, clockwise from the top right. A side mask has
+// bit 2^d for side d.
+enum class Direction : int { NE = 0, E = 1, SE = 2, SW = 3, W = 4, NW = 5 };
 inline constexpr int kDirectionCount = 6;
+inline constexpr std::array<Direction, kDirectionCount> kDirections = {Direction::NE, Direction::E, Direction::SE,
+                                                                       Direction::SW, Direction::W, Direction::NW};
 
-// Label texts of the six sides, as the editor and menus show them.
-inline constexpr std::array<std::string_view, 6> kDirectionLabels = {"NE", " E", "SE", "SW", " W", "NW"};
-inline constexpr std::array<std::string_view, 6> kDirectionOptionLabels = {"( ) NE", "( ) E",  "( ) SE",
-                                                                          "( ) SW", "( ) W",  "( ) NW"};
+constexpr int DirectionIndex(Direction d) { return static_cast<int>(d); }
+// "NE", "E", "SE", "SW", "W", "NW".
+constexpr std::string_view DirectionName(Direction d) {
+    constexpr std::array<std::string_view, kDirectionCount> kNames = {"NE", "E", "SE", "SW", "W", "NW"};
+    return kNames[static_cast<std::size_t>(DirectionIndex(d))];
+}
+// The bit of side `d` in a side mask.
+constexpr int SideBit(Direction d) { return 1 << DirectionIndex(d); }
+// d + 3 or d - 3.
+constexpr Direction OppositeDirection(Direction d) {
+    return static_cast<Direction>(DirectionIndex(d) + 3 <= 5 ? DirectionIndex(d) + 3 : DirectionIndex(d) - 3);
+}
 
 constexpr bool OnMap(int column, int row) {
     return column >= 1 && column <= kMapColumns && row >= 1 && row <= kMapRows;
@@ -36,27 +50,50 @@ constexpr int HexNumberRow(int hexNumber) { return hexNumber % 100; }
 constexpr int RecordColumn(int recordNumber) { return (recordNumber - 1) % kMapColumns + 1; }
 constexpr int RecordRow(int recordNumber) { return (recordNumber - 1) / kMapColumns + 1; }
 
-// d + 3 or d - 3.
-constexpr int OppositeDirection(int d) { return d + 3 <= 5 ? d + 3 : d - 3; }
-
 // Four digits, column first: 0512 for column 5, row 12.
 std::string HexNumberText(int column, int row);
 
-// HexNumber of the neighbour in `direction`, or 0 when it is off the map or
-// the direction is not 0..5. The row parity is that of the starting hex.
-int NeighbourHex(int direction, int column, int row);
+// A hex of the map by column and row. Values off the map are representable
+// (a stored origin, a click) and answer false to IsOnMap.
+struct Hex {
+    int column = 0;
+    int row = 0;
+
+    static constexpr Hex FromHexNumber(int hexNumber) { return {HexNumberColumn(hexNumber), HexNumberRow(hexNumber)}; }
+    static constexpr Hex FromRecordNumber(int recordNumber) {
+        return {RecordColumn(recordNumber), RecordRow(recordNumber)};
+    }
+
+    constexpr bool IsOnMap() const { return OnMap(column, row); }
+    constexpr int HexNumber() const { return vh::HexNumber(column, row); }
+    constexpr int RecordNumber() const { return vh::RecordNumber(column, row); }
+    // Column first, then row.
+    constexpr auto operator<=>(const Hex&) const = default;
+};
+
+namespace hex_steps {
+// Column step for an odd and an even starting row, and the row step.
+struct Step { int dcOdd, dcEven, dr; };
+inline constexpr Step kSteps[kDirectionCount] = {
+    {0, 1, -1},   // NE
+    {1, 1, 0},    // E
+    {0, 1, 1},    // SE
+    {-1, 0, 1},   // SW
+    {-1, -1, 0},  // W
+    {-1, 0, -1},  // NW
+};
+}  // namespace hex_steps
+
+// The neighbour of `hex` across side `direction`, or nothing when it is off
+// the map. The row parity is that of the starting hex.
+constexpr std::optional<Hex> NeighbourHex(Direction direction, Hex hex) {
+    const hex_steps::Step& s = hex_steps::kSteps[DirectionIndex(direction)];
+    const Hex n{hex.column + (hex.row % 2 != 0 ? s.dcOdd : s.dcEven), hex.row + s.dr};
+    if (!n.IsOnMap()) return std::nullopt;
+    return n;
+}
 
 // Steps between two hexes; symmetric, 0 for the same hex.
-int HexDistance(int column1, int row1, int column2, int row2);
-
-// Pixel y of the top corner of window row 1..11: 39 * windowRow - 7.
-constexpr int HexTopY(int windowRow) { return 39 * windowRow - 7; }
-
-// Pixel x of the top corner of the hex in window column/row, the window's
-// first row being absolute row `topRow`.
-constexpr int HexTopX(int windowColumn, int windowRow, int topRow) {
-    const bool odd = ((topRow + windowRow - 1) % 2) != 0;
-    return 42 * (windowColumn - 1) + (odd ? 21 : 42);
-}
+int HexDistance(Hex from, Hex to);
 
 }  // namespace vh

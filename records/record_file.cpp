@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "records/ascii_case.h"
 #include "records/file_steps.h"
 
 namespace vh {
@@ -21,17 +22,6 @@ namespace vh {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool IsRegularFile(const fs::path& p) {
     struct stat st{};
@@ -212,7 +202,7 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
     std::vector<std::string> matches;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (SameIgnoringCase(entry, name)) matches.push_back(entry);
+        if (EqualIgnoringAsciiCase(entry, name)) matches.push_back(entry);
     }
     if (matches.empty()) return std::nullopt;
     std::sort(matches.begin(), matches.end());

@@ -17,7 +17,37 @@ void WriteName(ByteWriter& out, const std::array<char, kNameSize>& name) {
     for (std::size_t i = 0; i < kNameSize; ++i) raw[i] = static_cast<std::uint8_t>(name[i]);
     out.Bytes(raw);
 }
+
+// The fields the old and the current hex layout share, which have the same
+// names in both.
+template <typename From, typename To>
+void copySharedHexFields(const From& from, To& to) {
+    to.Name = from.Name;
+    to.Nation = from.Nation;
+    to.Alliance = from.Alliance;
+    to.Size = from.Size;
+    to.Defenses = from.Defenses;
+    to.Docks = from.Docks;
+    to.Hidden = from.Hidden;
+    to.FreeArmy = from.FreeArmy;
+    to.DarkArmy = from.DarkArmy;
+    to.NeutralArmy = from.NeutralArmy;
+}
 }  // namespace
+
+HexRecord HexRecordFromOld(const OldHexRecord& old, std::int16_t bridges) {
+    HexRecord r;
+    copySharedHexFields(old, r);
+    r.Capital = 0;
+    r.Bridges = bridges;
+    return r;
+}
+
+OldHexRecord OldHexRecordOf(const HexRecord& record) {
+    OldHexRecord o;
+    copySharedHexFields(record, o);
+    return o;
+}
 
 MapRecord DecodeMapRecord(std::span<const std::uint8_t, kMapRecordSize> bytes) {
     ByteReader in{bytes};

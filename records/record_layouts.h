@@ -93,8 +93,18 @@ HexRecordBytes EncodeHexRecord(const HexRecord& record);
 OldHexRecord DecodeOldHexRecord(std::span<const std::uint8_t, kOldHexRecordSize> bytes);
 OldHexRecordBytes EncodeOldHexRecord(const OldHexRecord& record);
 
+// The old layout's fields in the current layout, with no capital and the
+// side mask `bridges` (Map.Dat's OldBridges in the old layout) as its bridges.
+HexRecord HexRecordFromOld(const OldHexRecord& old, std::int16_t bridges);
+// The fields of a current record that the old layout has.
+OldHexRecord OldHexRecordOf(const HexRecord& record);
+
 ParamsRecord DecodeParamsRecord(std::span<const std::uint8_t, kParamsRecordSize> bytes);
 ParamsRecordBytes EncodeParamsRecord(const ParamsRecord& record);
+// The icons' setting a program takes from a parameters record: its own,
+// except that a record with the window origin 0, 0 (a file never written)
+// turns the icons on.
+constexpr int ShowIconsOf(const ParamsRecord& p) { return p.ViewLeftColumn + p.ViewTopRow == 0 ? 1 : p.ShowIcons; }
 
 // The name field as text, with its trailing blanks removed.
 std::string NameText(const std::array<char, kNameSize>& name);

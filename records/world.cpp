@@ -46,13 +46,11 @@ std::optional<GameId> GameId::FromFileName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string BuildGameFileName(const GameId& game) {
-    std::string number = std::to_string(game.Number());
+std::string GameId::FileName() const {
+    std::string number = std::to_string(number_);
     while (number.size() < 3) number.insert(number.begin(), '0');
-    return std::string(game.GetScenario().digits) + "." + number;
+    return std::string(scenario_->digits) + "." + number;
 }
-
-std::string GameId::FileName() const { return BuildGameFileName(*this); }
 
 World::World() = default;
 

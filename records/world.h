@@ -39,7 +39,9 @@ public:
     int Number() const { return number_; }
     bool IsBaseSetup() const { return number_ == 0; }
     int CurrentGameId() const { return scenario_->idBase + number_; }
-    // BuildGameFileName of this game.
+    // The file name of the game (BuildGameFileName): the scenario's digits +
+    // "." + the number in three digits, "1650.007". FromFileName is the way
+    // back.
     std::string FileName() const;
     bool operator==(const GameId& other) const {
         return scenario_->code == other.scenario_->code && number_ == other.number_;
@@ -49,11 +51,6 @@ private:
     const Scenario* scenario_ = &kScenarios[1];
     int number_ = 0;
 };
-
-// The file name of a game: the scenario's digits + "." + the number in three
-// digits, "1650.007". The one place a game becomes a file name;
-// GameId::FromFileName is the way back.
-std::string BuildGameFileName(const GameId& game);
 
 // The map records and one game's hex records of all 1,716 hexes, read from
 // the files. Records missing from a short or absent file are all zeros, as a

@@ -1,7 +1,6 @@
-// The records of the 1,716 hexes in memory, without files: the hexes that
-// address them and the store of one world's map and hex records, as the
-// drawing and the page's module take them. records/world.h reads them from
-// the files.
+// The records of the 1,716 hexes in memory, without files: the store of one
+// world's map and hex records, as the drawing and the page's module take
+// them. records/world.h reads them from the files.
 #pragma once
 
 #include <cstddef>
@@ -14,29 +13,6 @@
 #include "records/record_layouts.h"
 
 namespace vh {
-
-// A hex of the map by column and row. Values off the map are representable
-// (a stored origin, a click) and answer false to OnMap.
-struct Hex {
-    int column = 0;
-    int row = 0;
-
-    static constexpr Hex FromHexNumber(int hexNumber) { return {HexNumberColumn(hexNumber), HexNumberRow(hexNumber)}; }
-    static constexpr Hex FromRecordNumber(int recordNumber) {
-        return {RecordColumn(recordNumber), RecordRow(recordNumber)};
-    }
-
-    constexpr bool IsOnMap() const { return OnMap(column, row); }
-    constexpr int HexNumber() const { return vh::HexNumber(column, row); }
-    constexpr int RecordNumber() const { return vh::RecordNumber(column, row); }
-    // The neighbour across side `direction`, or nothing off the map.
-    std::optional<Hex> Neighbour(int direction) const {
-        const int n = NeighbourHex(direction, column, row);
-        if (n == 0) return std::nullopt;
-        return FromHexNumber(n);
-    }
-    constexpr bool operator==(const Hex&) const = default;
-};
 
 // The map records and one game's hex records of all 1,716 hexes, kept as
 // the files' bytes and decoded when asked for; bytes past the last record

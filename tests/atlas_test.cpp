@@ -80,8 +80,7 @@ int DifferingHexPixels(const Surface& window, int left, int top, const Surface& 
         for (int wc = wc1; wc <= wc2; ++wc) {
             const int column = left + wc - 1;
             const int row = top + wr - 1;
-            const int wx = HexTopX(wc, wr, top);
-            const int wy = HexTopY(wr);
+            const auto [wx, wy] = MapWindow(left, top).TopCorner({column, row});
             const int ax = layout.HexX(column, row);
             const int ay = layout.HexY(row);
             for (int dy = 0; dy < 54; ++dy) {

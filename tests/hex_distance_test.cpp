@@ -78,16 +78,16 @@ TEST(HexDistanceCalculator, ShowsTheDistanceOnceBothHexesAreEntered) {
         {"same hex", {EnterOrigin("0101"), EnterTarget("0101")}, "0101", "0101", "0  "},
         {"target only", {EnterTarget("0305")}, "    ", "0305", "   "},
         {"target first, then origin", {EnterTarget("0305"), EnterOrigin("0101")}, "0101", "0305",
-         std::to_string(HexDistance(1, 1, 3, 5)) + "  "},
+         std::to_string(HexDistance({1, 1}, {3, 5})) + "  "},
         {"two digits, then one", {EnterOrigin("0101"), EnterTarget("1020"), EnterTarget("0102")}, "0101", "0102", "1  "},
         {"far corners", {EnterOrigin("0101"), EnterTarget("4439")}, "0101", "4439",
-         std::to_string(HexDistance(1, 1, 44, 39)) + " "},
+         std::to_string(HexDistance({1, 1}, {44, 39})) + " "},
         {"a second origin against the same target", {EnterTarget("1020"), EnterOrigin("0101"), EnterOrigin("1019")},
          "1019", "1020", "1  "},
         {"a rejected hex number is asked again", {Keys({keys::kEnter}), Digits("4500"), Digits("0203"), EnterTarget("0204")},
          "0203", "0204", "1  "},
     };
-    ASSERT_GE(HexDistance(1, 1, 10, 20), 10) << "the two-digit case needs a two-digit distance";
+    ASSERT_GE(HexDistance({1, 1}, {10, 20}), 10) << "the two-digit case needs a two-digit distance";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovementSession t;
@@ -101,7 +101,7 @@ TEST(HexDistanceCalculator, ShowsTheDistanceOnceBothHexesAreEntered) {
 
 TEST(HexDistanceCalculator, ACancelledEntryKeepsTheOldNumberAndDistance) {
     MovementSession t;
-    const int d = HexDistance(1, 1, 3, 5);
+    const int d = HexDistance({1, 1}, {3, 5});
     // The target is cancelled, then a new origin: no distance is computed, the old one stays.
     RunOpen(t, {EnterOrigin("0101"), EnterTarget("0305"), Keys({keys::kDown, keys::kEnter, keys::kEscape}),
                 EnterOrigin("2020")});

@@ -75,9 +75,9 @@ void expectEditedWorldAsTheFilesHoldIt(const Session& session, Hex hex, const He
     const World edited = EditedWorld(session.s, hex, edit);
     const World files = ReadWorld(session.s);
     std::vector<Hex> drawn = {hex};
-    for (int d = 0; d < kDirectionCount; ++d) {
-        if ((edit.changedBridgeSides & (1 << d)) == 0) continue;
-        if (const auto n = hex.Neighbour(d)) drawn.push_back(*n);
+    for (const Direction d : kDirections) {
+        if ((edit.changedBridgeSides & SideBit(d)) == 0) continue;
+        if (const auto n = NeighbourHex(d, hex)) drawn.push_back(*n);
     }
     for (const Hex h : drawn) {
         SCOPED_TRACE(::testing::Message() << "hex " << h.column << "," << h.row);
@@ -228,7 +228,7 @@ struct BridgeCase {
 };
 
 TEST(HexEditor, BridgesOnBothSidesOfARiver) {
-    const auto riversEandSW = [](HexWorld& w) { w.Map(kCol, kRow).MinorRivers = (1 << kE) | (1 << kSW); };
+    const auto riversEandSW = [](HexWorld& w) { w.Map(kCol, kRow).MinorRivers = (SideBit(Direction::E)) | (SideBit(Direction::SW)); };
     const BridgeCase cases[] = {
         {"a bridge set on E",
          riversEandSW,
@@ -277,7 +277,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
          },
          true},
         {"a major river counts as well",
-         [](HexWorld& w) { w.Map(kCol, kRow).MajorRivers = 1 << kNW; },
+         [](HexWorld& w) { w.Map(kCol, kRow).MajorRivers = SideBit(Direction::NW); },
          Script({Choose(1), Choose(2)}),
          [](HexWorld& w) {
              w.Hex(kCol, kRow).Bridges = 32;
@@ -317,7 +317,7 @@ TEST(HexEditor, BridgesOnBothSidesOfARiver) {
 TEST(HexEditor, BridgeOnTheMapEdgeHasNoNeighbourToWrite) {
     GameDir dir;
     HexWorld world;
-    world.Map(44, 2).MinorRivers = (1 << kE) | (1 << kW);
+    world.Map(44, 2).MinorRivers = (SideBit(Direction::E)) | (SideBit(Direction::W));
     world.WriteTo(dir, kGame);
     Session session(dir, kGame, Script({Choose(3), Choose(1), Choose(3)}));
     const EditRun run = runEditor(session, 44, 2);
@@ -333,8 +333,8 @@ TEST(HexEditor, BridgesOfAnOddRowHexReachAllSixNeighbours) {
     const struct {
         int column, row, towardsHex;
     } neighbours[] = {
-        {10, 10, 1 << kSW}, {11, 11, 1 << kW}, {10, 12, 1 << kNW},
-        {9, 12, 1 << kNE},  {9, 11, 1 << kE},  {9, 10, 1 << kSE},
+        {10, 10, SideBit(Direction::SW)}, {11, 11, SideBit(Direction::W)}, {10, 12, SideBit(Direction::NW)},
+        {9, 12, SideBit(Direction::NE)},  {9, 11, SideBit(Direction::E)},  {9, 10, SideBit(Direction::SE)},
     };
     for (const bool setting : {true, false}) {
         SCOPED_TRACE(setting ? "all six set" : "all six cleared");
@@ -370,8 +370,8 @@ struct BridgeMenuCase {
 
 TEST(HexEditor, BridgesMenuListsOnlyRiverSides) {
     const BridgeMenuCase cases[] = {
-        {0, (1 << kE) | (1 << kSW), {"( ) E", "( ) SW", "Save & Exit"}},
-        {(1 << kNE) | (1 << kNW), 1 << kSE, {"( ) NE", "( ) SE", "( ) NW", "Save & Exit"}},
+        {0, (SideBit(Direction::E)) | (SideBit(Direction::SW)), {"( ) E", "( ) SW", "Save & Exit"}},
+        {(SideBit(Direction::NE)) | (SideBit(Direction::NW)), SideBit(Direction::SE), {"( ) NE", "( ) SE", "( ) NW", "Save & Exit"}},
         {63, 0, {"( ) NE", "( ) E", "( ) SE", "( ) SW", "( ) W", "( ) NW", "Save & Exit"}},
     };
     for (const auto& c : cases) {
@@ -743,7 +743,7 @@ TEST(HexEditor, AWriteThatFailsShowsTheFailurePanel) {
         SCOPED_TRACE(c.what);
         GameDir dir;
         HexWorld world;
-        world.Map(kCol, kRow).MinorRivers = 1 << kE;
+        world.Map(kCol, kRow).MinorRivers = SideBit(Direction::E);
         world.WriteTo(dir, kGame);
         const auto before = dir.Bytes(kGame);
         // The game file's writes fail; the database, which writes through

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 
 #include "records/hex_grid.h"
 
@@ -26,33 +27,32 @@ TEST(HexGrid, HexNumberTexts) {
 }
 
 TEST(HexGrid, NeighboursAtTheEdges) {
-    struct Case { int d, c, r, expected; };
-    constexpr Case kCases[] = {
-        {0, 44, 2, 0},    // even row: the neighbour would be column 45
-        {0, 44, 3, 4402},
-        {3, 1, 5, 0},
-        {3, 1, 6, 107},
-        {5, 1, 1, 0},
-        {6, 10, 10, 0},   // no such direction
-        {-1, 10, 10, 0},
-        {1, 10, 10, 1110},
-        {4, 10, 10, 910},
-        {2, 10, 10, 1111},  // even row: south-east is one column on
-        {2, 10, 11, 1012},  // odd row: south-east keeps the column
+    struct Case { Direction d; Hex from; std::optional<Hex> expected; };
+    const Case kCases[] = {
+        {Direction::NE, {44, 2}, std::nullopt},  // even row: the neighbour would be column 45
+        {Direction::NE, {44, 3}, Hex{44, 2}},
+        {Direction::SW, {1, 5}, std::nullopt},
+        {Direction::SW, {1, 6}, Hex{1, 7}},
+        {Direction::NW, {1, 1}, std::nullopt},
+        {Direction::E, {10, 10}, Hex{11, 10}},
+        {Direction::W, {10, 10}, Hex{9, 10}},
+        {Direction::SE, {10, 10}, Hex{11, 11}},  // even row: south-east is one column on
+        {Direction::SE, {10, 11}, Hex{10, 12}},  // odd row: south-east keeps the column
     };
     for (const auto& t : kCases) {
-        SCOPED_TRACE(testing::Message() << "direction " << t.d << " from " << t.c << "," << t.r);
-        EXPECT_EQ(NeighbourHex(t.d, t.c, t.r), t.expected);
+        SCOPED_TRACE(testing::Message() << "direction " << DirectionName(t.d) << " from " << t.from.column << ","
+                                        << t.from.row);
+        EXPECT_EQ(NeighbourHex(t.d, t.from), t.expected);
     }
 }
 
 TEST(HexGrid, NeighbourOfTheNeighbourIsBack) {
     for (int k = 1; k <= kHexCount; ++k) {
-        const int c = RecordColumn(k), r = RecordRow(k);
-        for (int d = 0; d < 6; ++d) {
-            const int n = NeighbourHex(d, c, r);
-            if (n == 0) continue;
-            EXPECT_EQ(NeighbourHex(OppositeDirection(d), HexNumberColumn(n), HexNumberRow(n)), HexNumber(c, r));
+        const Hex hex = Hex::FromRecordNumber(k);
+        for (const Direction d : kDirections) {
+            const auto n = NeighbourHex(d, hex);
+            if (!n) continue;
+            EXPECT_EQ(NeighbourHex(OppositeDirection(d), *n), hex);
         }
     }
 }
@@ -65,8 +65,8 @@ TEST(HexGrid, KnownDistancesBothWays) {
     };
     for (const auto& t : kCases) {
         SCOPED_TRACE(testing::Message() << t.c1 << "," << t.r1 << " to " << t.c2 << "," << t.r2);
-        EXPECT_EQ(HexDistance(t.c1, t.r1, t.c2, t.r2), t.expected);
-        EXPECT_EQ(HexDistance(t.c2, t.r2, t.c1, t.r1), t.expected);
+        EXPECT_EQ(HexDistance({t.c1, t.r1}, {t.c2, t.r2}), t.expected);
+        EXPECT_EQ(HexDistance({t.c2, t.r2}, {t.c1, t.r1}), t.expected);
     }
 }
 
@@ -82,32 +82,22 @@ TEST(HexGrid, DistanceEqualsBreadthFirstSearchForEveryPair) {
         while (!queue.empty()) {
             const int k = queue.front();
             queue.pop_front();
-            for (int d = 0; d < 6; ++d) {
-                const int n = NeighbourHex(d, RecordColumn(k), RecordRow(k));
-                if (n == 0) continue;
-                const int nk = RecordNumber(HexNumberColumn(n), HexNumberRow(n));
+            for (const Direction d : kDirections) {
+                const auto n = NeighbourHex(d, Hex::FromRecordNumber(k));
+                if (!n) continue;
+                const int nk = n->RecordNumber();
                 if (steps[nk] >= 0) continue;
                 steps[nk] = steps[k] + 1;
                 queue.push_back(nk);
             }
         }
         for (int to = 1; to <= kHexCount; ++to) {
-            if (HexDistance(RecordColumn(from), RecordRow(from), RecordColumn(to), RecordRow(to)) != steps[to]) {
+            if (HexDistance(Hex::FromRecordNumber(from), Hex::FromRecordNumber(to)) != steps[to]) {
                 if (++mismatches <= 5) ADD_FAILURE() << "from record " << from << " to " << to;
             }
         }
     }
     EXPECT_EQ(mismatches, 0);
-}
-
-TEST(HexGrid, WindowPositions) {
-    EXPECT_EQ(HexTopX(1, 1, 1), 21);
-    EXPECT_EQ(HexTopX(1, 2, 1), 42);
-    EXPECT_EQ(HexTopX(1, 1, 2), 42);
-    EXPECT_EQ(HexTopX(1, 2, 2), 21);
-    EXPECT_EQ(HexTopX(14, 1, 1), 42 * 13 + 21);
-    EXPECT_EQ(HexTopY(1), 32);
-    EXPECT_EQ(HexTopY(11), 422);
 }
 
 }  // namespace

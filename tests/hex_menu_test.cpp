@@ -182,10 +182,10 @@ TEST(HexMenu, EditHexRedrawsOnlyTheEditedHexWhenItIsInTheWindow) {
 TEST(HexMenu, BridgeEditOutsideTheWindowRedrawsTheNeighbourInside) {
     GameDir dir;
     HexWorld world;
-    world.Map(15, 5).MinorRivers = 1 << kW;
-    world.Map(14, 5).MinorRivers = 1 << kE;
-    world.Hex(15, 5).Bridges = 1 << kW;
-    world.Hex(14, 5).Bridges = 1 << kE;
+    world.Map(15, 5).MinorRivers = SideBit(Direction::W);
+    world.Map(14, 5).MinorRivers = SideBit(Direction::E);
+    world.Hex(15, 5).Bridges = SideBit(Direction::W);
+    world.Hex(14, 5).Bridges = SideBit(Direction::E);
     world.WriteTo(dir, kGame);
     // Bridges, W off, Save & Exit.
     Session session(dir, kGame, Script({Choose(3), Typed("1505"), Enter(), Choose(3), Choose(1), Choose(2)}));
@@ -402,8 +402,8 @@ TEST(HexInfo, TerrainTextAndItsCentring) {
     const TerrainCase cases[] = {
         {kPlains, 0, 0, 0, "Plains"},
         {kPlains, 4, 0, 0, "Shore"},
-        {kPlains, 0, 1 << kSW, 0, "Shore"},
-        {kPlains, 0, 0, 1 << kSW, "Plains"},
+        {kPlains, 0, SideBit(Direction::SW), 0, "Shore"},
+        {kPlains, 0, 0, SideBit(Direction::SW), "Plains"},
         {kOpenSea, 0, 0, 0, "Open Sea"},
         {kCoastalWater, 3, 0, 0, "Coastal Water"},
         {kHills, 0, 0, 0, "Hills/Rough"},

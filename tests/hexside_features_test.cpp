@@ -61,9 +61,8 @@ int CountNear(const MapState& s, Point top, int d, int colour) {
 }
 
 Point TopOf(const MapState& s, int column, int row) {
-    const int wc = column - s.Window.LeftColumn() + 1;
-    const int wr = row - s.Window.TopRow() + 1;
-    return {HexTopX(wc, wr, s.Window.TopRow()), HexTopY(wr)};
+    const vh::Point p = s.Window.TopCorner({column, row});
+    return {p.x, p.y};
 }
 
 TEST(TurtleNumber, LeadingBlankForZeroAndAbove) {

@@ -115,20 +115,20 @@ bool NationAgrees(const std::vector<std::uint8_t>& file) {
 // Rivers on the E and SW sides of hex (10, 10); the editor sets a bridge on E.
 HexWorld BridgeWorld() {
     HexWorld w;
-    w.Map(10, 10).MinorRivers = (1 << kE) | (1 << kSW);
+    w.Map(10, 10).MinorRivers = (SideBit(Direction::E)) | (SideBit(Direction::SW));
     w.Hex(10, 10) = testing::Place("Crossing", 3, 1);
-    w.Hex(10, 10).Bridges = 1 << kSW;  // a bridge across SW already, on both sides
-    w.Hex(10, 11).Bridges = 1 << kNE;
+    w.Hex(10, 10).Bridges = SideBit(Direction::SW);  // a bridge across SW already, on both sides
+    w.Hex(10, 11).Bridges = SideBit(Direction::NE);
     return w;
 }
 
 bool BridgesAgree(const std::vector<std::uint8_t>& file) {
     const HexRecord h = testing::RecordIn(file, 10, 10);
-    for (int d = 0; d < kDirectionCount; ++d) {
-        const int n = NeighbourHex(d, 10, 10);
-        const HexRecord other = testing::RecordIn(file, HexNumberColumn(n), HexNumberRow(n));
-        const bool here = (h.Bridges & (1 << d)) != 0;
-        const bool there = (other.Bridges & (1 << OppositeDirection(d))) != 0;
+    for (const Direction d : kDirections) {
+        const Hex n = *NeighbourHex(d, {10, 10});
+        const HexRecord other = testing::RecordIn(file, n.column, n.row);
+        const bool here = (h.Bridges & SideBit(d)) != 0;
+        const bool there = (other.Bridges & SideBit(OppositeDirection(d))) != 0;
         if (here != there) return false;
     }
     return true;

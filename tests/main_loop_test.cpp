@@ -72,7 +72,7 @@ TEST(MainLoop, EveryHexCentreOfTheWindowGivesThatHex) {
             for (int wr = 1; wr <= 11; ++wr) {
                 for (int wc = 1; wc <= 14; ++wc) {
                     const auto p = HexCentre(wc, wr, top);
-                    const auto [column, row] = MapClickToHex(rig.s, {p.x, p.y});
+                    const auto [column, row] = rig.s.Window.HexAt({p.x, p.y});
                     ASSERT_EQ(column, left + wc - 1) << "window " << left << "," << top << " hex " << wc << "," << wr;
                     ASSERT_EQ(row, top + wr - 1) << "window " << left << "," << top << " hex " << wc << "," << wr;
                 }
@@ -108,7 +108,7 @@ TEST(MainLoop, ClickPointsToHexes) {
     for (const auto& c : kClicks) {
         SCOPED_TRACE(c.what);
         rig.s.Window = MapWindow(c.left, c.top);
-        const auto [column, row] = MapClickToHex(rig.s, {c.x, c.y});
+        const auto [column, row] = rig.s.Window.HexAt({c.x, c.y});
         EXPECT_EQ(column, c.column);
         EXPECT_EQ(row, c.row);
     }

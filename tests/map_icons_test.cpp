@@ -289,7 +289,7 @@ TEST(DrawMapIcons, AllZeroRecordsAndBadValuesLeaveTheMapAlone) {
     DrawIconsAt(f.s, 1, 1);
     EXPECT_EQ(f.Screen(), before);
     PlaceHexRecordIcons(f.s.screen, World::ReadHex(f.s.dir, f.s.GameFileName(), {3, 3}).HexRecordOf({3, 3}),
-                        HexTopX(3, 3, 1), HexTopY(3));
+                        MapWindow(1, 1).TopCorner({3, 3}).x, MapWindow(1, 1).TopCorner({3, 3}).y);
     EXPECT_EQ(f.Screen(), before);
 }
 
@@ -300,7 +300,7 @@ TEST(DrawMapIcons, DarkCityAtItsPlace) {
     f.WriteFiles();
     DrawWindowAt(f.s, 2, 3);
     DrawIconsAt(f.s, 2, 3);
-    const int x = HexTopX(8, 2, 3), y = HexTopY(2);
+    const auto [x, y] = MapWindow(2, 3).TopCorner({9, 4});
     ExpectIconAt(f.s, 18, x - 10, y + 22);
     EXPECT_EQ(f.s.screen.At(x - 11, y + 30), 9);
     EXPECT_EQ(f.s.screen.At(x + 11, y + 30), 9);
@@ -315,7 +315,7 @@ TEST(DrawMapIcons, CitadelAboveATown) {
     f.WriteFiles();
     DrawWindowAt(f.s, 1, 1);
     DrawIconsAt(f.s, 1, 1);
-    const int x = HexTopX(5, 6, 1), y = HexTopY(6);
+    const auto [x, y] = MapWindow(1, 1).TopCorner({5, 6});
     ExpectIconAt(f.s, 8, x - 10, y + 23);
     ExpectIconAt(f.s, 24, x - 12, y + 16);
     // The wall spans (x-12, y+16) to (x+12, y+22): brown at both ends of its body.
@@ -333,7 +333,7 @@ TEST(DrawMapIcons, FortificationRowCoversTheTopOfAMajorTown) {
     f.WriteFiles();
     DrawWindowAt(f.s, 1, 1);
     DrawIconsAt(f.s, 1, 1);
-    const int x = HexTopX(5, 6, 1), y = HexTopY(6);
+    const auto [x, y] = MapWindow(1, 1).TopCorner({5, 6});
     ExpectIconAt(f.s, 20, x - 4, y + 16);
     // Row y+22 is the tower's black bottom row over the green town's top row.
     EXPECT_EQ(f.s.screen.At(x, y + 22), 0);
@@ -348,7 +348,7 @@ TEST(DrawMapIcons, ThreeArmiesApart) {
     f.WriteFiles();
     DrawWindowAt(f.s, 1, 1);
     DrawIconsAt(f.s, 1, 1);
-    const int x = HexTopX(5, 6, 1), y = HexTopY(6);
+    const auto [x, y] = MapWindow(1, 1).TopCorner({5, 6});
     ExpectIconAt(f.s, 27, x - 20, y + 28);
     ExpectIconAt(f.s, 28, x + 11, y + 28);
     ExpectIconAt(f.s, 29, x - 4, y + 40);
@@ -384,7 +384,7 @@ TEST(DrawMapIcons, WindowOriginPlacesEveryHexsIcons) {
         for (int wr = 1; wr <= 11; ++wr) {
             for (int wc = 1; wc <= 14; ++wc) {
                 const int c = left + wc - 1, r = top + wr - 1;
-                const int x = HexTopX(wc, wr, top), y = HexTopY(wr);
+                const auto [x, y] = MapWindow(left, top).TopCorner({c, r});
                 // The middle pixel of the plus sign.
                 EXPECT_EQ(f.s.screen.At(x - 20 + 3, y + 15 + 3) == 14, (c + r) % 3 == 0) << c << "," << r;
             }

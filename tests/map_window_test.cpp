@@ -27,7 +27,24 @@ using testing::TileColour;
 struct Corner {
     int x, y;
 };
-Corner CornerOf(const MapState& s, int wc, int wr) { return {HexTopX(wc, wr, s.Window.TopRow()), HexTopY(wr)}; }
+Corner CornerOf(const MapState& s, int wc, int wr) {
+    const MapWindow window = s.Window;
+    const Point p = window.TopCorner({window.LeftColumn() + wc - 1, window.TopRow() + wr - 1});
+    return {p.x, p.y};
+}
+
+TEST(MapWindow, TopCornersAlternateWithTheRowsParity) {
+    struct Case { MapWindow window; Hex hex; Point corner; };
+    const Case kCases[] = {
+        {MapWindow(1, 1), {1, 1}, {21, 32}},          {MapWindow(1, 1), {1, 2}, {42, 71}},
+        {MapWindow(1, 2), {1, 2}, {42, 32}},          {MapWindow(1, 2), {1, 3}, {21, 71}},
+        {MapWindow(1, 1), {14, 1}, {42 * 13 + 21, 32}}, {MapWindow(5, 1), {5, 11}, {21, 422}},
+    };
+    for (const auto& t : kCases) {
+        SCOPED_TRACE(::testing::Message() << t.hex.column << "," << t.hex.row);
+        EXPECT_EQ(t.window.TopCorner(t.hex), t.corner);
+    }
+}
 
 TEST(HexMask, IsTheTableOfCoveredOffsets) {
     const ImageBlock& mask = HexMask();
@@ -306,7 +323,7 @@ TEST(ToggleHexHighlights, InvertsListedHexesOnceEach) {
     const std::vector<int> list = {0, 705, 408, 705, 103, 1204};
     ToggleHexHighlights(f.s.screen, f.s.Window, list, 4);
     const auto lit = f.Screen();
-    const Corner k = {HexTopX(408 / 100 - 2, 8 - 1, 2), HexTopY(8 - 1)};
+    const Corner k = CornerOf(f.s, 408 / 100 - 2, 8 - 1);
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * 640 + x;
@@ -500,10 +517,10 @@ namespace {
 TEST(RedrawEditedHex, LeavesNoHalfOfARemovedBridge) {
     auto world = [](testing::MapFixture& f, bool bridge) {
         for (auto& m : f.map) m.Terrain = kPlains;
-        f.Map(5, 6).MinorRivers = 1 << kE;
-        f.Map(6, 6).MinorRivers = 1 << kW;
-        f.Hex(5, 6).Bridges = bridge ? 1 << kE : 0;
-        f.Hex(6, 6).Bridges = bridge ? 1 << kW : 0;
+        f.Map(5, 6).MinorRivers = SideBit(Direction::E);
+        f.Map(6, 6).MinorRivers = SideBit(Direction::W);
+        f.Hex(5, 6).Bridges = bridge ? SideBit(Direction::E) : 0;
+        f.Hex(6, 6).Bridges = bridge ? SideBit(Direction::W) : 0;
         f.WriteFiles();
     };
     testing::MapFixture without;
@@ -517,7 +534,7 @@ TEST(RedrawEditedHex, LeavesNoHalfOfARemovedBridge) {
     DrawWindowAt(edited.s, 1, 1);
     const auto withBridge = edited.Screen();
     world(edited, false);  // the editor has cleared the side in both hexes
-    RedrawEditedHex(edited.s.screen, ReadWorld(edited.s), MapWindow(1, 1), {6, 6}, 1 << kW);
+    RedrawEditedHex(edited.s.screen, ReadWorld(edited.s), MapWindow(1, 1), {6, 6}, SideBit(Direction::W));
     EXPECT_NE(withBridge, edited.Screen());
     EXPECT_EQ(edited.Screen(), without.Screen());
 }

@@ -538,8 +538,8 @@ void WriteCorridor(const testing::GameDir& dir) {
         MapRecord m;
         HexRecord h;
         if (r == 20 && c >= 20 && c <= 27) m.Terrain = kPlains;
-        if (r == 20 && c == 23) m.MajorRivers = 1 << kE;
-        if (r == 20 && c == 24) h.Bridges = 1 << kW;
+        if (r == 20 && c == 23) m.MajorRivers = SideBit(Direction::E);
+        if (r == 20 && c == 24) h.Bridges = SideBit(Direction::W);
         if (r == 20 && c == 22) h.DarkArmy = 1;
         const auto mb = EncodeMapRecord(m);
         const auto hb = EncodeHexRecord(h);
@@ -662,7 +662,8 @@ TEST(MovementModelRun, RunsThatEndEarlyKeepThePreviousResult) {
 
 // A pixel inside the hex at window column and row, the window's top row being `topRow`.
 std::pair<int, int> InsideHex(int windowColumn, int windowRow, int topRow) {
-    return {HexTopX(windowColumn, windowRow, topRow), HexTopY(windowRow) + 20};
+    const Point corner = MapWindow(1, topRow).TopCorner({windowColumn, topRow + windowRow - 1});
+    return {corner.x, corner.y + 20};
 }
 
 TEST(MovementModelRun, ShowModelResultMarksTheListedHexesUntilAKey) {

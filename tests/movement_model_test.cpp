@@ -28,10 +28,10 @@ struct TestWorld {
                              showIcons};
     }
     // A road across the side between (c, r) and its neighbour in direction d.
-    void Road(int c, int r, int d) {
-        const int n = NeighbourHex(d, c, r);
-        At(c, r).Roads |= static_cast<std::int16_t>(1 << d);
-        At(HexNumberColumn(n), HexNumberRow(n)).Roads |= static_cast<std::int16_t>(1 << OppositeDirection(d));
+    void Road(int c, int r, Direction d) {
+        const vh::Hex n = *NeighbourHex(d, {c, r});
+        At(c, r).Roads |= static_cast<std::int16_t>(SideBit(d));
+        At(n.column, n.row).Roads |= static_cast<std::int16_t>(SideBit(OppositeDirection(d)));
     }
     std::vector<MapRecord> map;
     std::vector<HexRecord> hexes;
@@ -89,8 +89,8 @@ struct StepCase {
     int expected;
 };
 
-constexpr std::int16_t E = 1 << kE;
-constexpr std::int16_t W = 1 << kW;
+constexpr std::int16_t E = SideBit(Direction::E);
+constexpr std::int16_t W = SideBit(Direction::W);
 
 const StepCase kStepCases[] = {
     {"infantry into plains", {.Terrain = 2}, {.Terrain = 2}, {}, kInfantry, 12, 0, 0, 0, 0, 3},
@@ -115,7 +115,7 @@ const StepCase kStepCases[] = {
     {"major river with a bridge", {.Terrain = 2, .MajorRivers = E}, {.Terrain = 2}, {.Bridges = W}, kInfantry, 12, 0, 1, 0, 0, 4},
     {"a bridge is ignored with icons off", {.Terrain = 2, .MajorRivers = E}, {.Terrain = 2}, {.Bridges = W}, kInfantry, 12, 0, 0, 0, 0, 0},
     {"a bridge on another side does not help", {.Terrain = 2, .MajorRivers = E}, {.Terrain = 2}, {.Bridges = E}, kInfantry, 12, 0, 1, 0, 0, 0},
-    {"major river on another side", {.Terrain = 2, .MajorRivers = 1 << kNE}, {.Terrain = 2}, {}, kInfantry, 12, 0, 1, 0, 0, 3},
+    {"major river on another side", {.Terrain = 2, .MajorRivers = SideBit(Direction::NE)}, {.Terrain = 2}, {}, kInfantry, 12, 0, 1, 0, 0, 3},
     {"minor river", {.Terrain = 2, .MinorRivers = E}, {.Terrain = 2}, {}, kInfantry, 12, 0, 0, 0, 0, 5},
     {"minor river with a crossing", {.Terrain = 2, .MinorRivers = E, .Crossings = E}, {.Terrain = 2}, {}, kInfantry, 12, 0, 0, 0, 0, 4},
     {"minor river with a bridge", {.Terrain = 2, .MinorRivers = E}, {.Terrain = 2}, {.Bridges = W}, kCavalry, 12, 0, 1, 0, 0, 3},
@@ -135,9 +135,9 @@ const StepCase kStepCases[] = {
     {"ship from a port onto plains", {.Terrain = 2}, {.Terrain = 2}, {}, kShips, 9, 0, 1, 0, 0, 0},
     {"ship from a port into another port", {.Terrain = 2}, {.Terrain = 3}, {.Docks = 1}, kShips, 9, 0, 1, 0, 0, 9},
     {"ship up a river on the entry side", {.Terrain = 1}, {.Terrain = 3, .MajorRivers = W}, {}, kShips, 9, 0, 0, 0, 0, 1},
-    {"ship up a river on the side SW of entry", {.Terrain = 1}, {.Terrain = 5, .MajorRivers = 1 << kSW}, {}, kShips, 9, 0, 0, 0, 0, 1},
-    {"ship up a river on the side NW of entry", {.Terrain = 0}, {.Terrain = 2, .MajorRivers = 1 << kNW}, {}, kShips, 9, 0, 0, 0, 0, 1},
-    {"river on the far sides only", {.Terrain = 1}, {.Terrain = 3, .MajorRivers = (1 << kNE) | E | (1 << kSE)}, {}, kShips, 9, 0, 0, 0, 0, 0},
+    {"ship up a river on the side SW of entry", {.Terrain = 1}, {.Terrain = 5, .MajorRivers = SideBit(Direction::SW)}, {}, kShips, 9, 0, 0, 0, 0, 1},
+    {"ship up a river on the side NW of entry", {.Terrain = 0}, {.Terrain = 2, .MajorRivers = SideBit(Direction::NW)}, {}, kShips, 9, 0, 0, 0, 0, 1},
+    {"river on the far sides only", {.Terrain = 1}, {.Terrain = 3, .MajorRivers = (SideBit(Direction::NE)) | E | (SideBit(Direction::SE))}, {}, kShips, 9, 0, 0, 0, 0, 0},
     {"river hex with docks takes the river rule", {.Terrain = 1}, {.Terrain = 3, .MajorRivers = E}, {.Docks = 1}, kShips, 9, 0, 1, 0, 0, 0},
     {"depleted ship up a river", {.Terrain = 1}, {.Terrain = 3, .MajorRivers = W}, {}, kShips, 9, 1, 0, 0, 0, 2},
     {"stop at a Dark Servants army", {.Terrain = 2}, {.Terrain = 2}, {.DarkArmy = 1}, kInfantry, 10, 0, 1, 0, 2, 10},
@@ -162,7 +162,7 @@ TEST(MovementModel, StepCosts) {
         o.Depleted = c.depleted;
         o.StopAtForts = c.forts;
         o.StopAtArmies = c.armies;
-        EXPECT_EQ(StepCost(c.origin, c.destination, c.hex, o, c.remaining, kE, c.icons), c.expected);
+        EXPECT_EQ(StepCost(c.origin, c.destination, c.hex, o, c.remaining, Direction::E, c.icons), c.expected);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(MovementModel, InfantryOnOpenPlainsReachesFourSteps) {
     const auto live = LiveEntries(*result);
     EXPECT_EQ(live.size(), 61u);
     for (const auto& [hex, points] : live) {
-        const int d = HexDistance(22, 20, HexNumberColumn(hex), HexNumberRow(hex));
+        const int d = HexDistance({22, 20}, vh::Hex::FromHexNumber(hex));
         EXPECT_LE(d, 4) << hex;
         EXPECT_EQ(points, 12 - 3 * d) << hex;
     }
@@ -183,7 +183,7 @@ TEST(MovementModel, InfantryOnOpenPlainsReachesFourSteps) {
 
 TEST(MovementModel, CavalryFollowsARoadTwelveSteps) {
     TestWorld w(kPlains);
-    for (int c = 5; c < 30; ++c) w.Road(c, 20, kE);
+    for (int c = 5; c < 30; ++c) w.Road(c, 20, Direction::E);
     const auto result = ComputeMovement(w.World(0), Unit(kCavalry), 5, 20);
     ASSERT_TRUE(result);
     const auto live = LiveEntries(*result);
@@ -340,7 +340,7 @@ TEST(MovementModel, FleetOnOpenSeaReachesEveryHexWithinFourteenSteps) {
     int within = 0;
     for (int r = 1; r <= kMapRows; ++r) {
         for (int c = 1; c <= kMapColumns; ++c) {
-            const int d = HexDistance(22, 20, c, r);
+            const int d = HexDistance({22, 20}, {c, r});
             if (d > 14) {
                 EXPECT_FALSE(live.count(HexNumber(c, r)));
                 continue;
@@ -362,8 +362,8 @@ TEST(MovementModel, BetterPathsSupersedeEarlierEntries) {
     // (9 left): the older entry becomes 0 and the hex is expanded again.
     TestWorld w(kPlains);
     w.At(11, 10).Terrain = kForest;
-    w.Road(10, 10, kNE);
-    w.Road(11, 9, kSE);
+    w.Road(10, 10, Direction::NE);
+    w.Road(11, 9, Direction::SE);
     const auto result = ComputeMovement(w.World(0), Unit(kCavalry), 10, 10);
     ASSERT_TRUE(result);
     ASSERT_GE(result->LastIndex(), 2);
@@ -390,10 +390,11 @@ MovementResult LiteralList(const MovementWorld& world, const MovementOptions& o,
         if (list.Hexes[i] == 0) continue;
         const int c = HexNumberColumn(list.Hexes[i]), r = HexNumberRow(list.Hexes[i]);
         const int remaining = list.RemainingPoints[i];
-        for (int d = 0; d < 6; ++d) {
-            const int n = NeighbourHex(d, c, r);
-            if (n == 0) continue;
-            const int k = RecordNumber(HexNumberColumn(n), HexNumberRow(n)) - 1;
+        for (const Direction d : kDirections) {
+            const auto neighbour = NeighbourHex(d, {c, r});
+            if (!neighbour) continue;
+            const int n = neighbour->HexNumber();
+            const int k = neighbour->RecordNumber() - 1;
             const HexRecord& h = world.ShowIcons != 0 ? world.hexes[k] : none;
             const int cost = StepCost(world.map[RecordNumber(c, r) - 1], world.map[k], h, stops, remaining, d,
                                       world.ShowIcons);
@@ -423,7 +424,7 @@ TEST(MovementModel, ListsAreThoseOfTheLiteralExpansion) {
     for (int r = 1; r <= kMapRows; ++r) {
         for (int c = 1; c <= kMapColumns; ++c) {
             if ((c + r) % 3 == 0) mixed.At(c, r).Terrain = kForest;
-            if (r % 2 == 0 && c < kMapColumns) mixed.Road(c, r, kE);
+            if (r % 2 == 0 && c < kMapColumns) mixed.Road(c, r, Direction::E);
         }
     }
     struct Case {
@@ -530,12 +531,12 @@ std::vector<int> RefBestPoints(const TestWorld& w, const MovementOptions& o, int
         for (int k = 1; k <= kHexCount; ++k) {
             if (best[k] < 0) continue;
             const int c = RecordColumn(k), r = RecordRow(k);
-            for (int d = 0; d < 6; ++d) {
-                const int n = NeighbourHex(d, c, r);
-                if (n == 0) continue;
-                const int nk = RecordNumber(HexNumberColumn(n), HexNumberRow(n));
+            for (const Direction d : kDirections) {
+                const auto n = NeighbourHex(d, {c, r});
+                if (!n) continue;
+                const int nk = n->RecordNumber();
                 const int left = RefStep(w.map[k - 1], w.map[nk - 1], icons != 0 ? w.hexes[nk - 1] : empty, o, icons,
-                                         d, best[k]);
+                                         DirectionIndex(d), best[k]);
                 if (left > best[nk]) {
                     best[nk] = left;
                     changed = true;
@@ -565,8 +566,8 @@ TEST(MovementModel, AgreesWithAnIndependentSearchOnRandomMaps) {
                 if (chance(20)) m.MajorRivers = static_cast<std::int16_t>(1 << pick(6));
                 if (chance(20)) m.MinorRivers = static_cast<std::int16_t>(1 << pick(6));
                 if (chance(15)) m.Crossings = static_cast<std::int16_t>(pick(64));
-                for (int d = 0; d < 6; ++d) {
-                    if (chance(25) && NeighbourHex(d, c, r) != 0) w.Road(c, r, d);
+                for (const Direction d : kDirections) {
+                    if (chance(25) && NeighbourHex(d, {c, r})) w.Road(c, r, d);
                 }
                 if (chance(5)) m.Roads ^= static_cast<std::int16_t>(1 << pick(6));  // a road end without its pair
                 HexRecord& h = w.Hex(c, r);

@@ -263,7 +263,7 @@ TEST_F(PageInBrowser, ShiftClicksOnTwoHexesGiveTheCalculatorsDistance) {
         browser->Click(x1, y1, 8);
         const auto [x2, y2] = HexPoint(b.first, b.second);
         browser->Click(x2, y2, 8);
-        const int d = HexDistance(a.first, a.second, b.first, b.second);
+        const int d = HexDistance({a.first, a.second}, {b.first, b.second});
         EXPECT_EQ(Text("dist"), "Origin Hex: " + HexNumberText(a.first, a.second) + "\nTarget Hex: " +
                                     HexNumberText(b.first, b.second) + "\nDistance: " + std::to_string(d));
         EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#distline').length"), 1);
@@ -871,7 +871,7 @@ TEST_F(PageInBrowser, KeysAloneMoveTheCursorPinMeasureAndGoToAHex) {
     browser->Key("r");
     browser->Key("r");
     const auto d = [](int a, int b) {
-        return HexDistance(RecordColumn(a), RecordRow(a), RecordColumn(b), RecordRow(b));
+        return HexDistance(Hex::FromRecordNumber(a), Hex::FromRecordNumber(b));
     };
     const auto number = [](int k) { return HexNumberText(RecordColumn(k), RecordRow(k)); };
     EXPECT_EQ(Text("dist"), "Origin Hex: " + number(start) + "\nTarget Hex: " + number(second) + "\nDistance: " +

@@ -37,15 +37,15 @@ TEST(PageTables, TheDistanceTableHoldsTheCalculatorsDistanceForEveryPairOfHexes)
             const int c2 = RecordColumn(k2), r2 = RecordRow(k2);
             const auto at = static_cast<std::size_t>(DistanceIndex(c1, r1, c2, r2));
             ASSERT_LT(at, table.size());
-            if (table[at] != HexDistance(c1, r1, c2, r2) && ++wrong < 5) {
+            if (table[at] != HexDistance({c1, r1}, {c2, r2}) && ++wrong < 5) {
                 ADD_FAILURE() << HexNumberText(c1, r1) << " to " << HexNumberText(c2, r2);
             }
         }
     }
     EXPECT_EQ(wrong, 0);
     // The corners, as the calculator gives them.
-    EXPECT_EQ(table[static_cast<std::size_t>(DistanceIndex(1, 1, 44, 39))], HexDistance(1, 1, 44, 39));
-    EXPECT_EQ(table[static_cast<std::size_t>(DistanceIndex(44, 1, 1, 39))], HexDistance(44, 1, 1, 39));
+    EXPECT_EQ(table[static_cast<std::size_t>(DistanceIndex(1, 1, 44, 39))], HexDistance({1, 1}, {44, 39}));
+    EXPECT_EQ(table[static_cast<std::size_t>(DistanceIndex(44, 1, 1, 39))], HexDistance({44, 1}, {1, 39}));
 }
 
 std::vector<HexRecord> NamedHexes(std::initializer_list<std::pair<int, const char*>> names) {
@@ -182,7 +182,7 @@ TEST(Reach, TheIconsSettingOfMParamsDecidesWhetherArmiesStopTheUnit) {
         const int left = on->pointsLeft[static_cast<std::size_t>(k - 1)];
         if (left < 0 || k == RecordNumber(10, 10)) continue;
         EXPECT_EQ(left, 0) << "reached " << HexNumberText(RecordColumn(k), RecordRow(k)) << " with points left";
-        EXPECT_EQ(HexDistance(10, 10, RecordColumn(k), RecordRow(k)), 1);
+        EXPECT_EQ(HexDistance({10, 10}, Hex::FromRecordNumber(k)), 1);
     }
 
     // No file or a file never written means the icons on; a written one says.

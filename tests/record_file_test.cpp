@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 
+#include "records/ascii_case.h"
 #include "records/file_steps.h"
 #include "records/record_file.h"
 #include "records/world.h"
@@ -61,6 +62,22 @@ struct StepHook {
     explicit StepHook(FileStepHook hook) { SetFileStepHook(std::move(hook)); }
     ~StepHook() { SetFileStepHook({}); }
 };
+
+// Only A-Z and a-z meet: the codes next to them, digits and bytes above 127
+// (a Latin-1 capital and its small letter) stay apart.
+TEST(AsciiCase, OnlyTheLettersAToZFold) {
+    struct Case { std::string_view a, b; bool equal; };
+    constexpr Case kCases[] = {
+        {"Map.Dat", "MAP.DAT", true}, {"map.dat", "Map.Dat", true}, {"2950.000", "2950.000", true},
+        {"@", "`", false},            {"[", "{", false},            {"\xC9", "\xE9", false},
+        {"Map.Dat", "Map.Da", false}, {"", "", true},
+    };
+    for (const auto& t : kCases) {
+        SCOPED_TRACE(::testing::Message() << t.a << " / " << t.b);
+        EXPECT_EQ(EqualIgnoringAsciiCase(t.a, t.b), t.equal);
+    }
+    EXPECT_EQ(LowerAscii("Hex.DAT \xC9@Z["), "hex.dat \xC9@z[");
+}
 
 TEST(RecordFile, NamesMatchWithoutCaseAndExactCaseWins) {
     GameDir dir;

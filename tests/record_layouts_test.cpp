@@ -53,6 +53,23 @@ TEST(RecordLayouts, OldHexRecordKeepsItsOwnOrder) {
     EXPECT_EQ(EncodeOldHexRecord(r), bytes);
 }
 
+// Every field the old layout has survives the trip to the current layout and
+// back; the current one's capital is dropped and its bridges come from the map.
+TEST(RecordLayouts, OldAndCurrentHexRecordsShareTheirFields) {
+    OldHexRecordBytes bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    const OldHexRecord old = DecodeOldHexRecord(bytes);
+    const HexRecord current = HexRecordFromOld(old, 0x21);
+    EXPECT_EQ(current.Capital, 0);
+    EXPECT_EQ(current.Bridges, 0x21);
+    EXPECT_EQ(current.Defenses, old.Defenses);
+    EXPECT_EQ(OldHexRecordOf(current), old);
+    HexRecord captured = current;
+    captured.Capital = 1;
+    captured.Bridges = 0x3F;
+    EXPECT_EQ(OldHexRecordOf(captured), old);
+}
+
 TEST(RecordLayouts, ParamsRecordRoundTrip) {
     const ParamsRecord p{1017, 0, 5, 0, 2};
     const ParamsRecordBytes expected = {0xF9, 0x03, 0, 0, 5, 0, 0, 0, 2, 0};
@@ -76,7 +93,6 @@ TEST(GameId, FileNamesAndIdentifiersBothWays) {
         const auto byId = GameId::FromCurrentGameId(t.id);
         ASSERT_TRUE(byId.has_value());
         EXPECT_EQ(byId->FileName(), t.name);
-        EXPECT_EQ(BuildGameFileName(*byId), t.name);
         const auto byName = GameId::FromFileName(t.name);
         ASSERT_TRUE(byName.has_value());
         EXPECT_EQ(*byName, *byId);

@@ -29,10 +29,10 @@ struct Map {
         return {map, showIcons != 0 ? std::span<const HexRecord>(hexes) : std::span<const HexRecord>(), showIcons};
     }
     // A road across the side between (c, r) and its neighbour in direction d.
-    void Road(int c, int r, int d) {
-        const int n = NeighbourHex(d, c, r);
-        At(c, r).Roads |= static_cast<std::int16_t>(1 << d);
-        At(HexNumberColumn(n), HexNumberRow(n)).Roads |= static_cast<std::int16_t>(1 << OppositeDirection(d));
+    void Road(int c, int r, Direction d) {
+        const vh::Hex n = *NeighbourHex(d, {c, r});
+        At(c, r).Roads |= static_cast<std::int16_t>(SideBit(d));
+        At(n.column, n.row).Roads |= static_cast<std::int16_t>(SideBit(OppositeDirection(d)));
     }
     std::vector<MapRecord> map;
     std::vector<HexRecord> hexes;
@@ -99,14 +99,14 @@ void ExpectLegalLegs(const MovementWorld& world, const MovementOptions& options,
         int remaining = MovementAllowance(o);
         for (std::size_t i = 0; i + 1 < leg.Hexes.size(); ++i) {
             const int a = leg.Hexes[i], b = leg.Hexes[i + 1];
-            int direction = -1;
-            for (int d = 0; d < kDirectionCount; ++d) {
-                if (NeighbourHex(d, HexNumberColumn(a), HexNumberRow(a)) == b) direction = d;
+            std::optional<Direction> direction;
+            for (const Direction d : kDirections) {
+                if (NeighbourHex(d, Hex::FromHexNumber(a)) == Hex::FromHexNumber(b)) direction = d;
             }
-            ASSERT_GE(direction, 0) << a << " and " << b << " are not neighbours";
+            ASSERT_TRUE(direction) << a << " and " << b << " are not neighbours";
             const HexRecord& bh = world.ShowIcons != 0 ? world.hexes[static_cast<std::size_t>(Index(b))] : none;
             const int cost = StepCost(world.map[static_cast<std::size_t>(Index(a))],
-                                      world.map[static_cast<std::size_t>(Index(b))], bh, o, remaining, direction,
+                                      world.map[static_cast<std::size_t>(Index(b))], bh, o, remaining, *direction,
                                       world.ShowIcons);
             ASSERT_GT(cost, 0) << "no step from " << a << " to " << b << " with " << remaining;
             remaining -= cost;
@@ -161,7 +161,7 @@ Map CoastAndRiver() {
         m.At(6, r).Coast = 1;
     }
     for (int c = 6; c <= 25; ++c) {
-        m.At(c, 20).MajorRivers = static_cast<std::int16_t>((1 << kW) | (c < 25 ? 1 << kE : 0));
+        m.At(c, 20).MajorRivers = static_cast<std::int16_t>((SideBit(Direction::W)) | (c < 25 ? SideBit(Direction::E) : 0));
     }
     return m;
 }
@@ -189,9 +189,9 @@ Map FortWall() {
 Map Island() {
     Map m(kOpenSea);
     m.At(10, 10).Terrain = kPlains;
-    for (int d = 0; d < kDirectionCount; ++d) {
-        const int n = NeighbourHex(d, 10, 10);
-        m.At(HexNumberColumn(n), HexNumberRow(n)).Terrain = kPlains;
+    for (const Direction d : kDirections) {
+        const Hex n = *NeighbourHex(d, {10, 10});
+        m.At(n.column, n.row).Terrain = kPlains;
     }
     return m;
 }
@@ -245,7 +245,7 @@ const FixtureCase kFixtureCases[] = {
     {"infantry over two mountains along a road",
      [] {
          Map m = MountainWall(2);
-         m.Road(20, 10, kE);
+         m.Road(20, 10, Direction::E);
          return m;
      },
      0, Options(kInfantry), 1910, 2210, RouteOutcome::Found, {{1910, 2010, 0}, {2010, 2210, 3}}},

@@ -171,7 +171,7 @@ struct Small {
 
 TEST(Undo, ABridgeOnBothSidesOfARiverIsTakenBackTogether) {
     HexWorld world;
-    world.Map(10, 10).MinorRivers = (1 << kE) | (1 << kSW);
+    world.Map(10, 10).MinorRivers = (SideBit(Direction::E)) | (SideBit(Direction::SW));
     world.Hex(10, 11).Bridges = 1 | 4;  // disagrees with 1010, put right by the edit
     Small small(world);
     const auto original = small.dir.Bytes(small.name);
@@ -184,7 +184,7 @@ TEST(Undo, ABridgeOnBothSidesOfARiverIsTakenBackTogether) {
 
 TEST(Undo, ABridgeEditAndAnAllianceMoveComeBackByteForByte) {
     HexWorld world;
-    world.Map(10, 10).MinorRivers = 1 << kE;
+    world.Map(10, 10).MinorRivers = SideBit(Direction::E);
     for (auto [column, row] : {std::pair{1, 1}, std::pair{20, 20}, std::pair{44, 39}}) {
         world.Hex(column, row) = testing::Place("Somewhere", 2, 1);
         world.Hex(column, row).Nation = 23;

@@ -41,9 +41,9 @@ const std::array<std::string, 2> kBaseFiles = {"1650.000", "2950.000"};
 
 std::string hexName(int k) { return HexNumberText(RecordColumn(k), RecordRow(k)); }
 
-int neighbourRecord(int k, int d) {
-    const int n = NeighbourHex(d, RecordColumn(k), RecordRow(k));
-    return n == 0 ? 0 : RecordNumber(HexNumberColumn(n), HexNumberRow(n));
+int neighbourRecord(int k, Direction d) {
+    const auto n = NeighbourHex(d, Hex::FromRecordNumber(k));
+    return n ? n->RecordNumber() : 0;
 }
 
 TEST(WorldData, BundledSourcesCompileToTheBuiltFiles) {
@@ -92,13 +92,13 @@ std::vector<std::string> sideProblems(const std::vector<std::int16_t>& masks) {
     for (int k = 1; k <= kHexCount; ++k) {
         const int m = masks[k];
         if ((m & ~0x3F) != 0) problems.push_back(hexName(k) + " uses bits above 5");
-        for (int d = 0; d < kDirectionCount; ++d) {
-            if ((m & (1 << d)) == 0) continue;
-            const std::string side = hexName(k) + " " + std::string(kDirectionLabels[d]);
+        for (const Direction d : kDirections) {
+            if ((m & (SideBit(d))) == 0) continue;
+            const std::string side = hexName(k) + " " + std::string(DirectionName(d));
             const int n = neighbourRecord(k, d);
             if (n == 0) {
                 problems.push_back(side + " is off the map");
-            } else if ((masks[n] & (1 << OppositeDirection(d))) == 0) {
+            } else if ((masks[n] & (SideBit(OppositeDirection(d)))) == 0) {
                 problems.push_back(side + " has no twin on " + hexName(n));
             }
         }
@@ -114,7 +114,7 @@ TEST(WorldData, SideCheckFindsLoneAndStrayBits) {
     };
     const Case cases[] = {
         {"a side on both hexes", {{RecordNumber(5, 5), 2}, {RecordNumber(6, 5), 16}}, {}},
-        {"a side on one hex only", {{RecordNumber(5, 5), 2}}, {"0505  E has no twin on 0605"}},
+        {"a side on one hex only", {{RecordNumber(5, 5), 2}}, {"0505 E has no twin on 0605"}},
         // Row 4 is even: its NE neighbour lies one column east.
         {"the twin on the wrong hex",
          {{RecordNumber(5, 4), 1}, {RecordNumber(5, 3), 8}},
@@ -166,25 +166,25 @@ TEST(WorldData, MapFieldsAgreeWithTheTerrain) {
         ASSERT_LE(m.Terrain, 7);
         terrains.insert(m.Terrain);
         int waterSides = 0;
-        for (int d = 0; d < kDirectionCount; ++d) {
+        for (const Direction d : kDirections) {
             const int n = neighbourRecord(k, d);
-            if (n != 0 && waterAt(map, n)) waterSides |= 1 << d;
+            if (n != 0 && waterAt(map, n)) waterSides |= SideBit(d);
         }
         // Coast: the water sides of a land hex, nothing at sea.
         EXPECT_EQ(m.Coast, waterAt(map, k) ? 0 : waterSides);
-        for (int d = 0; d < kDirectionCount; ++d) {
+        for (const Direction d : kDirections) {
             const int n = neighbourRecord(k, d);
             if (n == 0) continue;
             const bool bothWater = waterAt(map, k) && waterAt(map, n);
-            const int bit = 1 << d;
+            const int bit = SideBit(d);
             const bool river = ((m.MajorRivers | m.MinorRivers) & bit) != 0;
             if (bothWater) {
                 EXPECT_EQ((m.MajorRivers | m.MinorRivers | m.Crossings | m.OldBridges) & bit, 0);
             }
             if ((m.Crossings | m.OldBridges) & bit) {
-                EXPECT_TRUE(river) << "side " << kDirectionLabels[d];
+                EXPECT_TRUE(river) << "side " << DirectionName(d);
             }
-            EXPECT_FALSE((m.MajorRivers & m.MinorRivers & bit) != 0) << "side " << kDirectionLabels[d];
+            EXPECT_FALSE((m.MajorRivers & m.MinorRivers & bit) != 0) << "side " << DirectionName(d);
         }
         if (waterAt(map, k)) {
             EXPECT_EQ(m.Roads, 0);
@@ -204,7 +204,7 @@ TEST(WorldData, MapFieldsAgreeWithTheTerrain) {
 // hexes that meet there; corner d of a hex lies between its sides d - 1 and d.
 using Corner = std::array<int, 3>;
 Corner cornerOf(int k, int d) {
-    Corner c{k, neighbourRecord(k, (d + 5) % 6), neighbourRecord(k, d)};
+    Corner c{k, neighbourRecord(k, static_cast<Direction>((d + 5) % 6)), neighbourRecord(k, static_cast<Direction>(d))};
     std::sort(c.begin(), c.end());
     return c;
 }
@@ -217,9 +217,9 @@ std::vector<std::set<int>> riverSystems(const std::vector<MapRecord>& map, std::
     root = [&](Corner c) { return up[c] == c ? c : up[c] = root(up[c]); };
     std::vector<std::pair<Corner, Corner>> sides;
     for (int k = 1; k <= kHexCount; ++k) {
-        for (int d = 0; d < kDirectionCount; ++d) {
-            if ((map[k].*field & (1 << d)) == 0) continue;
-            const Corner a = cornerOf(k, d), b = cornerOf(k, (d + 1) % 6);
+        for (const Direction d : kDirections) {
+            if ((map[k].*field & (SideBit(d))) == 0) continue;
+            const Corner a = cornerOf(k, DirectionIndex(d)), b = cornerOf(k, (DirectionIndex(d) + 1) % 6);
             if (!up.count(a)) up[a] = a;
             if (!up.count(b)) up[b] = b;
             up[root(a)] = root(b);
@@ -269,11 +269,11 @@ TEST(WorldData, RoadsCrossMajorRiversOnlyAtCrossingsOrBridges) {
     int crossed = 0;
     for (int k = 1; k <= kHexCount; ++k) {
         const int over = map[k].Roads & map[k].MajorRivers;
-        for (int d = 0; d < kDirectionCount; ++d) {
-            if ((over & (1 << d)) == 0) continue;
+        for (const Direction d : kDirections) {
+            if ((over & (SideBit(d))) == 0) continue;
             ++crossed;
-            EXPECT_NE((map[k].Crossings | early[k].Bridges) & (1 << d), 0)
-                << "road over the river at " << hexName(k) << " " << kDirectionLabels[d];
+            EXPECT_NE((map[k].Crossings | early[k].Bridges) & (SideBit(d)), 0)
+                << "road over the river at " << hexName(k) << " " << DirectionName(d);
         }
     }
     EXPECT_GT(crossed, 0);

@@ -8,6 +8,7 @@
 #include "map_view/hexside_features.h"
 #include "map_view/map_icons.h"
 #include "map_view/map_drawing.h"
+#include "records/ascii_case.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 #include "surface/png_writer.h"
@@ -215,7 +216,7 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
     // Column numbers above and below the frame, row numbers on both sides.
     const int belowFrame = layout.FrameBottom() + 1;
     for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
-        const int x = layout.FrameLeft() + kColumnLabelDx + 42 * (column - r.firstColumn);
+        const int x = layout.FrameLeft() + kColumnLabelDx + kHexPitchX * (column - r.firstColumn);
         drawNumber(g, column, x, layout.FrameTop() - kDigitHeight);
         drawNumber(g, column, x, belowFrame);
     }
@@ -266,9 +267,7 @@ std::optional<std::vector<std::uint8_t>> EncodeAtlasPicture(const Surface& surfa
 }
 
 bool HasPngSuffix(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".png" && path.stem() != "";
+    return EqualIgnoringAsciiCase(path.extension().string(), ".png") && path.stem() != "";
 }
 
 void RemoveLeftoversBeside(const fs::path& picture) {

@@ -34,10 +34,8 @@ struct AtlasRegion {
 // of that form or a corner is off the map.
 std::optional<AtlasRegion> ParseRegion(std::string_view text, std::string& error);
 
-// Where everything goes. The hexes keep the window's geometry: the top corner
-// of the region's first row is at y = 32, as window row 1 is, and a column
-// lies 42 pixels right of the one before, odd rows 21 pixels left of even
-// ones. The left margin is a multiple of 8 so that the terrain patterns,
+// Where everything goes. The hexes keep the map area's layout (map_window.h),
+// the region's first row where window row 1 is. The left margin is a multiple of 8 so that the terrain patterns,
 // anchored to the surface, fall on the hexes as they do in the window.
 class AtlasLayout {
 public:
@@ -59,11 +57,11 @@ public:
     // The frame around the hexes, as the window's box around its 154.
     int FrameLeft() const { return kLeftMargin; }
     int FrameTop() const { return kTopRowY; }
-    int FrameRight() const { return kLeftMargin + 42 * Columns() + 21; }
+    int FrameRight() const { return kLeftMargin + kHexPitchX * Columns() + kHexHalfPitchX; }
     int FrameBottom() const { return HexY(region_.lastRow) + 54; }
 
     static constexpr int kLeftMargin = 24;
-    static constexpr int kTopRowY = 32;
+    static constexpr int kTopRowY = kFirstRowTop;
 
 private:
     AtlasRegion region_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "map_utility/hex_info.h"
+#include "hex_texts/hex_texts.h"
 #include "records/world.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
@@ -96,11 +96,9 @@ const CodedField kCodedFields[] = {
 std::string SidesText(int mask) {
     if (mask < 0 || mask > 63) return std::to_string(mask);
     std::string text;
-    for (int d = 0; d < kDirectionCount; ++d) {
-        if ((mask & (1 << d)) == 0) continue;
-        std::string label(kDirectionLabels[static_cast<std::size_t>(d)]);
-        if (label.front() == ' ') label.erase(0, 1);
-        text += (text.empty() ? "" : ", ") + label;
+    for (const Direction d : kDirections) {
+        if ((mask & SideBit(d)) == 0) continue;
+        text += (text.empty() ? "" : ", ") + std::string(DirectionName(d));
     }
     return text.empty() ? "None" : text;
 }

@@ -15,6 +15,7 @@
 #include "map_utility/key_screens.h"
 #include "map_utility/startup.h"
 #include "map_view/map_drawing.h"
+#include "records/ascii_case.h"
 #include "records/game_history.h"
 #include "records/record_file.h"
 #include "records/record_layouts.h"
@@ -373,7 +374,7 @@ std::vector<std::uint8_t> DistanceTable() {
             while (from + dr < 1) from += 2;
             for (int dc = -(kMapColumns - 1); dc <= kMapColumns - 1; ++dc) {
                 const int c1 = dc < 0 ? kMapColumns : 1;
-                const int d = HexDistance(c1, from, c1 + dc, from + dr);
+                const int d = HexDistance({c1, from}, {c1 + dc, from + dr});
                 table[static_cast<std::size_t>(DistanceIndex(c1, from, c1 + dc, from + dr))] =
                     static_cast<std::uint8_t>(d);
             }
@@ -395,7 +396,7 @@ std::vector<std::pair<std::string, std::vector<int>>> SearchIndex(const std::vec
         std::string prefix;
         for (std::size_t n = 0; n < kNameSize; ++n) {
             const char c = name[n];
-            prefix += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            prefix += LowerAscii(c);
             index.try_emplace(prefix);
         }
     }
@@ -643,9 +644,7 @@ std::string BuildPage(const PageSource& source) {
 }
 
 bool HasHtmlSuffix(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".html" && path.stem() != "";
+    return EqualIgnoringAsciiCase(path.extension().string(), ".html") && path.stem() != "";
 }
 
 bool WritePage(const fs::path& path, const std::string& html, std::string& error) {

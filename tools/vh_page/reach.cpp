@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "map_view/map_drawing.h"
-#include "map_utility/startup.h"
+#include "records/ascii_case.h"
+#include "records/record_layouts.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
 
 namespace vh {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 struct Word {
     std::string_view word;
@@ -31,7 +26,7 @@ constexpr Word kAlliances[] = {{"free", 1}, {"dark", 2}, {"neutral", 4}};
 
 // "free,dark,neutral" (any of them, any case) or "all" or "none" to a bit set.
 std::optional<int> parseAlliances(std::string_view text, std::string& error) {
-    const std::string all = lower(text);
+    const std::string all = LowerAscii(text);
     if (all == "all") return 7;
     if (all == "none") return 0;
     int bits = 0;
@@ -95,7 +90,7 @@ bool SetReachOption(ReachRequest& request, std::string_view name, std::string_vi
         }
         request.startHex = HexNumber(region->firstColumn, region->firstRow);
     } else if (name == "--unit") {
-        const std::string word = lower(value);
+        const std::string word = LowerAscii(value);
         const auto it =
             std::find_if(std::begin(kUnits), std::end(kUnits), [&](const Word& w) { return w.word == word; });
         if (it == std::end(kUnits)) {

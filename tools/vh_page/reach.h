@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "map_utility/map_state.h"
-#include "map_utility/movement_model.h"
+#include "movement/movement_model.h"
 #include "records/hex_grid.h"
 #include "records/world.h"
 #include "vh_atlas/atlas.h"

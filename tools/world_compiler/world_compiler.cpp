@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "records/ascii_case.h"
 #include "records/file_names.h"
 #include "records/world.h"
 #include "records/hex_grid.h"
@@ -28,19 +29,11 @@ constexpr std::array<std::string_view, 6> kSizeWords = {"none", "camp", "village
 constexpr std::array<std::string_view, 6> kDefenseWords = {"none", "tower", "fort", "castle", "keep", "citadel"};
 constexpr std::array<std::string_view, 3> kDocksWords = {"none", "harbor", "port"};
 constexpr std::array<std::string_view, 4> kAllianceWords = {"unknown", "free", "dark", "neutral"};
-constexpr std::array<std::string_view, 6> kDirectionWords = {"NE", "E", "SE", "SW", "W", "NW"};
-
-struct Hex {
-    int column = 0;
-    int row = 0;
-    bool operator<(const Hex& o) const { return std::pair(column, row) < std::pair(o.column, o.row); }
-    bool operator==(const Hex&) const = default;
-};
 
 // A hexside as "hex + direction".
 struct Side {
     Hex hex;
-    int direction = 0;
+    Direction direction = Direction::NE;
 };
 
 struct Token {
@@ -65,12 +58,6 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string current;
@@ -87,7 +74,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 std::string hexText(Hex h) { return HexNumberText(h.column, h.row); }
-std::string sideText(const Side& s) { return hexText(s.hex) + ":" + std::string(kDirectionWords[s.direction]); }
+std::string sideText(const Side& s) { return hexText(s.hex) + ":" + std::string(DirectionName(s.direction)); }
 
 class Reporter {
 public:
@@ -127,7 +114,7 @@ std::vector<Directive> readDirectives(const SourceText& source, Reporter& report
         Directive d;
         d.line = lineNo;
         words >> d.keyword;
-        d.keyword = lower(d.keyword);
+        d.keyword = LowerAscii(d.keyword);
         if (tableKeywords.count(d.keyword) != 0) {
             d.table = true;
             const std::string rest = line.substr(d.keyword.size());
@@ -159,19 +146,11 @@ std::optional<Side> parseSide(std::string_view text) {
     if (colon == std::string_view::npos) return std::nullopt;
     const auto hex = parseHexNumber(text.substr(0, colon));
     if (!hex) return std::nullopt;
-    const std::string dir = lower(text.substr(colon + 1));
-    for (int d = 0; d < kDirectionCount; ++d)
-        if (dir == lower(kDirectionWords[d])) return Side{*hex, d};
+    const std::string dir = LowerAscii(text.substr(colon + 1));
+    for (const Direction d : kDirections)
+        if (dir == LowerAscii(DirectionName(d))) return Side{*hex, d};
     return std::nullopt;
 }
-
-std::optional<Hex> neighbour(Hex h, int direction) {
-    const int n = NeighbourHex(direction, h.column, h.row);
-    if (n == 0) return std::nullopt;
-    return Hex{HexNumberColumn(n), HexNumberRow(n)};
-}
-
-bool onMap(Hex h) { return OnMap(h.column, h.row); }
 
 // The two corners of a side in a doubled grid: hex centres at
 // (2 * column + 1 on even rows, 3 * row); corner k of a hex is the one
@@ -181,15 +160,15 @@ std::array<std::pair<int, int>, 2> sideCorners(const Side& s) {
         {{0, -2}, {1, -1}, {1, 1}, {0, 2}, {-1, 1}, {-1, -1}}};
     const int x = 2 * s.hex.column + (s.hex.row % 2 == 0 ? 1 : 0);
     const int y = 3 * s.hex.row;
-    const auto a = kCorner[s.direction];
-    const auto b = kCorner[(s.direction + 1) % 6];
+    const auto a = kCorner[DirectionIndex(s.direction)];
+    const auto b = kCorner[(DirectionIndex(s.direction) + 1) % 6];
     return {{{x + a.first, y + a.second}, {x + b.first, y + b.second}}};
 }
 
 // The same side seen from the hex with the lower record number, so that a
 // side named from either hex compares equal.
-std::pair<int, int> sideKey(const Side& s) {
-    const auto other = neighbour(s.hex, s.direction);
+std::pair<int, Direction> sideKey(const Side& s) {
+    const auto other = NeighbourHex(s.direction, s.hex);
     const int own = RecordNumber(s.hex.column, s.hex.row);
     if (other && RecordNumber(other->column, other->row) < own)
         return {RecordNumber(other->column, other->row), OppositeDirection(s.direction)};
@@ -210,8 +189,8 @@ struct Terrain {
     int at(Hex h) const { return code[RecordNumber(h.column, h.row)]; }
     bool water(Hex h) const { return IsWaterTerrain(at(h)); }
     bool hasWaterNeighbour(Hex h) const {
-        for (int d = 0; d < kDirectionCount; ++d)
-            if (auto n = neighbour(h, d); n && water(*n)) return true;
+        for (const Direction d : kDirections)
+            if (auto n = NeighbourHex(d, h); n && water(*n)) return true;
         return false;
     }
 };
@@ -220,13 +199,13 @@ struct Terrain {
 using SideMasks = std::array<std::int16_t, kHexCount + 1>;
 
 void setSide(SideMasks& masks, const Side& s) {
-    masks[RecordNumber(s.hex.column, s.hex.row)] |= static_cast<std::int16_t>(1 << s.direction);
-    const auto other = neighbour(s.hex, s.direction);
-    masks[RecordNumber(other->column, other->row)] |= static_cast<std::int16_t>(1 << OppositeDirection(s.direction));
+    masks[RecordNumber(s.hex.column, s.hex.row)] |= static_cast<std::int16_t>(SideBit(s.direction));
+    const auto other = NeighbourHex(s.direction, s.hex);
+    masks[RecordNumber(other->column, other->row)] |= static_cast<std::int16_t>(SideBit(OppositeDirection(s.direction)));
 }
 
 bool hasSide(const SideMasks& masks, const Side& s) {
-    return (masks[RecordNumber(s.hex.column, s.hex.row)] & (1 << s.direction)) != 0;
+    return (masks[RecordNumber(s.hex.column, s.hex.row)] & SideBit(s.direction)) != 0;
 }
 
 bool readTerrain(const SourceText& source, Terrain& terrain, std::vector<Diagnostic>& out) {
@@ -281,7 +260,7 @@ std::optional<Hex> hexWord(const Token& t, const std::string& what, Reporter& re
         report(t.line, what + " \"" + t.text + "\" is not a four-digit hex number");
         return std::nullopt;
     }
-    if (!onMap(*h)) {
+    if (!h->IsOnMap()) {
         report(t.line, what + " " + t.text + " leaves the map");
         return std::nullopt;
     }
@@ -296,7 +275,7 @@ std::optional<Side> sideWord(const Token& t, const std::string& what, const Terr
         report(t.line, what + " \"" + t.text + "\" is not a side (hex:direction, e.g. 1203:NE)");
         return std::nullopt;
     }
-    const auto other = onMap(s->hex) ? neighbour(s->hex, s->direction) : std::nullopt;
+    const auto other = s->hex.IsOnMap() ? NeighbourHex(s->direction, s->hex) : std::nullopt;
     if (!other) {
         report(t.line, what + " " + sideText(*s) + " leaves the map");
         return std::nullopt;
@@ -322,15 +301,15 @@ void readRoad(const Directive& d, const Terrain& terrain, Features& f, Reporter&
             return;
         }
         if (previous) {
-            int dir = -1;
-            for (int k = 0; k < kDirectionCount; ++k)
-                if (neighbour(*previous, k) == h) dir = k;
-            if (dir < 0) {
+            std::optional<Direction> dir;
+            for (const Direction k : kDirections)
+                if (NeighbourHex(k, *previous) == h) dir = k;
+            if (!dir) {
                 report(t.line,
                        "road step from " + hexText(*previous) + " to " + hexText(*h) + " is not to an adjacent hex");
                 return;
             }
-            setSide(f.roads, Side{*previous, dir});
+            setSide(f.roads, Side{*previous, *dir});
         }
         previous = h;
     }
@@ -412,7 +391,7 @@ struct Scenario {
 
 template <std::size_t N>
 std::optional<int> wordCode(const std::array<std::string_view, N>& words, const std::string& text) {
-    const std::string w = lower(text);
+    const std::string w = LowerAscii(text);
     for (std::size_t i = 0; i < N; ++i)
         if (w == words[i]) return static_cast<int>(i);
     return std::nullopt;
@@ -494,7 +473,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
         report(d.line, "centre hex \"" + fl[0] + "\" is not a four-digit hex number");
         return;
     }
-    if (!onMap(*hex)) {
+    if (!hex->IsOnMap()) {
         report(d.line, "centre hex " + fl[0] + " is not on the map");
         return;
     }
@@ -511,7 +490,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
     const std::string& name = fl[1];
     if (!checkName(name, "centre name", d.line, report)) {
         ok = false;
-    } else if (auto it = book.nameLines.find(lower(name)); it != book.nameLines.end()) {
+    } else if (auto it = book.nameLines.find(LowerAscii(name)); it != book.nameLines.end()) {
         report(d.line, "name \"" + name + "\" is already used on line " + std::to_string(it->second));
         ok = false;
     }
@@ -542,7 +521,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
         report(d.line, "size \"" + fl[4] + "\" is not " + wordList(kSizeWords));
         ok = false;
     }
-    const std::string capitalWord = lower(fl[5]);
+    const std::string capitalWord = LowerAscii(fl[5]);
     if (capitalWord != "capital" && capitalWord != "-") {
         report(d.line, "capital field \"" + fl[5] + "\" is not capital or -");
         ok = false;
@@ -571,7 +550,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
             ok = false;
         }
     }
-    const std::string hiddenWord = lower(fl[8]);
+    const std::string hiddenWord = LowerAscii(fl[8]);
     if (hiddenWord != "hidden" && hiddenWord != "-") {
         report(d.line, "hidden field \"" + fl[8] + "\" is not hidden or -");
         ok = false;
@@ -582,7 +561,7 @@ void readCentre(const Directive& d, const Terrain& terrain, const Features& f, S
     }
     if (!ok) return;
     book.hexLines[rec] = d.line;
-    book.nameLines[lower(name)] = d.line;
+    book.nameLines[LowerAscii(name)] = d.line;
     if (capital) book.capitalLines[nation] = d.line;
     HexRecord& h = sc.hexes[rec];
     h.Name = PaddedName(name);
@@ -671,8 +650,8 @@ CompileResult CompileWorld(const WorldSources& sources) {
         MapRecord m;
         m.Terrain = static_cast<std::int16_t>(terrain.code[k]);
         if (!terrain.water(h)) {
-            for (int d = 0; d < kDirectionCount; ++d)
-                if (auto n = neighbour(h, d); n && terrain.water(*n)) m.Coast |= static_cast<std::int16_t>(1 << d);
+            for (const Direction d : kDirections)
+                if (auto n = NeighbourHex(d, h); n && terrain.water(*n)) m.Coast |= static_cast<std::int16_t>(SideBit(d));
         }
         m.MajorRivers = features.major[k];
         m.MinorRivers = features.minor[k];
@@ -690,19 +669,7 @@ CompileResult CompileWorld(const WorldSources& sources) {
         files.nationNames[i] = scenarios[i].nations;
     }
     for (int k = 1; k <= kHexCount; ++k) {
-        const HexRecord& h = old.hexes[k];
-        OldHexRecord o;
-        o.Name = h.Name;
-        o.Nation = h.Nation;
-        o.Alliance = h.Alliance;
-        o.Size = h.Size;
-        o.Defenses = h.Defenses;
-        o.Docks = h.Docks;
-        o.Hidden = h.Hidden;
-        o.FreeArmy = h.FreeArmy;
-        o.DarkArmy = h.DarkArmy;
-        o.NeutralArmy = h.NeutralArmy;
-        put(files.oldHexDat, EncodeOldHexRecord(o));
+        put(files.oldHexDat, EncodeOldHexRecord(OldHexRecordOf(old.hexes[k])));
     }
     result.files = std::move(files);
     return result;
