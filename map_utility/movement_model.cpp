@@ -12,22 +12,28 @@
 
 namespace vh {
 
+std::optional<MovementOptions> AskMovementOptions(MapState& s, const std::string& startText) {
+    MovementOptions options;
+    if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
+        return std::nullopt;
+    }
+    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return std::nullopt;
+    return options;
+}
+
+ModelRecords ReadModelRecords(const MapState& s) {
+    const World records = s.ShowIcons ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
+    return {records.MapRecords(), s.ShowIcons ? records.HexRecords() : std::vector<HexRecord>(), s.ShowIcons ? 1 : 0};
+}
+
 void RunMovementModel(MapState& s, int column, int row) {
     if (column == 0 || !OnMap(column, row)) return;
     const std::string startText = HexNumberText(column, row);
 
-    MovementOptions options;
-    if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
-        return;
-    }
-    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
-
-    // With the icons off no hex record counts, so the game file is not read.
-    const World records = s.ShowIcons ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
-    const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = s.ShowIcons ? records.HexRecords() : std::vector<HexRecord>();
-    const MovementWorld world{map, hexes, s.ShowIcons ? 1 : 0};
-    std::optional<MovementResult> result = ComputeMovement(world, options, column, row);
+    const std::optional<MovementOptions> options = AskMovementOptions(s, startText);
+    if (!options) return;
+    const ModelRecords records = ReadModelRecords(s);
+    std::optional<MovementResult> result = ComputeMovement(records.World(), *options, column, row);
     if (!result) return;
 
     s.ModelResult = std::move(result);

@@ -3,10 +3,29 @@
 // movement/movement_model.h.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "map_utility/map_state.h"
 #include "movement/movement_model.h"
 
 namespace vh {
+
+// The movement dialogs as the model asks them, under the start hex's text:
+// the options chosen, or nothing when the player cancelled. The stop rules
+// are asked only while the icons are on.
+std::optional<MovementOptions> AskMovementOptions(MapState& s, const std::string& startText);
+
+// The records a run reads, as the icon setting has them: with the icons off
+// no hex record counts, so the game file is not read.
+struct ModelRecords {
+    std::vector<MapRecord> map;
+    std::vector<HexRecord> hexes;
+    int showIcons = 0;
+    MovementWorld World() const { return {map, hexes, showIcons}; }
+};
+ModelRecords ReadModelRecords(const MapState& s);
 
 // Column 0 means no hex (a cancelled entry) and does nothing.
 void RunMovementModel(MapState& s, int column, int row);

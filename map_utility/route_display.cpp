@@ -8,6 +8,7 @@
 #include "map_utility/entry_fields.h"
 #include "map_utility/main_loop.h"
 #include "map_utility/movement_dialogs.h"
+#include "map_utility/movement_model.h"
 #include "map_utility/panels.h"
 #include "map_view/map_drawing.h"
 #include "records/hex_grid.h"
@@ -129,18 +130,10 @@ void RunRouteDisplay(MapState& s) {
     const std::optional<Hex> to = askHex(s, "Route from " + startText + ": target");
     if (!to) return;
 
-    MovementOptions options;
-    if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
-        return;
-    }
-    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return;
-
-    // As the model reads them: with the icons off no hex record counts.
-    const World records = s.ShowIcons ? World::Read(s.dir, s.GameFileName()) : World::ReadMap(s.dir);
-    const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = s.ShowIcons ? records.HexRecords() : std::vector<HexRecord>();
-    const Route route = ComputeRoute(MovementWorld{map, hexes, s.ShowIcons ? 1 : 0}, options,
-                                     HexNumber(from->column, from->row), HexNumber(to->column, to->row));
+    const std::optional<MovementOptions> options = AskMovementOptions(s, startText);
+    if (!options) return;
+    const Route route = ComputeRoute(ReadModelRecords(s).World(), *options, HexNumber(from->column, from->row),
+                                     HexNumber(to->column, to->row));
     if (route.Outcome != RouteOutcome::Found || route.Legs.empty()) {
         // The start refused, the target never reached, or nowhere to go.
         s.input.Beep();

@@ -7,6 +7,7 @@
 
 #include "records/directory_lock.h"
 #include "support/game_dir.h"
+#include "support/lock_holder.h"
 
 namespace vh {
 namespace {
@@ -14,50 +15,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::GameDir;
 
-// A child process that takes the lock of `dir`, says so through a pipe, and
-// holds it until it is told to end (or for `holdFor` when it is not).
-struct LockingChild {
-    pid_t pid = -1;
-    int toChild = -1;
-
-    LockingChild(const GameDir& dir, std::chrono::milliseconds holdFor) {
-        int ready[2];
-        int go[2];
-        if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            ::close(go[1]);
-            auto lock = DirectoryLock::Acquire(dir.Path(), 0ms);
-            const char held = lock ? 'y' : 'n';
-            (void)!::write(ready[1], &held, 1);
-            if (holdFor > 0ms) {
-                std::this_thread::sleep_for(holdFor);
-            } else {
-                char c;
-                (void)!::read(go[0], &c, 1);
-            }
-            ::_exit(lock ? 0 : 1);
-        }
-        ::close(ready[1]);
-        ::close(go[0]);
-        toChild = go[1];
-        char held = 'n';
-        if (::read(ready[0], &held, 1) != 1 || held != 'y') pid = -1;
-        ::close(ready[0]);
-    }
-    // Ends the child, which lets the lock go as it exits.
-    int End() {
-        ::close(toChild);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
-    }
-};
+using testing::LockHolder;
 
 TEST(DirectoryLock, AnotherProgramWaitsForItThenHasIt) {
     GameDir dir;
-    LockingChild child(dir, 0ms);
+    LockHolder child(dir, 0ms);
     ASSERT_GT(child.pid, 0) << "the child could not take the lock";
 
     DirectoryLock::Refusal why{};
@@ -70,7 +32,7 @@ TEST(DirectoryLock, AnotherProgramWaitsForItThenHasIt) {
 
 TEST(DirectoryLock, AWaitOutlastsAShortHold) {
     GameDir dir;
-    LockingChild child(dir, 200ms);
+    LockHolder child(dir, 200ms);
     ASSERT_GT(child.pid, 0);
     EXPECT_TRUE(DirectoryLock::Acquire(dir.Path(), 5000ms));
     child.End();

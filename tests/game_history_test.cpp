@@ -25,6 +25,7 @@
 #include "records/record_layouts.h"
 #include "records/sha256.h"
 #include "support/game_dir.h"
+#include "support/lock_holder.h"
 #include "support/unprivileged.h"
 #include "vh_history/history_command.h"
 
@@ -571,42 +572,7 @@ namespace turns {
 
 using namespace std::chrono_literals;
 
-// A child process that holds the write lock of `dir` until it is told to
-// let go (by End) or for `holdFor`.
-struct LockHolder {
-    pid_t pid = -1;
-    int toChild = -1;
-
-    LockHolder(const GameDir& dir, std::chrono::milliseconds holdFor) {
-        int ready[2], go[2];
-        if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            ::close(go[1]);
-            auto lock = DirectoryLock::Acquire(dir.Path(), 0ms);
-            const char held = lock ? 'y' : 'n';
-            (void)!::write(ready[1], &held, 1);
-            if (holdFor > 0ms) {
-                std::this_thread::sleep_for(holdFor);
-            } else {
-                char c;
-                (void)!::read(go[0], &c, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(go[0]);
-        toChild = go[1];
-        char held = 'n';
-        if (::read(ready[0], &held, 1) != 1 || held != 'y') pid = -1;
-        ::close(ready[0]);
-    }
-    void End() {
-        ::close(toChild);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
+using testing::LockHolder;
 
 TEST(HistoryTurns, KeepsAtTheSameTimeGetNumbersOfTheirOwnAndKeepTheirLabels) {
     GameDir dir;
