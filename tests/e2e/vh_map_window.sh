@@ -6,8 +6,9 @@
 #   run 1: the first run shows the title box over the map; F10 writes
 #          "MParams.Dat" as 2000, 1, 1, 1, 0.
 #   run 2: the same start picture; a new game 7 of the 1650 scenario through
-#          the Game menu; scrolling; a movement model shown and removed, and
-#          shown again with F5; the window closed by the window manager's
+#          the Game menu; scrolling; a movement model shown, removed and
+#          shown again with F5; a route of several turns picked by clicks,
+#          scrolled along and cleared; the window closed by the window manager's
 #          close, which saves the parameters as F10 does.
 #   run 3: the new game and the window position come back; a hex edited and
 #          the edit taken back with F6; a hex edited
@@ -363,6 +364,29 @@ check "F5 leaves the menu bar as it is" [ "$(px count "$SHOTS/f5.png" 184 0 247 
 click_at 300 300
 snap unmarked2
 check "a click removes it again" same scrolled unmarked2
+
+# F7, the route of several turns, picked by clicks: the start hex 2016
+# (window column 7, row 6) and the target 2218 (column 9, row 8), then the
+# movement dialogs as the model asks them (infantry, Continue, Continue).
+press F7
+click_at 294 247
+click_at 378 325
+press Down Return
+click_at 250 327
+click_at 220 311
+snap route
+check "F7 marks the route on the map" differ scrolled route
+check "the route changes nothing outside the map window" \
+    [ "$(px outside "$SHOTS/scrolled.png" "$SHOTS/route.png" 0 32 608 479)" -eq 0 ]
+press Right
+snap routeright
+check "the cursor keys scroll along the route" differ route routeright
+press Left
+snap routeback
+check "scrolled back, the route is as it was" same route routeback
+press space
+snap routegone
+check "another key clears the route and leaves the window as it was" same scrolled routegone
 
 # The window manager's close button.
 "$PROBE" close "$WID"
