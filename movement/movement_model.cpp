@@ -33,17 +33,23 @@ const HexRecord kNoHexRecord{};
 // order of the directions; -1 where a side is the map's edge.
 using NeighbourTable = std::array<std::array<int, kDirectionCount>, kHexCount>;
 
-const NeighbourTable& recordNeighbours() {
-    static const NeighbourTable table = [] {
-        NeighbourTable t{};
-        for (int k = 0; k < kHexCount; ++k) {
-            for (const Direction d : kDirections) {
-                const auto n = NeighbourHex(d, Hex::FromRecordNumber(k + 1));
-                t[k][DirectionIndex(d)] = n ? n->RecordNumber() - 1 : -1;
-            }
+// Filled when first asked for. The count is read as a volatile so that the
+// optimiser cannot work the table out at build time: as a constant it would
+// be 41 kB of data in the page's module, which the page carries.
+NeighbourTable makeRecordNeighbours() {
+    static volatile int hexCount = kHexCount;
+    NeighbourTable t{};
+    for (int k = 0; k < hexCount; ++k) {
+        for (const Direction d : kDirections) {
+            const auto n = NeighbourHex(d, Hex::FromRecordNumber(k + 1));
+            t[static_cast<std::size_t>(k)][DirectionIndex(d)] = n ? n->RecordNumber() - 1 : -1;
         }
-        return t;
-    }();
+    }
+    return t;
+}
+
+const NeighbourTable& recordNeighbours() {
+    static const NeighbourTable table = makeRecordNeighbours();
     return table;
 }
 
