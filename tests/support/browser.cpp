@@ -239,6 +239,10 @@ void Browser::Resize(int width, int height, bool touch) {
     Call("Emulation.setDeviceMetricsOverride",
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", touch}});
     Call("Emulation.setTouchEmulationEnabled", {{"enabled", touch}, {"maxTouchPoints", touch ? 5 : 1}});
+    // The page sees the new size in its next frame: let two frames run, so
+    // that its resize handler has placed the map before a test reads where
+    // the hexes are.
+    Evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))");
 }
 
 void Browser::Open(const fs::path& page, int width, int height, const OpenAs& as) {
