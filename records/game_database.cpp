@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "records/hex_grid.h"
 
 namespace vh {
 
@@ -118,6 +120,11 @@ public:
     }
     Statement& Bind(int i, std::span<const std::uint8_t> bytes) {
         ok_ = ok_ && sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+        return *this;
+    }
+    // Ready to be bound and run again.
+    Statement& Reset() {
+        if (ok_) ok_ = sqlite3_reset(stmt_) == SQLITE_OK && sqlite3_clear_bindings(stmt_) == SQLITE_OK;
         return *this;
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
@@ -629,32 +636,53 @@ std::optional<HexFacts> GameDatabase::Facts(std::string_view game) {
     return facts;
 }
 
+namespace {
+
+// Statements that put stamps and notes in, prepared once for many rows.
+struct FactWriter {
+    explicit FactWriter(sqlite3* db)
+        : stamp(db, "INSERT OR REPLACE INTO stamps(game, hex, fact, turn, source) VALUES(?1, ?2, ?3, ?4, ?5)"),
+          note(db,
+               "INSERT OR REPLACE INTO notes(game, hex, text, marks, turn, shared, source) "
+               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)") {}
+    bool Put(std::string_view game, const FactStamp& st) {
+        stamp.Reset().Bind(1, game).Bind(2, std::int64_t{st.hex}).Bind(3, static_cast<std::int64_t>(st.group));
+        return stamp.Bind(4, std::int64_t{st.turn}).Bind(5, st.source).Run();
+    }
+    bool Put(std::string_view game, const HexNote& n) {
+        note.Reset().Bind(1, game).Bind(2, std::int64_t{n.hex}).Bind(3, n.text).Bind(4, n.marks);
+        return note.Bind(5, std::int64_t{n.turn}).Bind(6, std::int64_t{n.shared ? 1 : 0}).Bind(7, n.source).Run();
+    }
+    Statement stamp;
+    Statement note;
+};
+
+}  // namespace
+
 bool GameDatabase::ReplaceFacts(std::string_view game, const FactReplacement& change) {
     Transaction t(db_);
     if (!t.Begun()) return Fail("cannot be written");
     const auto failed = [&] { return Fail("the stamps and notes could not be written"); };
+    Statement dropStamps(db_, "DELETE FROM stamps WHERE game=?1 AND hex=?2");
+    Statement dropNote(db_, "DELETE FROM notes WHERE game=?1 AND hex=?2");
+    std::vector<bool> listed(kHexCount + 1, false);
     for (const int hex : change.hexes) {
-        Statement dropStamps(db_, "DELETE FROM stamps WHERE game=?1 AND hex=?2");
-        Statement dropNote(db_, "DELETE FROM notes WHERE game=?1 AND hex=?2");
-        if (change.stamps && !dropStamps.Bind(1, game).Bind(2, std::int64_t{hex}).Run()) return failed();
-        if (change.notes && !dropNote.Bind(1, game).Bind(2, std::int64_t{hex}).Run()) return failed();
+        if (hex < 1 || hex > kHexCount) continue;
+        listed[static_cast<std::size_t>(hex)] = true;
+        if (change.stamps && !dropStamps.Reset().Bind(1, game).Bind(2, std::int64_t{hex}).Run()) return failed();
+        if (change.notes && !dropNote.Reset().Bind(1, game).Bind(2, std::int64_t{hex}).Run()) return failed();
     }
-    const auto listed = [&](int hex) {
-        return std::find(change.hexes.begin(), change.hexes.end(), hex) != change.hexes.end();
-    };
-    for (const FactStamp& st : change.stamps.value_or(std::vector<FactStamp>{})) {
-        if (!listed(st.hex)) continue;
-        Statement put(db_, "INSERT OR REPLACE INTO stamps(game, hex, fact, turn, source) VALUES(?1, ?2, ?3, ?4, ?5)");
-        put.Bind(1, game).Bind(2, std::int64_t{st.hex}).Bind(3, static_cast<std::int64_t>(st.group));
-        if (!put.Bind(4, std::int64_t{st.turn}).Bind(5, st.source).Run()) return failed();
+    const auto isListed = [&](int hex) { return hex >= 1 && hex <= kHexCount && listed[static_cast<std::size_t>(hex)]; };
+    FactWriter put(db_);
+    if (change.stamps) {
+        for (const FactStamp& st : *change.stamps) {
+            if (isListed(st.hex) && !put.Put(game, st)) return failed();
+        }
     }
-    for (const HexNote& n : change.notes.value_or(std::vector<HexNote>{})) {
-        if (!listed(n.hex)) continue;
-        Statement put(db_,
-                      "INSERT OR REPLACE INTO notes(game, hex, text, marks, turn, shared, source) "
-                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        put.Bind(1, game).Bind(2, std::int64_t{n.hex}).Bind(3, n.text).Bind(4, n.marks).Bind(5, std::int64_t{n.turn});
-        if (!put.Bind(6, std::int64_t{n.shared ? 1 : 0}).Bind(7, n.source).Run()) return failed();
+    if (change.notes) {
+        for (const HexNote& n : *change.notes) {
+            if (isListed(n.hex) && !put.Put(game, n)) return failed();
+        }
     }
     if (!t.Commit()) return failed();
     return true;
@@ -699,29 +727,19 @@ bool GameDatabase::RestoreFacts(std::string_view game, int number) {
         if (error_.empty()) error_ = std::string(game) + " has no version " + std::to_string(number);
         return false;
     }
+    const auto failed = [&] { return Fail("the stamps and notes could not be written"); };
     Transaction t(db_);
     Statement dropStamps(db_, "DELETE FROM stamps WHERE game=?1");
     Statement dropNotes(db_, "DELETE FROM notes WHERE game=?1");
-    if (!t.Begun() || !dropStamps.Bind(1, game).Run() || !dropNotes.Bind(1, game).Run()) {
-        return Fail("the stamps and notes could not be written");
-    }
+    if (!t.Begun() || !dropStamps.Bind(1, game).Run() || !dropNotes.Bind(1, game).Run()) return failed();
+    FactWriter put(db_);
     for (const FactStamp& st : facts->stamps) {
-        Statement put(db_, "INSERT OR REPLACE INTO stamps(game, hex, fact, turn, source) VALUES(?1, ?2, ?3, ?4, ?5)");
-        put.Bind(1, game).Bind(2, std::int64_t{st.hex}).Bind(3, static_cast<std::int64_t>(st.group));
-        if (!put.Bind(4, std::int64_t{st.turn}).Bind(5, st.source).Run()) {
-            return Fail("the stamps and notes could not be written");
-        }
+        if (!put.Put(game, st)) return failed();
     }
     for (const HexNote& n : facts->notes) {
-        Statement put(db_,
-                      "INSERT OR REPLACE INTO notes(game, hex, text, marks, turn, shared, source) "
-                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        put.Bind(1, game).Bind(2, std::int64_t{n.hex}).Bind(3, n.text).Bind(4, n.marks).Bind(5, std::int64_t{n.turn});
-        if (!put.Bind(6, std::int64_t{n.shared ? 1 : 0}).Bind(7, n.source).Run()) {
-            return Fail("the stamps and notes could not be written");
-        }
+        if (!put.Put(game, n)) return failed();
     }
-    if (!t.Commit()) return Fail("the stamps and notes could not be written");
+    if (!t.Commit()) return failed();
     return true;
 }
 
