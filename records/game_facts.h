@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "records/game_database.h"
@@ -43,6 +44,16 @@ public:
     };
     Result SetTurn(int turn) const;
     Result Replace(const FactReplacement& change) const;
+
+    // Writes `gameBytes` as the whole game file, through the atomic writer,
+    // and makes `facts` the game's stamps and notes, as one change: the
+    // facts are noted as pending with the SHA-256 of the new bytes first,
+    // then the file is written, then they replace the game's. A program
+    // killed on the way leaves a pending note behind: Read gives its facts
+    // when the game file holds the new bytes and the old ones otherwise, and
+    // the next write settles it the same way. Either way the records and
+    // the facts agree.
+    Result ReplaceGame(std::span<const std::uint8_t> gameBytes, const HexFacts& facts) const;
 
     // The stamps and notes kept with version `number`; nothing with `error`.
     std::optional<HexFacts> OfVersion(int number, std::string& error) const;
