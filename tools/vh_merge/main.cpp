@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-merge [--write] [--prefer mine|theirs] GAMEFILE ALLYFILE [--take HEX...]\n"
+    "usage: vh-merge [--write] [--prefer mine|theirs] [--take HEX,...] GAMEFILE ALLYFILE\n"
     "Merges what an ally knows into the game file: ALLYFILE is a page made by\n"
     "vh-page --share, or a game file (with the stamps and shared notes of the\n"
     "varnholt.db beside it). Per group of a hex (population centre, each army,\n"
@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "  --write             merge, after keeping the game as a version labelled\n"
     "                      \"before merging ALLYFILE\" (vh-history --restore undoes it)\n"
     "  --prefer theirs     every conflict goes the ally's way\n"
-    "  --take HEX...       the conflicts of these hexes (0512 ...) go the ally's way\n"
+    "  --take HEX,...      the conflicts of these hexes (0512,1406) go the ally's way;\n"
+    "                      may be given again\n"
     "Exit status: without --write 0 nothing to merge, 1 something to merge or a\n"
     "conflict; with --write 0 merged, 1 nothing to merge; 2 trouble.\n";
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     app.add_flag("--version", version);
     app.add_flag("--write", write);
     app.add_option("--prefer", prefer);
-    app.add_option("--take", take)->expected(1, -1);
+    app.add_option("--take", take)->allow_extra_args(false)->delimiter(',');
     app.add_option("files", files);
     if (const auto flag = vh::FlagGivenAValue(app, argc, argv)) return trouble(*flag + " takes no value", true);
     try {
