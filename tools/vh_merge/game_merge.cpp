@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <string_view>
 
 #include "records/directory_lock.h"
@@ -187,10 +186,12 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
     r.merged.notes = std::move(notes);
 
     // The lines: vh-compare's of the records, sorted out by group.
+    // Indexed by record number and group: (hex - 1) * groups + group.
+    const auto slot = [](int hex, std::size_t part) { return static_cast<std::size_t>(hex - 1) * kNotePart + part; };
     const auto byPart = [&](const std::vector<HexRecord>& before, const std::vector<HexRecord>& after) {
-        std::map<std::pair<int, std::size_t>, std::vector<FieldChange>> lines;
+        std::vector<std::vector<FieldChange>> lines(static_cast<std::size_t>(kHexCount) * kNotePart);
         for (FieldChange& c : CompareGames({before, scenario}, {after, scenario})) {
-            lines[{RecordNumber(c.column, c.row), PartOfField(c.field)}].push_back(std::move(c));
+            lines[slot(RecordNumber(c.column, c.row), PartOfField(c.field))].push_back(std::move(c));
         }
         return lines;
     };
@@ -205,8 +206,8 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
             const HexNote* from = FindNote(mine.notes, d.hex);
             const HexNote* to = FindNote(r.merged.notes, d.hex);
             for (const FieldChange& c : NoteChanges(d.hex, place, from, to)) r.changes.push_back(FormatChange(c) + suffix);
-        } else if (const auto at = changeLines.find({d.hex, d.part}); at != changeLines.end()) {
-            for (const FieldChange& c : at->second) r.changes.push_back(FormatChange(c) + suffix);
+        } else {
+            for (const FieldChange& c : changeLines[slot(d.hex, d.part)]) r.changes.push_back(FormatChange(c) + suffix);
         }
         if (r.changes.size() == before) {
             // The same values, now stamped newer, or by a source first in order:
@@ -241,8 +242,10 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
                      NoteChanges(d.hex, place, FindNote(mine.notes, d.hex), FindNote(theirs.notes, d.hex))) {
                     r.conflicts.push_back(FormatChange(c) + ConflictSuffix(d));
                 }
-            } else if (const auto at = conflictLines.find({d.hex, d.part}); at != conflictLines.end()) {
-                for (const FieldChange& c : at->second) r.conflicts.push_back(FormatChange(c) + ConflictSuffix(d));
+            } else {
+                for (const FieldChange& c : conflictLines[slot(d.hex, d.part)]) {
+                    r.conflicts.push_back(FormatChange(c) + ConflictSuffix(d));
+                }
             }
             if (conflictHexes.empty() || conflictHexes.back() != d.hex) conflictHexes.push_back(d.hex);
         }
