@@ -21,25 +21,25 @@ bool GameFileHolds(const fs::path& dir, const std::string& gameName, const Sha25
     return bytes && Sha256(*bytes) == digest;
 }
 
-// A change of a whole game that a killed program left half done is finished
-// or forgotten, as the game file says, before anything else is written.
-bool SettlePending(GameDatabase& db, const fs::path& dir, const std::string& gameName) {
-    const auto pending = db.Pending(gameName);
-    if (!pending) return db.Error().empty();
-    return db.EndPending(gameName, GameFileHolds(dir, gameName, pending->sha256));
-}
-
 template <typename Write>
 GameFacts::Result WriteWith(const fs::path& dir, const std::string& gameName, Write write) {
     auto opened = GameDatabase::OpenForWriting(dir);
     if (!opened.db) return {RefusalOutcome(opened.problem), opened.error};
-    if (!SettlePending(*opened.db, dir, gameName) || !write(*opened.db)) {
+    // A change of a whole game that a killed program left half done is
+    // finished or forgotten before anything else is written.
+    if (!SettlePendingFacts(*opened.db, dir, gameName) || !write(*opened.db)) {
         return {GameFacts::Outcome::Failed, opened.db->Error()};
     }
     return {GameFacts::Outcome::Written, {}};
 }
 
 }  // namespace
+
+bool SettlePendingFacts(GameDatabase& db, const fs::path& dir, const std::string& gameName) {
+    const auto pending = db.Pending(gameName);
+    if (!pending) return db.Error().empty();
+    return db.EndPending(gameName, GameFileHolds(dir, gameName, pending->sha256));
+}
 
 GameFacts::GameFacts(fs::path dir, std::string gameName) : dir_(std::move(dir)), gameName_(std::move(gameName)) {}
 

@@ -63,4 +63,9 @@ private:
     std::string gameName_;
 };
 
+// Finishes or forgets the pending change of a whole game that a killed
+// program left (see GameFacts::ReplaceGame), as the game file says; `db` is
+// open to write. False with db.Error() when it could not be done.
+bool SettlePendingFacts(GameDatabase& db, const std::filesystem::path& dir, const std::string& gameName);
+
 }  // namespace vh

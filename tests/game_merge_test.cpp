@@ -128,15 +128,23 @@ const MergeCase kCases[] = {
      Rules("elna"),
      {"1406  Merrowford            Centre: confirmed  (turn 7, elna)", "1 change in 1 hex.", "No conflicts."},
      [](MergeSide& s) { s.stamps = {Stamp(FactGroup::Centre, 7, "elna")}; }},
-    {"a shared note newer than my private one replaces it, listed",
+    {"a shared note newer than my private one replaces it, listed, and stays private",
      [](MergeSide& s) { s.notes = {Note("my own plan", 10, false)}; },
      [](MergeSide& s) {
          s.notes = {{kHex, "dark army seen moving north", "eye", 12, true, ""}};
      },
      Rules("elna"),
-     {"1406  Merrowford            Note: \"my own plan\" (private) \u2192 \"dark army seen moving north\"  (turn 12, elna)",
+     {"1406  Merrowford            Note: \"my own plan\" (private) \u2192 \"dark army seen moving north\" (private)  "
+      "(turn 12, elna)",
       "1406  Merrowford            Marks: (none) \u2192 eye  (turn 12, elna)", "2 changes in 1 hex.", "No conflicts."},
-     [](MergeSide& s) { s.notes = {{kHex, "dark army seen moving north", "eye", 12, true, "elna"}}; }},
+     [](MergeSide& s) { s.notes = {{kHex, "dark army seen moving north", "eye", 12, false, "elna"}}; }},
+    {"a shared note on a hex without one is taken, shared",
+     [](MergeSide&) {},
+     [](MergeSide& s) { s.notes = {{kHex, "ford watched", "", 12, true, "tovan"}}; },
+     Rules("elna"),
+     {"1406  Merrowford            Note: (none) \u2192 \"ford watched\"  (turn 12, tovan)", "1 change in 1 hex.",
+      "No conflicts."},
+     [](MergeSide& s) { s.notes = {{kHex, "ford watched", "", 12, true, "tovan"}}; }},
     {"my newer private note stays; an ally without a note takes nothing away",
      [](MergeSide& s) { s.notes = {Note("hold the ford", 15, false), {kHex + 1, "mine", "", 2, true, ""}}; },
      [](MergeSide& s) { s.notes = {Note("ford is empty", 12, true)}; },
@@ -259,7 +267,7 @@ TEST(WriteMerge, WritesTheRecordsAndFactsAfterKeepingAVersion) {
     EXPECT_EQ(f.dir.Bytes(kGame), Bytes(expected));
     const auto known = GameFacts(f.dir.Path(), kGame).Read();
     EXPECT_EQ(known.facts.stamps, std::vector<FactStamp>{Stamp(FactGroup::DarkArmy, 14, "elna")});
-    EXPECT_EQ(known.facts.notes, std::vector<HexNote>{Note("ford watched", 14, true, "elna")});
+    EXPECT_EQ(known.facts.notes, std::vector<HexNote>{Note("ford watched", 14, false, "elna")});
 
     const GameHistory history(f.dir.Path(), kGame);
     const auto listing = history.List();
@@ -276,9 +284,10 @@ TEST(WriteMerge, WritesTheRecordsAndFactsAfterKeepingAVersion) {
     EXPECT_EQ(GameFacts(f.dir.Path(), kGame).Read().facts, (HexFacts{f.mine.stamps, f.mine.notes}));
 }
 
-// Runs the merge in a forked child that the file layer kills at its `at`th
+// Runs `write` in a forked child that the file layer kills at its `at`th
 // step (writes, flushes and renames alike); true when it was killed.
-bool MergeKilledAt(const MergeFixture& f, int at) {
+template <typename Write>
+bool KilledAt(int at, Write write) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         int steps = 0;
@@ -286,7 +295,7 @@ bool MergeKilledAt(const MergeFixture& f, int at) {
             if (++steps == at) ::raise(SIGKILL);
             return StepVerdict::Proceed;
         });
-        WriteMerge(f.dir.Path(), kGame, f.ally, Rules("elna"), "before merging elna.html");
+        write();
         ::_exit(0);
     }
     int status = 0;
@@ -294,33 +303,69 @@ bool MergeKilledAt(const MergeFixture& f, int at) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-TEST(WriteMerge, AKillAtAnyStepLeavesTheGameAsItWasOrWhollyMerged) {
-    MergeSide merged = Blank();
-    merged.records[kHex - 1].DarkArmy = 1;
-    const HexFacts before{{Stamp(FactGroup::DarkArmy, 12)}, {Note("keep out", 3, false)}};
-    const HexFacts after{{Stamp(FactGroup::DarkArmy, 14, "elna")}, {Note("ford watched", 14, true, "elna")}};
+// Kills `write` at every step in turn, on a fresh fixture each time: the
+// game file and its stamps and notes are then wholly `before` or wholly
+// `after`, as every reader sees them and as the next write settles them.
+template <typename Write>
+void KillAtEveryStep(const std::vector<std::uint8_t>& beforeBytes, const HexFacts& before,
+                     const std::vector<std::uint8_t>& afterBytes, const HexFacts& after, Write write) {
     int killed = 0;
     for (int at = 1;; ++at) {
         SCOPED_TRACE(::testing::Message() << "killed at step " << at);
         MergeFixture f;
-        const bool wasKilled = MergeKilledAt(f, at);
+        const bool wasKilled = KilledAt(at, [&] { write(f); });
         const auto bytes = f.dir.Bytes(kGame);
         const HexFacts facts = GameFacts(f.dir.Path(), kGame).Read().facts;
-        if (bytes == Bytes(f.mine)) {
+        if (bytes == beforeBytes) {
             EXPECT_EQ(facts, before);
         } else {
-            EXPECT_EQ(bytes, Bytes(merged));
+            EXPECT_EQ(bytes, afterBytes);
             EXPECT_EQ(facts, after);
         }
-        // The next write settles what was left half done, the same way.
         ASSERT_TRUE(GameFacts(f.dir.Path(), kGame).SetTurn(15).Written());
         EXPECT_EQ(GameFacts(f.dir.Path(), kGame).Read().facts, facts);
-        if (!wasKilled) break;
+        if (!wasKilled) {
+            EXPECT_EQ(bytes, afterBytes);
+            break;
+        }
         ++killed;
     }
     // The write of the game file has several steps: its data, its flush,
     // the rename and the directory's flush.
     EXPECT_GE(killed, 3);
+}
+
+TEST(WriteMerge, AKillAtAnyStepLeavesTheGameAsItWasOrWhollyMerged) {
+    MergeSide merged = Blank();
+    merged.records[kHex - 1].DarkArmy = 1;
+    const MergeFixture f;
+    KillAtEveryStep(Bytes(f.mine), HexFacts{f.mine.stamps, f.mine.notes}, Bytes(merged),
+                    HexFacts{{Stamp(FactGroup::DarkArmy, 14, "elna")}, {Note("ford watched", 14, false, "elna")}},
+                    [](const MergeFixture& g) {
+                        WriteMerge(g.dir.Path(), kGame, g.ally, Rules("elna"), "before merging elna.html");
+                    });
+}
+
+// A restore brings back the records and the stamps and notes kept with them
+// the same way.
+TEST(WriteMerge, AKillAtAnyStepOfARestoreLeavesTheGameAsItWasOrWhollyRestored) {
+    MergeSide changed = Blank();
+    changed.records[kHex - 1].Size = 5;
+    const HexFacts later{{Stamp(FactGroup::Centre, 20)}, {}};
+    const MergeFixture f;
+    KillAtEveryStep(Bytes(changed), later, Bytes(f.mine), HexFacts{f.mine.stamps, f.mine.notes},
+                    [&](const MergeFixture& g) {
+                        const GameHistory history(g.dir.Path(), kGame);
+                        if (history.KeepGameFile(1800000000, "turn 12").outcome != GameHistory::KeepOutcome::Kept) {
+                            ::_exit(3);
+                        }
+                        g.dir.Write(kGame, Bytes(changed));
+                        if (!GameFacts(g.dir.Path(), kGame).Replace({{kHex}, later.stamps, later.notes}).Written()) {
+                            ::_exit(3);
+                        }
+                        std::string error;
+                        history.WriteBack(1, error);
+                    });
 }
 
 }  // namespace

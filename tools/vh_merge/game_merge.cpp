@@ -178,6 +178,8 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
         } else {
             HexNote taken = *tn;
             taken.source = d.source;
+            // Whether a note is shared stays the player's choice.
+            if (mn) taken.shared = mn->shared;
             notes.push_back(std::move(taken));
             decisions.push_back(d);
         }
