@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             std::cerr << "vh-page: " << known.trouble << "\n";
             return 1;
         }
-        source.turn = known.turn;
+        if (known.turn != 0) source.turn = known.turn;
         source.stamps = known.facts.stamps;
         for (const vh::HexNote& n : known.facts.notes) {
             if (n.shared) source.notes.push_back(n);
