@@ -93,18 +93,18 @@ const MergeCase kCases[] = {
      {"No changes.", "1406  Merrowford            Size: Village \u2192 Major Town  (turn 14 on both sides; mine kept)",
       "1 conflict in 1 hex, mine kept: --prefer theirs or --take HEX takes theirs."},
      [](MergeSide& s) { s.stamps = {Stamp(FactGroup::Centre, 14)}; }},
-    {"same turn, different values, taken by hex",
+    {"same turn, different values, taken by hex, from the ally whoever it had it from",
      [](MergeSide& s) { s.stamps = {Stamp(FactGroup::Centre, 14)}; },
      [](MergeSide& s) {
          s.records[kHex - 1].Size = 4;
          s.stamps = {Stamp(FactGroup::Centre, 14, "tovan")};
      },
      Rules("elna", false, {kHex}),
-     {"1406  Merrowford            Size: Village \u2192 Major Town  (turn 14, tovan; conflict, theirs taken)",
+     {"1406  Merrowford            Size: Village \u2192 Major Town  (turn 14, elna; conflict, theirs taken)",
       "1 change in 1 hex.", "No conflicts."},
      [](MergeSide& s) {
          s.records[kHex - 1].Size = 4;
-         s.stamps = {Stamp(FactGroup::Centre, 14, "tovan")};
+         s.stamps = {Stamp(FactGroup::Centre, 14, "elna")};
      }},
     {"never stamped fills a gap but never replaces a stamp",
      [](MergeSide& s) { s.stamps = {Stamp(FactGroup::Bridges, 3)}; },
@@ -138,13 +138,13 @@ const MergeCase kCases[] = {
       "(turn 12, elna)",
       "1406  Merrowford            Marks: (none) \u2192 eye  (turn 12, elna)", "2 changes in 1 hex.", "No conflicts."},
      [](MergeSide& s) { s.notes = {{kHex, "dark army seen moving north", "eye", 12, false, "elna"}}; }},
-    {"a shared note on a hex without one is taken, shared",
+    {"a shared note on a hex without one is taken, shared, from the ally whoever it had it from",
      [](MergeSide&) {},
      [](MergeSide& s) { s.notes = {{kHex, "ford watched", "", 12, true, "tovan"}}; },
      Rules("elna"),
-     {"1406  Merrowford            Note: (none) \u2192 \"ford watched\"  (turn 12, tovan)", "1 change in 1 hex.",
+     {"1406  Merrowford            Note: (none) \u2192 \"ford watched\"  (turn 12, elna)", "1 change in 1 hex.",
       "No conflicts."},
-     [](MergeSide& s) { s.notes = {{kHex, "ford watched", "", 12, true, "tovan"}}; }},
+     [](MergeSide& s) { s.notes = {{kHex, "ford watched", "", 12, true, "elna"}}; }},
     {"my newer private note stays; an ally without a note takes nothing away",
      [](MergeSide& s) { s.notes = {Note("hold the ford", 15, false), {kHex + 1, "mine", "", 2, true, ""}}; },
      [](MergeSide& s) { s.notes = {Note("ford is empty", 12, true)}; },

@@ -75,7 +75,7 @@ template <typename Entry>
 Decision Decide(int hex, std::size_t part, const Entry* mine, const Entry* theirs, bool differ,
                 const MergeRules& rules) {
     Decision d{hex, part, Outcome::Kept, Rank(theirs), {}};
-    d.source = theirs != nullptr && !theirs->source.empty() ? theirs->source : rules.ally;
+    d.source = rules.ally;
     const auto rankMine = Rank(mine), rankTheirs = Rank(theirs);
     if (rankTheirs > rankMine) {
         d.outcome = differ ? Outcome::Taken : Outcome::Confirmed;

@@ -8,8 +8,8 @@
 // rules say to take theirs. Two of one turn with the same values keep the
 // source that sorts first (the player's own, empty, before any ally's), so
 // that the order in which allies' reports are merged never matters. A group
-// taken keeps the ally's turn, and its source is the one the ally's stamp
-// names, or the ally when it names none (the ally's own). A note taken over
+// taken keeps the ally's turn and names the ally as its source: whose map it
+// came from, whoever the ally had it from. A note taken over
 // one of mine stays as private or shared as mine was.
 #pragma once
 
