@@ -5,6 +5,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -248,6 +249,15 @@ TEST(SharedPage, MergedByVhMergeWithAPreviewThatWritesNothing) {
     EXPECT_EQ(RunBuiltProgram(dir, "vh-history", "2950.020 --restore 1").status, 0);
     EXPECT_EQ(dir.Bytes("2950.020"), before);
     EXPECT_EQ(GameFacts(dir.Path(), "2950.020").Read().facts, HexFacts{});
+}
+
+TEST(SharedPage, AFileFarLargerThanAnyPageIsNotRead) {
+    const GameDir dir = GameDir::WithBundledWorld();
+    dir.Write("huge.html", {});
+    std::filesystem::resize_file(dir / "huge.html", std::uintmax_t{65} << 20);  // sparse: no room taken
+    const auto run = RunBuiltProgram(dir, "vh-merge", "2950.000 huge.html");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vh-merge: huge.html: too large for a shared page or a game file\n");
 }
 
 }  // namespace

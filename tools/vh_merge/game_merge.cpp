@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kGameBytes = static_cast<std::size_t>(kHexCount) * kHexRecordSize;
+constexpr std::int64_t kAllyFileLimit = std::int64_t{64} << 20;
 // The groups of vh-compare's fields, and the note after them.
 constexpr std::size_t kNotePart = kFactGroups.size();
 
@@ -91,9 +92,53 @@ Decision Decide(int hex, std::size_t part, const Entry* mine, const Entry* their
     return d;
 }
 
+// A text from an ally's file as the listing prints it: control characters
+// (a terminal's escape sequences among them) and bytes that are no UTF-8 as
+// \xNN, so that what a file holds can never drive the terminal.
+std::string Shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    const auto escape = [&](unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) {
+                escape(c);
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence, else 0.
+        std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (i + n > text.size()) n = 0;
+        for (std::size_t j = 1; j < n; ++j) {
+            if ((static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) n = 0;
+        }
+        const auto second = n != 0 ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (n == 3 && ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F))) n = 0;
+        if (n == 4 && ((c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))) n = 0;
+        // U+0080 to U+009F are control characters too.
+        if (n == 2 && c == 0xC2 && second <= 0x9F) n = 0;
+        if (n == 0) {
+            escape(c);
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string Suffix(const Decision& d) {
     std::string text = "  (" + (d.turn ? "turn " + std::to_string(*d.turn) : std::string("not stamped")) + ", " +
-                       (d.source.empty() ? std::string("mine") : d.source);
+                       (d.source.empty() ? std::string("mine") : Shown(d.source));
     if (d.outcome == Outcome::ConflictTaken) text += "; conflict, theirs taken";
     return text + ")";
 }
@@ -105,10 +150,10 @@ std::string ConflictSuffix(const Decision& d) {
 
 std::string NoteText(const HexNote* n) {
     if (n == nullptr) return "(none)";
-    return "\"" + n->text + "\"" + (n->shared ? "" : " (private)");
+    return "\"" + Shown(n->text) + "\"" + (n->shared ? "" : " (private)");
 }
 
-std::string MarksText(const HexNote* n) { return n == nullptr || n->marks.empty() ? "(none)" : n->marks; }
+std::string MarksText(const HexNote* n) { return n == nullptr || n->marks.empty() ? "(none)" : Shown(n->marks); }
 
 // The lines of a note's change, or of a conflict over one.
 std::vector<FieldChange> NoteChanges(int hex, const std::string& place, const HexNote* from, const HexNote* to) {
@@ -218,7 +263,8 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
             what[0] = static_cast<char>(what[0] - 'a' + 'A');
             std::string shown = place.empty() ? "-" : place;
             shown.resize(20, ' ');
-            const std::string word = d.outcome == Outcome::Resourced ? "the same, seen also by " + d.source : "confirmed";
+            const std::string word =
+                d.outcome == Outcome::Resourced ? "the same, seen also by " + Shown(d.source) : "confirmed";
             r.changes.push_back(HexNumberText(RecordColumn(d.hex), RecordRow(d.hex)) + "  " + shown + "  " + what + ": " +
                                 word + suffix);
         }
@@ -317,6 +363,11 @@ std::optional<AllyGame> ReadAllyFile(const fs::path& path, std::string& error) {
     const std::string name = path.filename().string();
     if (name.empty() || !FindEntry(dir, name) || !RegularFileExists(dir, name)) {
         error = path.string() + ": no such file";
+        return std::nullopt;
+    }
+    // A shared page is well under a megabyte; a file far larger is no ally's.
+    if (FileLength(dir, name) > kAllyFileLimit) {
+        error = path.string() + ": too large for a shared page or a game file";
         return std::nullopt;
     }
     const auto bytes = ReadWholeFile(dir, name);
