@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
                  "the page to send an ally: the map, the records with their turn stamps and the shared\n"
                  "notes only, with the data in the form vh-merge reads; no kept versions unless --history");
     app.add_flag("--history", history, "with --share: the kept versions too");
-    app.add_option("--from", from, "with --share: whose page it is, the source vh-merge names");
+    app.add_option("--from", from, "with --share: whose page it is, the source vh-merge names")->type_name("NAME");
     app.allow_extras();
     app.footer("Stops, bridges and docks count in a movement run only while the icons are on in MParams.Dat, as in\n"
                "the program; the options left out take the movement dialogs' starting values.");
