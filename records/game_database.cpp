@@ -743,6 +743,100 @@ bool GameDatabase::RestoreFacts(std::string_view game, int number) {
     return true;
 }
 
+namespace {
+
+// Made by the first change that needs it; a database without it has nothing
+// pending.
+constexpr const char* kPendingTable =
+    "CREATE TABLE IF NOT EXISTS pending_facts(game TEXT PRIMARY KEY, sha256 BLOB NOT NULL, "
+    "stamps BLOB NOT NULL, notes BLOB NOT NULL) WITHOUT ROWID";
+
+// Replaces every stamp and note of the game, inside the caller's transaction.
+bool PutAllFacts(sqlite3* db, std::string_view game, const HexFacts& facts) {
+    Statement dropStamps(db, "DELETE FROM stamps WHERE game=?1");
+    Statement dropNotes(db, "DELETE FROM notes WHERE game=?1");
+    if (!dropStamps.Bind(1, game).Run() || !dropNotes.Bind(1, game).Run()) return false;
+    for (const FactStamp& st : facts.stamps) {
+        Statement put(db, "INSERT OR REPLACE INTO stamps(game, hex, fact, turn, source) VALUES(?1, ?2, ?3, ?4, ?5)");
+        put.Bind(1, game).Bind(2, std::int64_t{st.hex}).Bind(3, static_cast<std::int64_t>(st.group));
+        if (!put.Bind(4, std::int64_t{st.turn}).Bind(5, st.source).Run()) return false;
+    }
+    for (const HexNote& n : facts.notes) {
+        Statement put(db,
+                      "INSERT OR REPLACE INTO notes(game, hex, text, marks, turn, shared, source) "
+                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        put.Bind(1, game).Bind(2, std::int64_t{n.hex}).Bind(3, n.text).Bind(4, n.marks).Bind(5, std::int64_t{n.turn});
+        if (!put.Bind(6, std::int64_t{n.shared ? 1 : 0}).Bind(7, n.source).Run()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<PendingFacts> GameDatabase::Pending(std::string_view game) {
+    error_.clear();
+    if (schema_ < 2) return std::nullopt;
+    Statement table(db_, "SELECT count(*) FROM sqlite_schema WHERE name='pending_facts'");
+    if (table.Step() != SQLITE_ROW) {
+        Fail("cannot be read");
+        return std::nullopt;
+    }
+    if (table.Int(0) == 0) return std::nullopt;
+    Statement s(db_, "SELECT sha256, stamps, notes FROM pending_facts WHERE game=?1");
+    s.Bind(1, game);
+    const int rc = s.Step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) Fail("cannot be read");
+        return std::nullopt;
+    }
+    PendingFacts pending;
+    pending.sha256 = s.Digest(0);
+    auto stamps = DecodeStamps(s.Blob(1));
+    auto notes = DecodeNotes(s.Blob(2));
+    if (!stamps || !notes) {
+        error_ = Path().string() + ": the pending stamps and notes of " + std::string(game) + " are damaged";
+        return std::nullopt;
+    }
+    pending.facts = {std::move(*stamps), std::move(*notes)};
+    return pending;
+}
+
+bool GameDatabase::SetPending(std::string_view game, const PendingFacts& pending) {
+    Transaction t(db_);
+    const auto stamps = EncodeStamps(pending.facts.stamps);
+    const auto notes = EncodeNotes(pending.facts.notes);
+    if (!t.Begun() || !Exec(kPendingTable)) return Fail("the pending stamps and notes could not be written");
+    Statement insert(db_, "INSERT OR REPLACE INTO pending_facts(game, sha256, stamps, notes) VALUES(?1, ?2, ?3, ?4)");
+    insert.Bind(1, game).Bind(2, std::span<const std::uint8_t>(pending.sha256));
+    insert.Bind(3, std::span<const std::uint8_t>(stamps)).Bind(4, std::span<const std::uint8_t>(notes));
+    if (!insert.Run() || !t.Commit()) return Fail("the pending stamps and notes could not be written");
+    return true;
+}
+
+bool GameDatabase::EndPending(std::string_view game, bool apply) {
+    std::optional<PendingFacts> pending;
+    if (apply) {
+        pending = Pending(game);
+        if (!pending) return error_.empty() || Fail("the pending stamps and notes cannot be read");
+    }
+    Transaction t(db_);
+    if (!t.Begun()) return Fail("the stamps and notes could not be written");
+    if (pending && !PutAllFacts(db_, game, pending->facts)) return Fail("the stamps and notes could not be written");
+    // No table: nothing was pending.
+    std::int64_t tables = 0;
+    {
+        Statement table(db_, "SELECT count(*) FROM sqlite_schema WHERE name='pending_facts'");
+        if (table.Step() != SQLITE_ROW) return Fail("cannot be read");
+        tables = table.Int(0);
+    }
+    if (tables != 0) {
+        Statement drop(db_, "DELETE FROM pending_facts WHERE game=?1");
+        if (!drop.Bind(1, game).Run()) return Fail("the stamps and notes could not be written");
+    }
+    if (!t.Commit()) return Fail("the stamps and notes could not be written");
+    return true;
+}
+
 std::optional<std::vector<std::string>> GameDatabase::Games() {
     Statement s(db_,
                 "SELECT name FROM games UNION SELECT game FROM versions UNION SELECT game FROM import_notes ORDER BY 1");

@@ -12,6 +12,9 @@
 //                  stamps and notes when it was kept (see records/hex_facts.h)
 //   stamps         one row per stamped group of a hex of a game
 //   notes          one row per hex of a game with a note or marks
+//   pending_facts  the stamps and notes of a change of a whole game (a
+//                  merge) while its game file is being written; made by the
+//                  first such change
 //   set_aside      versions whose bytes no longer match their checksum,
 //                  moved out of the way by vh-history --check --repair
 //   import_notes   what could not be imported from a history/NAME folder
@@ -78,6 +81,13 @@ struct FactReplacement {
     std::vector<int> hexes;
     std::optional<std::vector<FactStamp>> stamps;
     std::optional<std::vector<HexNote>> notes;
+};
+
+// The stamps and notes a game is to have once its game file holds the bytes
+// whose SHA-256 is `sha256`: written before such a game file, removed after.
+struct PendingFacts {
+    Sha256Digest sha256{};
+    HexFacts facts;
 };
 
 struct ImportNote {
@@ -148,6 +158,15 @@ public:
     std::optional<HexFacts> VersionFacts(std::string_view game, int number);
     // Makes the game's stamps and notes those of the version, in one transaction.
     bool RestoreFacts(std::string_view game, int number);
+
+    // The pending change of the game's stamps and notes; nothing, with
+    // Error() empty, when there is none.
+    std::optional<PendingFacts> Pending(std::string_view game);
+    // Notes one, in one transaction (replacing any the game had).
+    bool SetPending(std::string_view game, const PendingFacts& pending);
+    // Removes it, in one transaction; with `apply` the game's stamps and
+    // notes become the pending ones in the same transaction.
+    bool EndPending(std::string_view game, bool apply);
 
     // Whether the history/NAME folder of `game` has been imported.
     std::optional<bool> FolderImported(std::string_view game);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "records/game_database.h"
@@ -44,6 +45,16 @@ public:
     Result SetTurn(int turn) const;
     Result Replace(const FactReplacement& change) const;
 
+    // Writes `gameBytes` as the whole game file, through the atomic writer,
+    // and makes `facts` the game's stamps and notes, as one change: the
+    // facts are noted as pending with the SHA-256 of the new bytes first,
+    // then the file is written, then they replace the game's. A program
+    // killed on the way leaves a pending note behind: Read gives its facts
+    // when the game file holds the new bytes and the old ones otherwise, and
+    // the next write settles it the same way. Either way the records and
+    // the facts agree.
+    Result ReplaceGame(std::span<const std::uint8_t> gameBytes, const HexFacts& facts) const;
+
     // The stamps and notes kept with version `number`; nothing with `error`.
     std::optional<HexFacts> OfVersion(int number, std::string& error) const;
 
@@ -51,5 +62,10 @@ private:
     std::filesystem::path dir_;
     std::string gameName_;
 };
+
+// Finishes or forgets the pending change of a whole game that a killed
+// program left (see GameFacts::ReplaceGame), as the game file says; `db` is
+// open to write. False with db.Error() when it could not be done.
+bool SettlePendingFacts(GameDatabase& db, const std::filesystem::path& dir, const std::string& gameName);
 
 }  // namespace vh

@@ -1,5 +1,7 @@
 #include "records/game_history.h"
 
+#include "records/game_facts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -351,7 +353,12 @@ GameDatabase::Opened OpenHistoryToWrite(const fs::path& dir, const std::string& 
     auto opened = GameDatabase::OpenForWriting(dir);
     if (opened.db) {
         std::string error;
-        if (!ImportIfWaiting(*opened.db, dir, game, nullptr, error)) {
+        // A version takes the stamps and notes that belong to the game file.
+        if (!SettlePendingFacts(*opened.db, dir, game)) {
+            opened.problem = GameDatabase::Problem::Failed;
+            opened.error = opened.db->Error();
+            opened.db.reset();
+        } else if (!ImportIfWaiting(*opened.db, dir, game, nullptr, error)) {
             opened.db.reset();
             opened.problem = GameDatabase::Problem::Failed;
             opened.error = error;
@@ -572,15 +579,17 @@ bool GameHistory::WriteBack(int number, std::string& error) const {
     }
     const auto bytes = Read(number, error);
     if (!bytes) return false;
-    if (!WriteFileAtomically(dir_, gameName_, *bytes)) {
-        error = gameName_ + " could not be written";
+    // The stamps and notes come back with the records they belong to, in
+    // one change with them: a kill on the way leaves both as they were.
+    std::string why;
+    const auto facts = GameFacts(dir_, gameName_).OfVersion(number, why);
+    if (!facts) {
+        error = gameName_ + " was not restored: " + why;
         return false;
     }
-    // The stamps and notes come back with the records they belong to.
-    auto opened = OpenHistoryToWrite(dir_, gameName_);
-    if (!opened.db || !opened.db->RestoreFacts(gameName_, number)) {
-        error = gameName_ + " was restored, but not its stamps and notes: " +
-                (opened.db ? opened.db->Error() : opened.error);
+    const auto written = GameFacts(dir_, gameName_).ReplaceGame(*bytes, *facts);
+    if (!written.Written()) {
+        error = gameName_ + " could not be written: " + written.error;
         return false;
     }
     return true;

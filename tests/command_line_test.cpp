@@ -134,6 +134,13 @@ TEST(CommandLine, ToolsSayWhichOptionTheyRefuse) {
         {"vh-compare", "--picture a.png --picture b.png 2950.000 2950.000",
          "vh-compare: --picture may be given only once"},
         {"vh-compare", "--version=2", "vh-compare: --version takes no value"},
+        {"vh-merge", "--write=1 2950.000 1650.000", "vh-merge: --write takes no value"},
+        {"vh-merge", "--prefer both 2950.000 1650.000", "vh-merge: --prefer takes mine or theirs, not both"},
+        {"vh-merge", "--take 5012 2950.000 1650.000", "vh-merge: --take takes hexes of the map such as 0512, not 5012"},
+        {"vh-merge", "2950.000", "vh-merge: a game file and an ally's file are needed"},
+        {"vh-merge", "2950.000 1650.000", "vh-merge: 2950.000 and 1650.000 belong to different scenarios"},
+        {"vh-merge", "2950.000 Map.Dat", "vh-merge: Map.Dat: neither a page made by vh-page --share nor a game file"},
+        {"vh-page", "--history 2950.000 a.html", "vh-page: --history goes with --share"},
     };
     const auto files = dir.Listing();
     for (const Case& c : cases) {

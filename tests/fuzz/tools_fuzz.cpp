@@ -16,6 +16,8 @@
 #include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_compare/game_compare.h"
+#include "share_data/share_data.h"
+#include "vh_merge/game_merge.h"
 
 namespace {
 
@@ -73,6 +75,37 @@ void FuzzHistory(FuzzedDataProvider& in, const std::filesystem::path& dir) {
     vh::RunHistoryCommand(static_cast<int>(argv.size()), argv.data(), out, err, 1'800'000'000);
 }
 
+// A shared page's data made from the game, changed at fuzzed bytes or
+// replaced by fuzzed text, read back and, where it reads, merged into the
+// other game.
+void FuzzShare(FuzzedDataProvider& in, const vh::ComparedGame& mine, const vh::ComparedGame& theirs) {
+    vh::SharedGame shared;
+    shared.game = "2950.002";
+    shared.turn = in.ConsumeIntegral<std::int32_t>();
+    shared.records = theirs.records;
+    for (int i = in.ConsumeIntegralInRange<int>(0, 4); i > 0; --i) {
+        const int hex = in.ConsumeIntegralInRange<int>(1, vh::kHexCount);
+        shared.stamps.push_back({hex, vh::kFactGroups[in.ConsumeIntegralInRange<std::size_t>(0, 4)],
+                                 in.ConsumeIntegralInRange<int>(0, 40), ConsumeText(in, 8)});
+        shared.notes.push_back({hex, ConsumeText(in, 40), ConsumeText(in, 12), in.ConsumeIntegralInRange<int>(0, 40),
+                                in.ConsumeBool(), ConsumeText(in, 8)});
+    }
+    std::string page = in.ConsumeBool() ? vh::WithShareElement("<body></body>", shared)
+                                        : std::string(vh::kShareElementStart) + ConsumeText(in, 200) + "</script>";
+    for (int i = in.ConsumeIntegralInRange<int>(0, 6); i > 0 && !page.empty(); --i) {
+        page[in.ConsumeIntegralInRange<std::size_t>(0, page.size() - 1)] = static_cast<char>(in.ConsumeIntegral<std::uint8_t>());
+    }
+    std::string error;
+    const auto back = vh::ReadShareElement(page, error);
+    if (!back) return;
+    vh::MergeRules rules;
+    rules.ally = back->from;
+    rules.preferTheirs = in.ConsumeBool();
+    const vh::MergeSide ours{mine.records, {}, {}};
+    const vh::MergeSide ally{back->records, back->stamps, back->notes};
+    vh::MergeListing(vh::MergeGames(ours, ally, rules, 2));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream listing;
         for (const auto& c : changes) listing << vh::FormatChange(c) << "\n";
         listing << vh::FormatSummary(changes);
+        FuzzShare(in, *oldGame, *newGame);
     }
 
     const auto world = vh::ReadAtlasWorld(dir / "2950.002", error);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "program_info/cli_messages.h"
+#include "records/game_facts.h"
+#include "share_data/share_data.h"
 #include "vh_history/history_command.h"
 #include "vh_page/page.h"
 
@@ -39,6 +41,14 @@ int main(int argc, char** argv) {
     app.add_option("OUTPUT", output, "the page to write; its name must end in .html");
     app.add_flag("--no-icons", noIcons, "terrain and hexside features only");
     vh::AddReachOptions(app, reach);
+    bool share = false;
+    bool history = false;
+    std::string from;
+    app.add_flag("--share", share,
+                 "the page to send an ally: the map, the records with their turn stamps and the shared\n"
+                 "notes only, with the data in the form vh-merge reads; no kept versions unless --history");
+    app.add_flag("--history", history, "with --share: the kept versions too");
+    app.add_option("--from", from, "with --share: whose page it is, the source vh-merge names")->type_name("NAME");
     app.allow_extras();
     app.footer("Stops, bridges and docks count in a movement run only while the icons are on in MParams.Dat, as in\n"
                "the program; the options left out take the movement dialogs' starting values.");
@@ -51,7 +61,7 @@ int main(int argc, char** argv) {
         if (arg.rfind("--", 0) != 0) continue;
         const std::string name = arg.substr(0, arg.find('='));
         if (name.size() < arg.size() &&
-            (name == "--no-icons" || vh::ReachOptionKindOf(name) == vh::ReachOptionKind::Flag)) {
+            (name == "--no-icons" || name == "--share" || name == "--history" || vh::ReachOptionKindOf(name) == vh::ReachOptionKind::Flag)) {
             return usageError(name + " takes no value");
         }
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
@@ -79,6 +89,8 @@ int main(int argc, char** argv) {
     }
     if (!vh::HasHtmlSuffix(output)) return usageError("the page's name must end in .html: " + output);
     if (const std::string problem = vh::ReachRequestProblem(reach); !problem.empty()) return usageError(problem);
+    if (!share && history) return usageError("--history goes with --share");
+    if (!share && !from.empty()) return usageError("--from goes with --share");
 
     std::string error;
     const auto world = vh::ReadPageWorld(gameFile, error);
@@ -103,13 +115,31 @@ int main(int argc, char** argv) {
     source.icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
     source.reach = reachResult ? &*reachResult : nullptr;
     source.showIcons = showIcons;
-    source.versions = vh::ReadPageVersions(gamePath, *world);
+    // A shared page holds nothing an ally may not have: no private note, and
+    // the kept versions only when asked for.
+    if (!share || history) source.versions = vh::ReadPageVersions(gamePath, *world);
+    vh::SharedGame shared;
+    if (share) {
+        const auto known = vh::GameFacts(dir, source.gameFileName).Read();
+        if (!known.trouble.empty()) {
+            std::cerr << "vh-page: " << known.trouble << "\n";
+            return 1;
+        }
+        if (known.turn != 0) source.turn = known.turn;
+        source.stamps = known.facts.stamps;
+        for (const vh::HexNote& n : known.facts.notes) {
+            if (n.shared) source.notes.push_back(n);
+        }
+        shared = {source.gameFileName, from, known.turn, world->HexRecords(), source.stamps, source.notes};
+    }
     for (const vh::PageVersion& v : source.versions) {
         if (!v.damage.empty()) {
             std::cerr << "vh-page: " << gamePath.filename().string() << ": " << vh::DamagedVersionText(v) << "\n";
         }
     }
-    if (!vh::WritePage(output, vh::BuildPage(source), error)) {
+    std::string page = vh::BuildPage(source);
+    if (share) page = vh::WithShareElement(std::move(page), shared);
+    if (!vh::WritePage(output, page, error)) {
         std::cerr << "vh-page: " << error << "\n";
         return 1;
     }

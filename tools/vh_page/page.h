@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/game_history.h"
+#include "records/hex_facts.h"
 #include "records/world.h"
 #include "surface/palette.h"
 #include "vh_atlas/atlas.h"
@@ -66,6 +67,8 @@ struct PageSource {
     const ReachResult* reach = nullptr;  // no movement run when null
     int showIcons = 1;                   // MParams.Dat's icons, deciding the page's own movement runs
     std::vector<PageVersion> versions;
+    std::vector<FactStamp> stamps;
+    std::vector<HexNote> notes;  // the notes the page shows
 };
 
 // "Game 12, circa 2950"; "The set-up, circa 2950" for game 0; the file's
