@@ -69,6 +69,11 @@ CREATE TABLE notes(
   shared INTEGER NOT NULL,
   source TEXT NOT NULL,
   PRIMARY KEY(game, hex)) WITHOUT ROWID;
+CREATE TABLE pending_facts(
+  game TEXT PRIMARY KEY,
+  sha256 BLOB NOT NULL,
+  stamps BLOB NOT NULL,
+  notes BLOB NOT NULL) WITHOUT ROWID;
 )sql";
 
 // From schema 1 (versions only) to 2: turns, stamps and notes. Versions kept
@@ -94,6 +99,11 @@ CREATE TABLE notes(
   shared INTEGER NOT NULL,
   source TEXT NOT NULL,
   PRIMARY KEY(game, hex)) WITHOUT ROWID;
+CREATE TABLE pending_facts(
+  game TEXT PRIMARY KEY,
+  sha256 BLOB NOT NULL,
+  stamps BLOB NOT NULL,
+  notes BLOB NOT NULL) WITHOUT ROWID;
 PRAGMA user_version=2;
 )sql";
 
@@ -721,52 +731,19 @@ std::optional<HexFacts> GameDatabase::VersionFacts(std::string_view game, int nu
     return facts;
 }
 
-bool GameDatabase::RestoreFacts(std::string_view game, int number) {
-    const auto facts = VersionFacts(game, number);
-    if (!facts) {
-        if (error_.empty()) error_ = std::string(game) + " has no version " + std::to_string(number);
-        return false;
-    }
-    const auto failed = [&] { return Fail("the stamps and notes could not be written"); };
-    Transaction t(db_);
-    Statement dropStamps(db_, "DELETE FROM stamps WHERE game=?1");
-    Statement dropNotes(db_, "DELETE FROM notes WHERE game=?1");
-    if (!t.Begun() || !dropStamps.Bind(1, game).Run() || !dropNotes.Bind(1, game).Run()) return failed();
-    FactWriter put(db_);
-    for (const FactStamp& st : facts->stamps) {
-        if (!put.Put(game, st)) return failed();
-    }
-    for (const HexNote& n : facts->notes) {
-        if (!put.Put(game, n)) return failed();
-    }
-    if (!t.Commit()) return failed();
-    return true;
-}
-
 namespace {
-
-// Made by the first change that needs it; a database without it has nothing
-// pending.
-constexpr const char* kPendingTable =
-    "CREATE TABLE IF NOT EXISTS pending_facts(game TEXT PRIMARY KEY, sha256 BLOB NOT NULL, "
-    "stamps BLOB NOT NULL, notes BLOB NOT NULL) WITHOUT ROWID";
 
 // Replaces every stamp and note of the game, inside the caller's transaction.
 bool PutAllFacts(sqlite3* db, std::string_view game, const HexFacts& facts) {
     Statement dropStamps(db, "DELETE FROM stamps WHERE game=?1");
     Statement dropNotes(db, "DELETE FROM notes WHERE game=?1");
     if (!dropStamps.Bind(1, game).Run() || !dropNotes.Bind(1, game).Run()) return false;
+    FactWriter put(db);
     for (const FactStamp& st : facts.stamps) {
-        Statement put(db, "INSERT OR REPLACE INTO stamps(game, hex, fact, turn, source) VALUES(?1, ?2, ?3, ?4, ?5)");
-        put.Bind(1, game).Bind(2, std::int64_t{st.hex}).Bind(3, static_cast<std::int64_t>(st.group));
-        if (!put.Bind(4, std::int64_t{st.turn}).Bind(5, st.source).Run()) return false;
+        if (!put.Put(game, st)) return false;
     }
     for (const HexNote& n : facts.notes) {
-        Statement put(db,
-                      "INSERT OR REPLACE INTO notes(game, hex, text, marks, turn, shared, source) "
-                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        put.Bind(1, game).Bind(2, std::int64_t{n.hex}).Bind(3, n.text).Bind(4, n.marks).Bind(5, std::int64_t{n.turn});
-        if (!put.Bind(6, std::int64_t{n.shared ? 1 : 0}).Bind(7, n.source).Run()) return false;
+        if (!put.Put(game, n)) return false;
     }
     return true;
 }
@@ -776,12 +753,6 @@ bool PutAllFacts(sqlite3* db, std::string_view game, const HexFacts& facts) {
 std::optional<PendingFacts> GameDatabase::Pending(std::string_view game) {
     error_.clear();
     if (schema_ < 2) return std::nullopt;
-    Statement table(db_, "SELECT count(*) FROM sqlite_schema WHERE name='pending_facts'");
-    if (table.Step() != SQLITE_ROW) {
-        Fail("cannot be read");
-        return std::nullopt;
-    }
-    if (table.Int(0) == 0) return std::nullopt;
     Statement s(db_, "SELECT sha256, stamps, notes FROM pending_facts WHERE game=?1");
     s.Bind(1, game);
     const int rc = s.Step();
@@ -805,7 +776,7 @@ bool GameDatabase::SetPending(std::string_view game, const PendingFacts& pending
     Transaction t(db_);
     const auto stamps = EncodeStamps(pending.facts.stamps);
     const auto notes = EncodeNotes(pending.facts.notes);
-    if (!t.Begun() || !Exec(kPendingTable)) return Fail("the pending stamps and notes could not be written");
+    if (!t.Begun()) return Fail("the pending stamps and notes could not be written");
     Statement insert(db_, "INSERT OR REPLACE INTO pending_facts(game, sha256, stamps, notes) VALUES(?1, ?2, ?3, ?4)");
     insert.Bind(1, game).Bind(2, std::span<const std::uint8_t>(pending.sha256));
     insert.Bind(3, std::span<const std::uint8_t>(stamps)).Bind(4, std::span<const std::uint8_t>(notes));
@@ -822,17 +793,8 @@ bool GameDatabase::EndPending(std::string_view game, bool apply) {
     Transaction t(db_);
     if (!t.Begun()) return Fail("the stamps and notes could not be written");
     if (pending && !PutAllFacts(db_, game, pending->facts)) return Fail("the stamps and notes could not be written");
-    // No table: nothing was pending.
-    std::int64_t tables = 0;
-    {
-        Statement table(db_, "SELECT count(*) FROM sqlite_schema WHERE name='pending_facts'");
-        if (table.Step() != SQLITE_ROW) return Fail("cannot be read");
-        tables = table.Int(0);
-    }
-    if (tables != 0) {
-        Statement drop(db_, "DELETE FROM pending_facts WHERE game=?1");
-        if (!drop.Bind(1, game).Run()) return Fail("the stamps and notes could not be written");
-    }
+    Statement drop(db_, "DELETE FROM pending_facts WHERE game=?1");
+    if (!drop.Bind(1, game).Run()) return Fail("the stamps and notes could not be written");
     if (!t.Commit()) return Fail("the stamps and notes could not be written");
     return true;
 }

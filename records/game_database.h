@@ -13,8 +13,7 @@
 //   stamps         one row per stamped group of a hex of a game
 //   notes          one row per hex of a game with a note or marks
 //   pending_facts  the stamps and notes of a change of a whole game (a
-//                  merge) while its game file is being written; made by the
-//                  first such change
+//                  merge, a restore) while its game file is being written
 //   set_aside      versions whose bytes no longer match their checksum,
 //                  moved out of the way by vh-history --check --repair
 //   import_notes   what could not be imported from a history/NAME folder
@@ -156,8 +155,6 @@ public:
     // The stamps and notes kept with a version; nothing with Error() empty
     // when there is no such version.
     std::optional<HexFacts> VersionFacts(std::string_view game, int number);
-    // Makes the game's stamps and notes those of the version, in one transaction.
-    bool RestoreFacts(std::string_view game, int number);
 
     // The pending change of the game's stamps and notes; nothing, with
     // Error() empty, when there is none.
