@@ -321,7 +321,7 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
         const auto changes = CompareGames(then, current);
         std::size_t at = 0;
         for (int record : differing) {
-            PageVersion::HexLines step{record, {}};
+            PageVersion::HexLines step{record, {}, kept[i][static_cast<std::size_t>(record - 1)]};
             while (at < changes.size() && RecordNumber(changes[at].column, changes[at].row) == record) {
                 step.lines.push_back(FormatChange(changes[at++]));
             }
@@ -611,7 +611,7 @@ std::string BuildPage(const PageSource& source) {
     StringTable changeLines;
     data += ",\"versions\":";
     jsonArray(data, source.versions, [&changeLines](std::string& out, const PageVersion& v) {
-        out += "{\"title\":" + jsonString(v.title);
+        out += "{\"number\":" + std::to_string(v.number) + ",\"title\":" + jsonString(v.title);
         if (!v.damage.empty()) {
             out += ",\"damage\":" + jsonString(DamagedVersionText(v)) + '}';
             return;
@@ -626,6 +626,24 @@ std::string BuildPage(const PageSource& source) {
     });
     data += ",\"changeLines\":";
     jsonArray(data, changeLines.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
+
+    // For the replay, which the module draws: the records of each version's
+    // steps, in the order of the versions and their steps, deflated as one.
+    std::vector<std::uint8_t> stepBytes;
+    bool anyWhole = false;
+    for (const PageVersion& v : source.versions) {
+        anyWhole = anyWhole || v.damage.empty();
+        for (const PageVersion::HexLines& step : v.steps) {
+            const auto b = EncodeHexRecord(step.hex);
+            stepBytes.insert(stepBytes.end(), b.begin(), b.end());
+        }
+    }
+    if (kPageModule.empty() || !anyWhole) {
+        data += ",\"replay\":null";
+    } else {
+        data += ",\"replay\":{\"icons\":" + std::string(source.icons == AtlasIcons::Shown ? "1" : "0") +
+                ",\"hexes\":\"" + base64(deflated(stepBytes)) + "\"}";
+    }
 
     data += ",\"legend\":[";
     first = true;

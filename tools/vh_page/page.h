@@ -35,6 +35,7 @@ struct PageVersion {
     struct HexLines {
         int record = 0;                  // a hex that differs from the next version
         std::vector<std::string> lines;  // its lines of the listing against the game now; none when equal to it
+        HexRecord hex;                   // the hex as this version holds it, for the replay's picture
     };
     std::vector<HexLines> steps;  // in record order
     std::string summary;          // of the whole listing against the game now
