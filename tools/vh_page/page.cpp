@@ -64,11 +64,11 @@ std::string base64(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// Raw DEFLATE at the strongest level, as the page's DecompressionStream
-// ("deflate-raw") takes it back: the module and the records shrink to a
-// third.
-std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> bytes) {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
+// Raw DEFLATE, by default at the strongest level, as the page's
+// DecompressionStream ("deflate-raw") takes it back: the module and the
+// records shrink to a third.
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> bytes, int level = 12) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, bytes.size()));
     out.resize(libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(), out.size()));
     libdeflate_free_compressor(compressor);
@@ -629,6 +629,8 @@ std::string BuildPage(const PageSource& source) {
 
     // For the replay, which the module draws: the records of each version's
     // steps, in the order of the versions and their steps, deflated as one.
+    // They grow with the history, so at level 9: nearly as small as at 12
+    // and twenty times faster (1 ms for 500 versions of three hexes).
     std::vector<std::uint8_t> stepBytes;
     bool anyWhole = false;
     for (const PageVersion& v : source.versions) {
@@ -642,7 +644,7 @@ std::string BuildPage(const PageSource& source) {
         data += ",\"replay\":null";
     } else {
         data += ",\"replay\":{\"icons\":" + std::string(source.icons == AtlasIcons::Shown ? "1" : "0") +
-                ",\"hexes\":\"" + base64(deflated(stepBytes)) + "\"}";
+                ",\"hexes\":\"" + base64(deflated(stepBytes, 9)) + "\"}";
     }
 
     data += ",\"legend\":[";
