@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "records/hex_grid.h"
 
 namespace vh {
 
@@ -22,7 +25,8 @@ constexpr const char* kSchema = R"sql(
 CREATE TABLE games(
   name TEXT PRIMARY KEY,
   next_version INTEGER NOT NULL,
-  folder_imported INTEGER NOT NULL DEFAULT 0);
+  folder_imported INTEGER NOT NULL DEFAULT 0,
+  turn INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE versions(
   game TEXT NOT NULL,
   number INTEGER NOT NULL,
@@ -32,6 +36,9 @@ CREATE TABLE versions(
   hexes_changed INTEGER,
   sha256 BLOB NOT NULL,
   bytes BLOB NOT NULL,
+  turn INTEGER NOT NULL DEFAULT 0,
+  stamps BLOB,
+  notes BLOB,
   PRIMARY KEY(game, number));
 CREATE TABLE set_aside(
   game TEXT NOT NULL,
@@ -46,6 +53,48 @@ CREATE TABLE import_notes(
   game TEXT NOT NULL,
   entry TEXT NOT NULL,
   problem TEXT NOT NULL);
+CREATE TABLE stamps(
+  game TEXT NOT NULL,
+  hex INTEGER NOT NULL,
+  fact INTEGER NOT NULL,
+  turn INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  PRIMARY KEY(game, hex, fact)) WITHOUT ROWID;
+CREATE TABLE notes(
+  game TEXT NOT NULL,
+  hex INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  marks TEXT NOT NULL,
+  turn INTEGER NOT NULL,
+  shared INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  PRIMARY KEY(game, hex)) WITHOUT ROWID;
+)sql";
+
+// From schema 1 (versions only) to 2: turns, stamps and notes. Versions kept
+// before have turn 0 and no stamps or notes.
+constexpr const char* kSchema1To2 = R"sql(
+ALTER TABLE games ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE versions ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE versions ADD COLUMN stamps BLOB;
+ALTER TABLE versions ADD COLUMN notes BLOB;
+CREATE TABLE stamps(
+  game TEXT NOT NULL,
+  hex INTEGER NOT NULL,
+  fact INTEGER NOT NULL,
+  turn INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  PRIMARY KEY(game, hex, fact)) WITHOUT ROWID;
+CREATE TABLE notes(
+  game TEXT NOT NULL,
+  hex INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  marks TEXT NOT NULL,
+  turn INTEGER NOT NULL,
+  shared INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  PRIMARY KEY(game, hex)) WITHOUT ROWID;
+PRAGMA user_version=2;
 )sql";
 
 // A prepared statement, finalized at the end of its scope.
@@ -71,6 +120,11 @@ public:
     }
     Statement& Bind(int i, std::span<const std::uint8_t> bytes) {
         ok_ = ok_ && sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+        return *this;
+    }
+    // Ready to be bound and run again.
+    Statement& Reset() {
+        if (ok_) ok_ = sqlite3_reset(stmt_) == SQLITE_OK && sqlite3_clear_bindings(stmt_) == SQLITE_OK;
         return *this;
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
@@ -148,13 +202,18 @@ StoredVersion ReadVersionRow(const Statement& s) {
     v.length = s.Int(3);
     if (!s.IsNull(4)) v.hexesChanged = static_cast<int>(s.Int(4));
     v.sha256 = s.Digest(5);
+    v.turn = static_cast<int>(s.Int(6));
     return v;
 }
 
-constexpr const char* kVersionColumns = "number, kept_at, label, length, hexes_changed, sha256";
+// A database of schema 1 is only read as it is (a reader never changes it):
+// its versions have turn 0, and it holds no stamps or notes.
+std::string VersionColumns(int schema) {
+    return std::string("number, kept_at, label, length, hexes_changed, sha256, ") + (schema >= 2 ? "turn" : "0");
+}
 
 // Opens DIR/varnholt.db; `create` makes a missing or empty one.
-GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle) {
+GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle, int* schemaOut) {
     GameDatabase::Opened result;
     const fs::path path = (dir.empty() ? fs::path(".") : dir) / std::string(kDatabaseName);
     const std::string name = path.string();
@@ -241,10 +300,20 @@ GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle
         }
     } else if (*appId != kApplicationId) {
         return unusable("is not this program's database");
-    } else if (*schema != kDatabaseSchema) {
+    } else if (*schema == 1 && create) {
+        // Opened to write, under the directory's lock: brought up to date in
+        // one transaction, or left as it was.
+        const std::string migrate = std::string("BEGIN IMMEDIATE;") + kSchema1To2 + "COMMIT;";
+        if (sqlite3_exec(db, migrate.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string why = std::string("could not be brought up to schema 2 (") + sqlite3_errmsg(db) + ")";
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return refuse(GameDatabase::Problem::Failed, why);
+        }
+    } else if (*schema != 1 && *schema != kDatabaseSchema) {
         return unusable("has schema " + std::to_string(*schema) + ", which this program does not know (it knows " +
                         std::to_string(kDatabaseSchema) + ")");
     }
+    *schemaOut = static_cast<int>(PragmaInt(db, "PRAGMA user_version").value_or(kDatabaseSchema));
     *handle = db;
     return result;
 }
@@ -253,8 +322,9 @@ GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle
 
 GameDatabase::Opened GameDatabase::OpenForReading(const fs::path& dir) {
     sqlite3* db = nullptr;
-    Opened result = OpenFile(dir, false, &db);
-    if (db != nullptr) result.db.emplace(GameDatabase(db, dir, std::nullopt));
+    int schema = kDatabaseSchema;
+    Opened result = OpenFile(dir, false, &db, &schema);
+    if (db != nullptr) result.db.emplace(GameDatabase(db, dir, std::nullopt, schema));
     return result;
 }
 
@@ -270,8 +340,9 @@ GameDatabase::Opened GameDatabase::OpenForWriting(const fs::path& dir) {
         return result;
     }
     sqlite3* db = nullptr;
-    Opened result = OpenFile(dir, true, &db);
-    if (db != nullptr) result.db.emplace(GameDatabase(db, dir, std::move(lock)));
+    int schema = kDatabaseSchema;
+    Opened result = OpenFile(dir, true, &db, &schema);
+    if (db != nullptr) result.db.emplace(GameDatabase(db, dir, std::move(lock), schema));
     return result;
 }
 
@@ -285,12 +356,16 @@ GameDatabase::Opened GameDatabase::OpenInMemory(const fs::path& dir) {
         result.error = "no room for the kept versions in memory";
         return result;
     }
-    result.db.emplace(GameDatabase(db, dir, std::nullopt));
+    result.db.emplace(GameDatabase(db, dir, std::nullopt, kDatabaseSchema));
     return result;
 }
 
 GameDatabase::GameDatabase(GameDatabase&& other) noexcept
-    : db_(other.db_), dir_(std::move(other.dir_)), lock_(std::move(other.lock_)), error_(std::move(other.error_)) {
+    : db_(other.db_),
+      dir_(std::move(other.dir_)),
+      lock_(std::move(other.lock_)),
+      schema_(other.schema_),
+      error_(std::move(other.error_)) {
     other.db_ = nullptr;
 }
 
@@ -301,6 +376,7 @@ GameDatabase& GameDatabase::operator=(GameDatabase&& other) noexcept {
         other.db_ = nullptr;
         dir_ = std::move(other.dir_);
         lock_ = std::move(other.lock_);
+        schema_ = other.schema_;
         error_ = std::move(other.error_);
     }
     return *this;
@@ -325,7 +401,7 @@ bool GameDatabase::Exec(const char* sql) {
 }
 
 std::optional<std::vector<StoredVersion>> GameDatabase::Versions(std::string_view game) {
-    const std::string sql = std::string("SELECT ") + kVersionColumns + " FROM versions WHERE game=?1 ORDER BY number";
+    const std::string sql = "SELECT " + VersionColumns(schema_) + " FROM versions WHERE game=?1 ORDER BY number";
     Statement s(db_, sql.c_str());
     s.Bind(1, game);
     std::vector<StoredVersion> out;
@@ -341,7 +417,7 @@ std::optional<std::vector<StoredVersion>> GameDatabase::Versions(std::string_vie
 std::optional<StoredVersion> GameDatabase::Newest(std::string_view game) {
     error_.clear();
     const std::string sql =
-        std::string("SELECT ") + kVersionColumns + " FROM versions WHERE game=?1 ORDER BY number DESC LIMIT 1";
+        "SELECT " + VersionColumns(schema_) + " FROM versions WHERE game=?1 ORDER BY number DESC LIMIT 1";
     Statement s(db_, sql.c_str());
     s.Bind(1, game);
     const int rc = s.Step();
@@ -379,11 +455,19 @@ std::optional<int> GameDatabase::AddVersion(std::string_view game, std::int64_t 
         return std::nullopt;
     }
     const Sha256Digest digest = Sha256(bytes);
+    // The version takes the game's turn, stamps and notes as they are now.
+    const auto facts = Facts(game);
+    const auto turn = Turn(game);
+    if (!facts || !turn) return std::nullopt;
+    const auto stamps = EncodeStamps(facts->stamps);
+    const auto notes = EncodeNotes(facts->notes);
     Statement insert(db_,
-                     "INSERT INTO versions(game, number, kept_at, label, length, hexes_changed, sha256, bytes) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+                     "INSERT INTO versions(game, number, kept_at, label, length, hexes_changed, sha256, bytes, turn, "
+                     "stamps, notes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     insert.Bind(1, game).Bind(2, number).Bind(3, keptAt).Bind(4, label).Bind(5, static_cast<std::int64_t>(bytes.size()));
     insert.Bind(6, hexesChanged).Bind(7, std::span<const std::uint8_t>(digest)).Bind(8, bytes);
+    insert.Bind(9, std::int64_t{*turn}).Bind(10, std::span<const std::uint8_t>(stamps));
+    insert.Bind(11, std::span<const std::uint8_t>(notes));
     Statement advance(db_, "UPDATE games SET next_version=?2 WHERE name=?1");
     if (!insert.Run() || !advance.Bind(1, game).Bind(2, number + 1).Run() || !t.Commit()) {
         Fail("the version could not be written");
@@ -405,7 +489,7 @@ bool GameDatabase::Relabel(std::string_view game, int number, std::string_view l
 std::optional<std::vector<StoredVersion>> GameDatabase::DropBefore(std::string_view game, int number) {
     Transaction t(db_);
     const std::string sql =
-        std::string("SELECT ") + kVersionColumns + " FROM versions WHERE game=?1 AND number<?2 ORDER BY number";
+        "SELECT " + VersionColumns(schema_) + " FROM versions WHERE game=?1 AND number<?2 ORDER BY number";
     Statement list(db_, sql.c_str());
     list.Bind(1, game).Bind(2, std::int64_t{number});
     std::vector<StoredVersion> dropped;
@@ -488,6 +572,174 @@ bool GameDatabase::ImportFolder(std::string_view game, std::span<const ImportedV
     if (!mark.Bind(1, game).Bind(2, std::int64_t{highestSeen} + 1).Run() || !t.Commit()) {
         return Fail("the import could not be written");
     }
+    return true;
+}
+
+std::optional<int> GameDatabase::Turn(std::string_view game) {
+    error_.clear();
+    if (schema_ < 2) return 0;
+    Statement s(db_, "SELECT turn FROM games WHERE name=?1");
+    s.Bind(1, game);
+    const int rc = s.Step();
+    if (rc == SQLITE_ROW) return static_cast<int>(s.Int(0));
+    if (rc == SQLITE_DONE) return 0;
+    Fail("cannot be read");
+    return std::nullopt;
+}
+
+bool GameDatabase::SetTurn(std::string_view game, int turn) {
+    Transaction t(db_);
+    Statement ensure(db_, "INSERT OR IGNORE INTO games(name, next_version) VALUES(?1, 1)");
+    Statement set(db_, "UPDATE games SET turn=?2 WHERE name=?1");
+    if (!t.Begun() || !ensure.Bind(1, game).Run() || !set.Bind(1, game).Bind(2, std::int64_t{turn}).Run() ||
+        !t.Commit()) {
+        return Fail("the turn could not be written");
+    }
+    return true;
+}
+
+namespace {
+
+bool ReadStampRows(Statement& s, std::vector<FactStamp>& out) {
+    int rc = SQLITE_ERROR;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        const auto group = s.Int(1);
+        if (group < 0 || group >= static_cast<std::int64_t>(kFactGroups.size())) continue;
+        out.push_back({static_cast<int>(s.Int(0)), static_cast<FactGroup>(group), static_cast<int>(s.Int(2)), s.Text(3)});
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool ReadNoteRows(Statement& s, std::vector<HexNote>& out) {
+    int rc = SQLITE_ERROR;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        out.push_back({static_cast<int>(s.Int(0)), s.Text(1), s.Text(2), static_cast<int>(s.Int(3)), s.Int(4) != 0,
+                       s.Text(5)});
+    }
+    return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+std::optional<HexFacts> GameDatabase::Facts(std::string_view game) {
+    error_.clear();
+    HexFacts facts;
+    if (schema_ < 2) return facts;
+    Statement stamps(db_, "SELECT hex, fact, turn, source FROM stamps WHERE game=?1 ORDER BY hex, fact");
+    Statement notes(db_, "SELECT hex, text, marks, turn, shared, source FROM notes WHERE game=?1 ORDER BY hex");
+    stamps.Bind(1, game);
+    notes.Bind(1, game);
+    if (!ReadStampRows(stamps, facts.stamps) || !ReadNoteRows(notes, facts.notes)) {
+        Fail("cannot be read");
+        return std::nullopt;
+    }
+    return facts;
+}
+
+namespace {
+
+// Statements that put stamps and notes in, prepared once for many rows.
+struct FactWriter {
+    explicit FactWriter(sqlite3* db)
+        : stamp(db, "INSERT OR REPLACE INTO stamps(game, hex, fact, turn, source) VALUES(?1, ?2, ?3, ?4, ?5)"),
+          note(db,
+               "INSERT OR REPLACE INTO notes(game, hex, text, marks, turn, shared, source) "
+               "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)") {}
+    bool Put(std::string_view game, const FactStamp& st) {
+        stamp.Reset().Bind(1, game).Bind(2, std::int64_t{st.hex}).Bind(3, static_cast<std::int64_t>(st.group));
+        return stamp.Bind(4, std::int64_t{st.turn}).Bind(5, st.source).Run();
+    }
+    bool Put(std::string_view game, const HexNote& n) {
+        note.Reset().Bind(1, game).Bind(2, std::int64_t{n.hex}).Bind(3, n.text).Bind(4, n.marks);
+        return note.Bind(5, std::int64_t{n.turn}).Bind(6, std::int64_t{n.shared ? 1 : 0}).Bind(7, n.source).Run();
+    }
+    Statement stamp;
+    Statement note;
+};
+
+}  // namespace
+
+bool GameDatabase::ReplaceFacts(std::string_view game, const FactReplacement& change) {
+    Transaction t(db_);
+    if (!t.Begun()) return Fail("cannot be written");
+    const auto failed = [&] { return Fail("the stamps and notes could not be written"); };
+    Statement dropStamps(db_, "DELETE FROM stamps WHERE game=?1 AND hex=?2");
+    Statement dropNote(db_, "DELETE FROM notes WHERE game=?1 AND hex=?2");
+    std::vector<bool> listed(kHexCount + 1, false);
+    for (const int hex : change.hexes) {
+        if (hex < 1 || hex > kHexCount) continue;
+        listed[static_cast<std::size_t>(hex)] = true;
+        if (change.stamps && !dropStamps.Reset().Bind(1, game).Bind(2, std::int64_t{hex}).Run()) return failed();
+        if (change.notes && !dropNote.Reset().Bind(1, game).Bind(2, std::int64_t{hex}).Run()) return failed();
+    }
+    const auto isListed = [&](int hex) { return hex >= 1 && hex <= kHexCount && listed[static_cast<std::size_t>(hex)]; };
+    FactWriter put(db_);
+    if (change.stamps) {
+        for (const FactStamp& st : *change.stamps) {
+            if (isListed(st.hex) && !put.Put(game, st)) return failed();
+        }
+    }
+    if (change.notes) {
+        for (const HexNote& n : *change.notes) {
+            if (isListed(n.hex) && !put.Put(game, n)) return failed();
+        }
+    }
+    if (!t.Commit()) return failed();
+    return true;
+}
+
+std::optional<HexFacts> GameDatabase::VersionFacts(std::string_view game, int number) {
+    error_.clear();
+    if (schema_ < 2) return HexFacts{};
+    Statement s(db_, "SELECT stamps, notes FROM versions WHERE game=?1 AND number=?2");
+    s.Bind(1, game).Bind(2, std::int64_t{number});
+    const int rc = s.Step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) Fail("cannot be read");
+        return std::nullopt;
+    }
+    HexFacts facts;
+    // A version kept before stamps and notes existed has none.
+    if (!s.IsNull(0)) {
+        auto stamps = DecodeStamps(s.Blob(0));
+        if (!stamps) {
+            error_ = Path().string() + ": the stamps of version " + std::to_string(number) + " of " +
+                     std::string(game) + " are damaged";
+            return std::nullopt;
+        }
+        facts.stamps = std::move(*stamps);
+    }
+    if (!s.IsNull(1)) {
+        auto notes = DecodeNotes(s.Blob(1));
+        if (!notes) {
+            error_ = Path().string() + ": the notes of version " + std::to_string(number) + " of " +
+                     std::string(game) + " are damaged";
+            return std::nullopt;
+        }
+        facts.notes = std::move(*notes);
+    }
+    return facts;
+}
+
+bool GameDatabase::RestoreFacts(std::string_view game, int number) {
+    const auto facts = VersionFacts(game, number);
+    if (!facts) {
+        if (error_.empty()) error_ = std::string(game) + " has no version " + std::to_string(number);
+        return false;
+    }
+    const auto failed = [&] { return Fail("the stamps and notes could not be written"); };
+    Transaction t(db_);
+    Statement dropStamps(db_, "DELETE FROM stamps WHERE game=?1");
+    Statement dropNotes(db_, "DELETE FROM notes WHERE game=?1");
+    if (!t.Begun() || !dropStamps.Bind(1, game).Run() || !dropNotes.Bind(1, game).Run()) return failed();
+    FactWriter put(db_);
+    for (const FactStamp& st : facts->stamps) {
+        if (!put.Put(game, st)) return failed();
+    }
+    for (const HexNote& n : facts->notes) {
+        if (!put.Put(game, n)) return failed();
+    }
+    if (!t.Commit()) return failed();
     return true;
 }
 

@@ -2,12 +2,16 @@
 // game and set-up files, in one SQLite file DIR/varnholt.db. Its tables (the
 // schema is numbered by PRAGMA user_version and described in the README):
 //
-//   games          one row per game file that has kept anything: the number
-//                  its next version gets (numbers are never given twice) and
-//                  whether its old history/NAME folder has been imported
+//   games          one row per game file that has kept anything or has a
+//                  turn: the number its next version gets (numbers are never
+//                  given twice), whether its old history/NAME folder has been
+//                  imported, and the game's turn
 //   versions       one row per kept version: number, time, label, length,
 //                  how many hexes differ from the version before, the
-//                  SHA-256 of the bytes, and the bytes
+//                  SHA-256 of the bytes, the bytes, and the game's turn,
+//                  stamps and notes when it was kept (see records/hex_facts.h)
+//   stamps         one row per stamped group of a hex of a game
+//   notes          one row per hex of a game with a note or marks
 //   set_aside      versions whose bytes no longer match their checksum,
 //                  moved out of the way by vh-history --check --repair
 //   import_notes   what could not be imported from a history/NAME folder
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "records/directory_lock.h"
+#include "records/hex_facts.h"
 #include "records/sha256.h"
 
 struct sqlite3;
@@ -37,7 +42,7 @@ struct sqlite3;
 namespace vh {
 
 inline constexpr std::string_view kDatabaseName = "varnholt.db";
-inline constexpr int kDatabaseSchema = 1;
+inline constexpr int kDatabaseSchema = 2;
 
 // What the database holds about one version, without its bytes.
 struct StoredVersion {
@@ -47,6 +52,7 @@ struct StoredVersion {
     std::int64_t length = 0;
     std::optional<int> hexesChanged;  // from the version before it when it was kept
     Sha256Digest sha256{};
+    int turn = 0;  // the game's turn when it was kept
 };
 
 // A version's bytes as stored, with what they should hash to.
@@ -63,6 +69,15 @@ struct ImportedVersion {
     std::string label;
     std::vector<std::uint8_t> bytes;
     std::optional<int> hexesChanged;
+};
+
+// New stamps and notes for some hexes of a game: those of `hexes` are
+// replaced by the entries of `stamps` and `notes` for them (when given), the
+// rest are left as they are.
+struct FactReplacement {
+    std::vector<int> hexes;
+    std::optional<std::vector<FactStamp>> stamps;
+    std::optional<std::vector<HexNote>> notes;
 };
 
 struct ImportNote {
@@ -108,8 +123,9 @@ public:
     // Nothing with Error() empty when there is no such version.
     std::optional<StoredBytes> Bytes(std::string_view game, int number);
 
-    // Adds a version as the next number of `game`, in one transaction; the
-    // number it got, or nothing.
+    // Adds a version as the next number of `game`, in one transaction, with
+    // the game's turn, stamps and notes as they are now; the number it got,
+    // or nothing.
     std::optional<int> AddVersion(std::string_view game, std::int64_t keptAt, std::string_view label,
                                   std::span<const std::uint8_t> bytes, std::optional<int> hexesChanged);
     bool Relabel(std::string_view game, int number, std::string_view label);
@@ -119,6 +135,19 @@ public:
     // of hexes changed is cleared, its predecessor having gone.
     bool SetAside(std::string_view game, int number, std::string_view reason);
     bool SetHexesChanged(std::string_view game, int number, std::optional<int> hexes);
+
+    // The game's turn: 0 until one is set.
+    std::optional<int> Turn(std::string_view game);
+    bool SetTurn(std::string_view game, int turn);
+    // The game's stamps and notes as they are now.
+    std::optional<HexFacts> Facts(std::string_view game);
+    // Replaces the stamps and notes of some hexes, in one transaction.
+    bool ReplaceFacts(std::string_view game, const FactReplacement& change);
+    // The stamps and notes kept with a version; nothing with Error() empty
+    // when there is no such version.
+    std::optional<HexFacts> VersionFacts(std::string_view game, int number);
+    // Makes the game's stamps and notes those of the version, in one transaction.
+    bool RestoreFacts(std::string_view game, int number);
 
     // Whether the history/NAME folder of `game` has been imported.
     std::optional<bool> FolderImported(std::string_view game);
@@ -136,8 +165,8 @@ public:
     int SetAsideCount();
 
 private:
-    GameDatabase(sqlite3* db, std::filesystem::path dir, std::optional<DirectoryLock> lock)
-        : db_(db), dir_(std::move(dir)), lock_(std::move(lock)) {}
+    GameDatabase(sqlite3* db, std::filesystem::path dir, std::optional<DirectoryLock> lock, int schema)
+        : db_(db), dir_(std::move(dir)), lock_(std::move(lock)), schema_(schema) {}
     bool Exec(const char* sql);
     bool Fail(std::string_view what);
     void Close();
@@ -145,6 +174,8 @@ private:
     sqlite3* db_ = nullptr;
     std::filesystem::path dir_;
     std::optional<DirectoryLock> lock_;
+    // 1 for a database of the first schema opened only to read.
+    int schema_ = kDatabaseSchema;
     std::string error_;
 };
 

@@ -366,6 +366,7 @@ KeptVersion Listed(const StoredVersion& s) {
     v.keptAt = s.keptAt;
     v.label = s.label;
     v.hexesChanged = s.hexesChanged;
+    v.turn = s.turn;
     return v;
 }
 
@@ -391,7 +392,12 @@ GameHistory::KeepResult KeepIn(GameDatabase& db, const std::string& game, std::s
     if (newest) {
         const auto bytes = db.Bytes(game, newest->number);
         if (bytes && DamageOf(*bytes).empty()) {
-            if (std::equal(bytes->bytes.begin(), bytes->bytes.end(), content.begin(), content.end())) {
+            // A version equal in bytes but not in stamps and notes (a hex
+            // marked seen since) is kept again.
+            const auto kept = db.VersionFacts(game, newest->number);
+            const auto now = db.Facts(game);
+            if (std::equal(bytes->bytes.begin(), bytes->bytes.end(), content.begin(), content.end()) && kept && now &&
+                *kept == *now) {
                 result.outcome = GameHistory::KeepOutcome::AlreadyKept;
                 result.number = newest->number;
                 return result;
@@ -568,6 +574,13 @@ bool GameHistory::WriteBack(int number, std::string& error) const {
     if (!bytes) return false;
     if (!WriteFileAtomically(dir_, gameName_, *bytes)) {
         error = gameName_ + " could not be written";
+        return false;
+    }
+    // The stamps and notes come back with the records they belong to.
+    auto opened = OpenHistoryToWrite(dir_, gameName_);
+    if (!opened.db || !opened.db->RestoreFacts(gameName_, number)) {
+        error = gameName_ + " was restored, but not its stamps and notes: " +
+                (opened.db ? opened.db->Error() : opened.error);
         return false;
     }
     return true;

@@ -54,6 +54,7 @@ struct KeptVersion {
     std::string label;
     // How many hexes differ from the version before it, when there is one.
     std::optional<int> hexesChanged;
+    int turn = 0;  // the game's turn when it was kept
     // Empty for a whole version; otherwise what is wrong with it, and it
     // cannot be read, restored or compared. A listing does not read the
     // versions' bytes, so damage of the bytes is found by Read and --check.
@@ -106,8 +107,9 @@ public:
         int number = 0;
         std::string error;
     };
-    // Keeps `content` as a new version with that time and label, unless it
-    // equals the newest version. The database is made as needed.
+    // Keeps `content` as a new version with that time and label, and the
+    // game's turn, stamps and notes, unless it equals the newest version in
+    // all of them. The database is made as needed.
     KeepResult Keep(std::span<const std::uint8_t> content, KeptTime keptAt, std::string_view label = {}) const;
     // Keeps the game file as it is now, as far as its records go (a longer
     // file's tail is no part of the game). Failed when it cannot be read; a
@@ -123,7 +125,8 @@ public:
     std::optional<std::vector<KeptVersion>> DropBefore(int number, std::string& error) const;
 
     // Writes version `number` as the game file, through the atomic writer,
-    // under the directory's write lock.
+    // and makes the game's stamps and notes the version's, under the
+    // directory's write lock.
     bool WriteBack(int number, std::string& error) const;
 
 private:

@@ -320,13 +320,13 @@ TEST_F(History, ADamagedOrForeignDatabaseIsNamedAndLeftAlone) {
     // A sound SQLite file of another program, or of a later schema: the
     // header's application id (offset 68) and user version (offset 60).
     for (const auto& [offset, expected] : {std::pair<std::size_t, const char*>{68, "is not this program's database"},
-                                           std::pair<std::size_t, const char*>{60, "has schema 2"}}) {
+                                           std::pair<std::size_t, const char*>{60, "has schema 3"}}) {
         SCOPED_TRACE(expected);
         GameDir d;
         const GameHistory h(d.Path(), kGame);
         ASSERT_EQ(h.Keep(kA, kMorning).outcome, GameHistory::KeepOutcome::Kept);
         auto bytes = d.Bytes("varnholt.db");
-        bytes[offset + 3] = offset == 60 ? 2 : bytes[offset + 3] ^ 1;
+        bytes[offset + 3] = offset == 60 ? 3 : bytes[offset + 3] ^ 1;
         d.Write("varnholt.db", bytes);
         const auto result = h.Keep(kB, kMorning);
         EXPECT_EQ(result.outcome, GameHistory::KeepOutcome::Unavailable);

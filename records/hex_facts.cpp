@@ -1,0 +1,180 @@
+#include "records/hex_facts.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vh {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kGroupNames{"centre", "free army", "dark army", "neutral army", "bridges"};
+
+class Encoder {
+public:
+    void U8(std::uint8_t v) { out_.push_back(v); }
+    void U16(std::uint16_t v) {
+        U8(static_cast<std::uint8_t>(v & 0xFF));
+        U8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void U32(std::uint32_t v) {
+        U16(static_cast<std::uint16_t>(v & 0xFFFF));
+        U16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void Text16(std::string_view s) {
+        const auto n = std::min<std::size_t>(s.size(), std::numeric_limits<std::uint16_t>::max());
+        U16(static_cast<std::uint16_t>(n));
+        out_.insert(out_.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    void Text32(std::string_view s) {
+        U32(static_cast<std::uint32_t>(s.size()));
+        out_.insert(out_.end(), s.begin(), s.end());
+    }
+    std::vector<std::uint8_t> Take() { return std::move(out_); }
+
+private:
+    std::vector<std::uint8_t> out_;
+};
+
+// Reads what Encoder wrote; every read past the end fails the whole decode.
+class Decoder {
+public:
+    explicit Decoder(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool Ok() const { return ok_; }
+    bool AtEnd() const { return pos_ == bytes_.size(); }
+    std::uint8_t U8() {
+        if (!Have(1)) return 0;
+        return bytes_[pos_++];
+    }
+    std::uint16_t U16() {
+        const std::uint16_t lo = U8();
+        return static_cast<std::uint16_t>(lo | (U8() << 8));
+    }
+    std::uint32_t U32() {
+        const std::uint32_t lo = U16();
+        return lo | (static_cast<std::uint32_t>(U16()) << 16);
+    }
+    std::string Text(std::size_t n) {
+        if (!Have(n)) return {};
+        std::string s(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+        pos_ += n;
+        return s;
+    }
+
+private:
+    bool Have(std::size_t n) {
+        ok_ = ok_ && bytes_.size() - pos_ >= n;
+        return ok_;
+    }
+    std::span<const std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+bool ValidHex(int hex) { return hex >= 1 && hex <= kHexCount; }
+
+}  // namespace
+
+std::string_view FactGroupName(FactGroup group) { return kGroupNames[static_cast<std::size_t>(group)]; }
+
+std::optional<FactGroup> FactGroupNamed(std::string_view name) {
+    for (const FactGroup g : kFactGroups) {
+        if (FactGroupName(g) == name) return g;
+    }
+    return std::nullopt;
+}
+
+bool FactGroupDiffers(const HexRecord& a, const HexRecord& b, FactGroup group) {
+    switch (group) {
+        case FactGroup::Centre:
+            return a.Name != b.Name || a.Nation != b.Nation || a.Alliance != b.Alliance || a.Size != b.Size ||
+                   a.Capital != b.Capital || a.Defenses != b.Defenses || a.Docks != b.Docks || a.Hidden != b.Hidden;
+        case FactGroup::FreeArmy: return a.FreeArmy != b.FreeArmy;
+        case FactGroup::DarkArmy: return a.DarkArmy != b.DarkArmy;
+        case FactGroup::NeutralArmy: return a.NeutralArmy != b.NeutralArmy;
+        case FactGroup::Bridges: return a.Bridges != b.Bridges;
+    }
+    return false;
+}
+
+std::vector<FactGroup> FactGroupsDiffering(const HexRecord& a, const HexRecord& b) {
+    std::vector<FactGroup> out;
+    for (const FactGroup g : kFactGroups) {
+        if (FactGroupDiffers(a, b, g)) out.push_back(g);
+    }
+    return out;
+}
+
+const FactStamp* FindStamp(std::span<const FactStamp> stamps, int hex, FactGroup group) {
+    const auto at = std::lower_bound(stamps.begin(), stamps.end(), std::pair{hex, group},
+                                     [](const FactStamp& s, const std::pair<int, FactGroup>& key) {
+                                         return std::pair{s.hex, s.group} < key;
+                                     });
+    return at != stamps.end() && at->hex == hex && at->group == group ? &*at : nullptr;
+}
+
+std::vector<std::uint8_t> EncodeStamps(std::span<const FactStamp> stamps) {
+    Encoder e;
+    e.U32(static_cast<std::uint32_t>(stamps.size()));
+    for (const FactStamp& s : stamps) {
+        e.U16(static_cast<std::uint16_t>(s.hex));
+        e.U8(static_cast<std::uint8_t>(s.group));
+        e.U32(static_cast<std::uint32_t>(s.turn));
+        e.Text16(s.source);
+    }
+    return e.Take();
+}
+
+std::optional<std::vector<FactStamp>> DecodeStamps(std::span<const std::uint8_t> bytes) {
+    Decoder d(bytes);
+    const std::uint32_t count = d.U32();
+    std::vector<FactStamp> out;
+    for (std::uint32_t i = 0; d.Ok() && i < count; ++i) {
+        FactStamp s;
+        s.hex = d.U16();
+        const std::uint8_t group = d.U8();
+        s.turn = static_cast<std::int32_t>(d.U32());
+        s.source = d.Text(d.U16());
+        if (!ValidHex(s.hex) || group >= kFactGroups.size()) return std::nullopt;
+        s.group = static_cast<FactGroup>(group);
+        out.push_back(std::move(s));
+    }
+    if (!d.Ok() || !d.AtEnd()) return std::nullopt;
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeNotes(std::span<const HexNote> notes) {
+    Encoder e;
+    e.U32(static_cast<std::uint32_t>(notes.size()));
+    for (const HexNote& n : notes) {
+        e.U16(static_cast<std::uint16_t>(n.hex));
+        e.U32(static_cast<std::uint32_t>(n.turn));
+        e.U8(n.shared ? 1 : 0);
+        e.Text32(n.text);
+        e.Text32(n.marks);
+        e.Text32(n.source);
+    }
+    return e.Take();
+}
+
+std::optional<std::vector<HexNote>> DecodeNotes(std::span<const std::uint8_t> bytes) {
+    Decoder d(bytes);
+    const std::uint32_t count = d.U32();
+    std::vector<HexNote> out;
+    for (std::uint32_t i = 0; d.Ok() && i < count; ++i) {
+        HexNote n;
+        n.hex = d.U16();
+        n.turn = static_cast<std::int32_t>(d.U32());
+        const std::uint8_t shared = d.U8();
+        n.text = d.Text(d.U32());
+        n.marks = d.Text(d.U32());
+        n.source = d.Text(d.U32());
+        if (!ValidHex(n.hex) || shared > 1) return std::nullopt;
+        n.shared = shared == 1;
+        out.push_back(std::move(n));
+    }
+    if (!d.Ok() || !d.AtEnd()) return std::nullopt;
+    return out;
+}
+
+}  // namespace vh

@@ -1,0 +1,83 @@
+// What the programs know of a hex beside its record: when each of its facts
+// was last entered or confirmed, and the player's notes and marks on it.
+//
+// A report gives a hex's facts in groups: the population centre (name,
+// nation with its alliance, size, capital, defences, docks, hidden), each
+// alliance's army, and the bridges. Each group of a hex can carry a stamp:
+// the turn in which it was last entered or confirmed, and by whom. A group
+// without a stamp was never stamped (set-up data, a game converted from a
+// report, a file sent by mail): it is older than every stamped one.
+//
+// Stamps and notes live in the game directory's database (see
+// records/game_database.h), never in the game file, whose bytes stay the
+// design's records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/hex_grid.h"
+#include "records/record_layouts.h"
+
+namespace vh {
+
+enum class FactGroup : std::uint8_t { Centre, FreeArmy, DarkArmy, NeutralArmy, Bridges };
+inline constexpr std::array<FactGroup, 5> kFactGroups{FactGroup::Centre, FactGroup::FreeArmy, FactGroup::DarkArmy,
+                                                      FactGroup::NeutralArmy, FactGroup::Bridges};
+
+// "centre", "free army", "dark army", "neutral army", "bridges".
+std::string_view FactGroupName(FactGroup group);
+std::optional<FactGroup> FactGroupNamed(std::string_view name);
+
+// Whether the two records differ in the fields of `group`.
+bool FactGroupDiffers(const HexRecord& a, const HexRecord& b, FactGroup group);
+// The groups in which they differ, in kFactGroups order.
+std::vector<FactGroup> FactGroupsDiffering(const HexRecord& a, const HexRecord& b);
+
+// The turn in which one group of one hex was last entered or confirmed.
+struct FactStamp {
+    int hex = 0;  // the hex's record number, 1 to 1,716
+    FactGroup group = FactGroup::Centre;
+    int turn = 0;
+    std::string source;  // empty: the player; otherwise whose map it came from
+    bool operator==(const FactStamp&) const = default;
+};
+
+// A player's note and marks on one hex.
+struct HexNote {
+    int hex = 0;
+    std::string text;   // UTF-8
+    std::string marks;  // the names of up to four marks, separated by commas
+    int turn = 0;       // the turn it was written in
+    bool shared = false;
+    std::string source;  // empty: the player; otherwise whose map it came from
+    bool operator==(const HexNote&) const = default;
+};
+
+// Everything of one game beside its records, as kept with each version.
+struct HexFacts {
+    std::vector<FactStamp> stamps;  // in hex, then group order
+    std::vector<HexNote> notes;     // in hex order
+    bool operator==(const HexFacts&) const = default;
+};
+
+// The stamp of a group of a hex in `stamps` (sorted as HexFacts keeps them).
+const FactStamp* FindStamp(std::span<const FactStamp> stamps, int hex, FactGroup group);
+
+// The little-endian form stamps and notes are kept in with a version:
+//   stamps: u32 count, then per stamp u16 hex, u8 group, i32 turn, u16 length
+//           and the source's bytes
+//   notes:  u32 count, then per note u16 hex, i32 turn, u8 shared, then the
+//           text, the marks and the source, each as u32 length and bytes
+// Nothing when the bytes are not such a list.
+std::vector<std::uint8_t> EncodeStamps(std::span<const FactStamp> stamps);
+std::optional<std::vector<FactStamp>> DecodeStamps(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodeNotes(std::span<const HexNote> notes);
+std::optional<std::vector<HexNote>> DecodeNotes(std::span<const std::uint8_t> bytes);
+
+}  // namespace vh
