@@ -12,6 +12,7 @@
 
 #include "map_utility/hex_info.h"
 #include "map_view/map_drawing.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
@@ -1277,8 +1278,12 @@ protected:
         const auto b = EncodeHexRecord(h);
         std::copy(b.begin(), b.end(), game.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    void Keep(const std::string& label) {
+    // Keeps the game as it is, at the turn given (none when 0).
+    void Keep(const std::string& label, int turn = 0) {
         dir.Write("2950.000", game);
+        if (turn != 0) {
+            ASSERT_TRUE(GameFacts(dir.Path(), "2950.000").SetTurn(turn).Written());
+        }
         ++kept;
         ASSERT_EQ(history.KeepGameFile(kKeptAt + 86'400 * kept, label).outcome, GameHistory::KeepOutcome::Kept);
     }
@@ -1315,24 +1320,25 @@ std::vector<int> DifferingRecords(const std::vector<std::uint8_t>& a, const std:
 }
 
 TEST_F(PageReplayInBrowser, EachStepIsVhAtlasOfThatVersionWithTheChangedHexesRingedAndCounted) {
-    // Version 1 is the bundled game; 2 moves an army and grows a town; 3 is
-    // damaged in the database; 4 brings another army and bridges; the game
-    // now moves the first army back and grows another town.
-    Keep("turn 1");
+    // Version 1 is the bundled game, kept before any turn was set; 2 moves
+    // an army and grows a town; 3 is damaged in the database; 4 brings
+    // another army and bridges; the game now moves the first army back and
+    // grows another town.
+    Keep("first");
     whole.push_back(game);
     Change(10, 10, [](HexRecord& h) { h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy); });
     Change(5, 3, [](HexRecord& h) { h.Size = 4; });
-    Keep("turn 2");
+    Keep("", 2);
     whole.push_back(game);
     const std::string marker = "Zqxv";
     const auto named = game.begin() + static_cast<std::ptrdiff_t>(RecordNumber(20, 20) - 1) * kHexRecordSize;
     const std::vector<std::uint8_t> name(named, named + 4);
     std::copy(marker.begin(), marker.end(), named);
-    Keep("turn 3");
+    Keep("turn 3", 3);
     std::copy(name.begin(), name.end(), game.begin() + (named - game.begin()));
     Change(20, 12, [](HexRecord& h) { h.DarkArmy = static_cast<std::int16_t>(1 - h.DarkArmy); });
     Change(30, 30, [](HexRecord& h) { h.Bridges = 5; });
-    Keep("turn 4");
+    Keep("spring", 4);
     whole.push_back(game);
     ASSERT_TRUE(testing::DamageDatabaseAt(dir, marker));
     Change(10, 10, [](HexRecord& h) { h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy); });
@@ -1344,16 +1350,23 @@ TEST_F(PageReplayInBrowser, EachStepIsVhAtlasOfThatVersionWithTheChangedHexesRin
     const auto world = ReadPageWorld(dir / "2950.000", error);
     ASSERT_TRUE(world) << error;
     browser->Open(WriteFixturePage(dir, nullptr, ReadPageVersions(dir / "2950.000", *world),
-                                   [](PageSource& s) { s.gameFileTime = kKeptAt + 86'400 * 9; }),
+                                   [](PageSource& s) {
+                                       s.gameFileTime = kKeptAt + 86'400 * 9;
+                                       s.turn = 5;
+                                   }),
                   kWideWidth, kWideHeight);
     ASSERT_NE(browser->Evaluate("vhPage.replay"), nullptr);
     EXPECT_EQ(Replay()["steps"], 4) << "versions 1, 2 and 4, and the game now";
     EXPECT_EQ(Replay()["on"], false);
     const std::string hash = browser->Evaluate("location.href");
 
-    const std::vector<std::string> labels = {"1  " + ListedTime(kKeptAt + 86'400) + "  turn 1",
-                                             "2  " + ListedTime(kKeptAt + 2 * 86'400) + "  turn 2",
-                                             "4  " + ListedTime(kKeptAt + 4 * 86'400) + "  turn 4"};
+    // Each version with its number, time and label as vh-history lists
+    // them, and the turn it was kept at when there was one.
+    const std::vector<std::string> labels = {
+        "Version 1  " + ListedTime(kKeptAt + 86'400) + "  first",
+        "Version 2  " + ListedTime(kKeptAt + 2 * 86'400) + " \u00b7 turn 2",
+        "Version 4  " + ListedTime(kKeptAt + 4 * 86'400) + "  spring \u00b7 turn 4",
+        "The game now, game file of " + ListedTime(kKeptAt + 86'400 * 9) + " \u00b7 turn 5"};
     const std::vector<std::string> since = {"the first kept version", "2 hexes changed since version 1",
                                             "2 hexes changed since version 2", "2 hexes changed since version 4"};
     const auto expectStep = [&](int step) {
@@ -1369,10 +1382,8 @@ TEST_F(PageReplayInBrowser, EachStepIsVhAtlasOfThatVersionWithTheChangedHexesRin
         EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#marks .stepped')].map(p => Number(p.dataset.k))")
                       .get<std::vector<int>>(),
                   expected);
-        const std::string what = step < 3 ? "Version " + labels[static_cast<std::size_t>(step)]
-                                          : "The game now, game file of " + ListedTime(kKeptAt + 86'400 * 9);
-        const std::string text =
-            "Step " + std::to_string(step + 1) + " of 4: " + what + "\n" + since[static_cast<std::size_t>(step)];
+        const std::string text = "Step " + std::to_string(step + 1) + " of 4: " +
+                                 labels[static_cast<std::size_t>(step)] + "\n" + since[static_cast<std::size_t>(step)];
         EXPECT_EQ(Text("replaystep"), text);
         EXPECT_EQ(Text("replaycaption"), text);
         const bool kept = step < 3;

@@ -284,6 +284,7 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
         const KeptVersion& v = listing.versions[i];
         PageVersion page;
         page.number = v.number;
+        page.turn = v.turn;
         page.title = std::to_string(v.number) + "  " + ListedTime(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
         std::string error;
         const auto bytes = v.Whole() ? history.Read(v.number, error) : std::nullopt;
@@ -612,6 +613,7 @@ std::string BuildPage(const PageSource& source) {
     data += ",\"versions\":";
     jsonArray(data, source.versions, [&changeLines](std::string& out, const PageVersion& v) {
         out += "{\"number\":" + std::to_string(v.number) + ",\"title\":" + jsonString(v.title);
+        if (v.turn > 0) out += ",\"turn\":" + std::to_string(v.turn);
         if (!v.damage.empty()) {
             out += ",\"damage\":" + jsonString(DamagedVersionText(v)) + '}';
             return;

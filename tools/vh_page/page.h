@@ -31,6 +31,7 @@ std::optional<World> ReadPageWorld(const std::filesystem::path& gameFile, std::s
 struct PageVersion {
     int number = 0;
     std::string title;          // number, time kept (local, as vh-history lists it) and label
+    int turn = 0;               // the game's turn when it was kept; 0 when none was set
     std::string damage;         // what is wrong with a version that cannot be compared; empty when whole
     struct HexLines {
         int record = 0;                  // a hex that differs from the next version
