@@ -1495,5 +1495,55 @@ TEST_F(PageReplayInBrowser, EachStepIsVhAtlasOfThatVersionWithTheChangedHexesRin
     std::cout << "in the page: a replay step " << times.get<double>() << " ms\n";
 }
 
+
+// A long history: 500 versions, each three hexes on from the one before,
+// as the benchmark of the page keeps them. The oldest is put back through
+// all the later ones and drawn as vh-atlas draws it; how soon the page is
+// ready and how long a step to it takes are reported, not checked.
+TEST_F(PageReplayInBrowser, TheOldestOfFiveHundredVersionsIsPutBackThroughAllTheLaterOnes) {
+    constexpr int kVersions = 500;
+    std::vector<std::vector<std::uint8_t>> games;
+    for (int turn = 1; turn <= kVersions; ++turn) {
+        for (int i = 0; i < 3; ++i) {
+            const int k = (turn * 37 + i * 571) % kHexCount;
+            Change(RecordColumn(k + 1), RecordRow(k + 1),
+                   [](HexRecord& h) { h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy); });
+        }
+        games.push_back(game);
+    }
+    Change(1, 1, [](HexRecord& h) { h.DarkArmy = 1; });
+    dir.Write("2950.000", game);
+    std::vector<PageVersion> versions;
+    for (int i = 0; i < kVersions; ++i) {
+        const auto& next = i + 1 < kVersions ? games[static_cast<std::size_t>(i) + 1] : game;
+        PageVersion v;
+        v.number = i + 1;
+        v.title = std::to_string(i + 1);
+        for (const int k : DifferingRecords(games[static_cast<std::size_t>(i)], next)) {
+            const auto at = games[static_cast<std::size_t>(i)].data() + static_cast<std::ptrdiff_t>(k - 1) * kHexRecordSize;
+            v.steps.push_back({k, {"changed"}, DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(at, kHexRecordSize))});
+        }
+        versions.push_back(std::move(v));
+    }
+    browser->Open(WriteFixturePage(dir, nullptr, versions), kWideWidth, kWideHeight);
+    ASSERT_EQ(Replay()["steps"], kVersions + 1);
+    // The first step once the page has been idle (a person's first key comes
+    // later than that), then the mean of 20 more between the oldest and the
+    // next.
+    browser->Evaluate("new Promise((done) => requestIdleCallback(() => setTimeout(done, 0)))");
+    const json step = browser->Evaluate(
+        "(() => { let s = performance.now(); vhPage.replay.go(0); const first = performance.now() - s;"
+        " s = performance.now(); for (let i = 1; i <= 20; i++) vhPage.replay.go(i % 2);"
+        " return [first, (performance.now() - s) / 20]; })()");
+    browser->Key("Home");
+    EXPECT_EQ(Differences(CanvasPicture("replaymap"), AtlasOf(games.front())), 0);
+    browser->Key("End");
+    browser->Key("PageUp");
+    EXPECT_EQ(Differences(CanvasPicture("replaymap"), AtlasOf(games.back())), 0);
+    std::cout << "a page of " << kVersions << " kept versions: ready "
+              << browser->Evaluate("vhPage.readyMs").get<double>() << " ms after its loading began, the first step "
+              << step[0].get<double>() << " ms (to the oldest), later ones " << step[1].get<double>() << " ms\n";
+}
+
 }  // namespace
 }  // namespace vh
