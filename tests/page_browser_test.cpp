@@ -739,10 +739,14 @@ TEST_F(PageMovementInBrowser, TheRouteBetweenTwoPickedHexesIsVhRoutesWithEachTur
 }
 
 // A page written by a build without the WebAssembly toolchain carries no
-// module: it has no movement controls and says why.
+// module: it has no movement controls and no replay, and says why.
 TEST_F(PageInBrowser, APageWithoutTheModuleSaysItHasNoMovementOfItsOwn) {
     const GameDir dir = FixtureGame();
-    const auto path = WriteFixturePage(dir);
+    ASSERT_EQ(GameHistory(dir.Path(), "2950.000").KeepGameFile(1'798'797'240).outcome, GameHistory::KeepOutcome::Kept);
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    const auto path = WriteFixturePage(dir, nullptr, ReadPageVersions(dir / "2950.000", *world));
     const auto bytes = dir.Bytes("page.html");
     std::string page(bytes.begin(), bytes.end());
     if (const auto at = page.find("\"movement\":{"); at != std::string::npos) {
@@ -755,6 +759,10 @@ TEST_F(PageInBrowser, APageWithoutTheModuleSaysItHasNoMovementOfItsOwn) {
     EXPECT_EQ(browser->Evaluate("document.getElementById('movecontrols').hidden"), true);
     EXPECT_EQ(browser->Evaluate("document.getElementById('movenone').hidden"), false);
     EXPECT_NE(Text("movenone").find("without the movement model"), std::string::npos) << Text("movenone");
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replaybox').hidden"), true);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replaynone').hidden"), false);
+    browser->Key("Home");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().replay.on"), false);
 }
 
 // On a phone the sheet holds the Movement section; taps pick the hexes.
