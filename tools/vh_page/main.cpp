@@ -7,6 +7,7 @@
 #include <string>
 
 #include "program_info/cli_messages.h"
+#include "records/game_facts.h"
 #include "vh_history/history_command.h"
 #include "vh_page/page.h"
 
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
     }
     vh::PageSource source;
     source.gameFileName = gamePath.filename().string();
+    // The game's turn, when the directory's database has one for it.
+    if (const auto known = vh::GameFacts(dir, source.gameFileName).Read(); known.trouble.empty() && known.turn > 0) {
+        source.turn = known.turn;
+    }
     source.gameFileTime =
         vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
     source.madeAt = vh::CurrentKeptTime();
