@@ -1420,6 +1420,16 @@ TEST_F(PageReplayInBrowser, EachStepIsVhAtlasOfThatVersionWithTheChangedHexesRin
     browser->Key("Home");
     browser->Key("PageUp");
     expectStep(0);
+    // The hex panel tells the game now, and how a hex that differs was at
+    // the version shown, in vh-compare's words.
+    Hover(5, 3);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('hexnow').hidden"), false);
+    const std::string then = Text("then");
+    EXPECT_EQ(then.rfind("At the version shown, against the game now:\n0503  ", 0), 0u) << then;
+    EXPECT_NE(then.find("Size: "), std::string::npos) << then;
+    EXPECT_TRUE(then.ends_with(" \u2192 Major Town")) << then;
+    Hover(40, 35);
+    EXPECT_EQ(Text("then"), "");
 
     // What is on the screen at a kept version is its picture: at zoom 1,
     // with the rings and the caption set aside, the atlas of version 1.
