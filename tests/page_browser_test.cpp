@@ -12,6 +12,7 @@
 
 #include "map_utility/hex_info.h"
 #include "map_view/map_drawing.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
@@ -738,10 +739,14 @@ TEST_F(PageMovementInBrowser, TheRouteBetweenTwoPickedHexesIsVhRoutesWithEachTur
 }
 
 // A page written by a build without the WebAssembly toolchain carries no
-// module: it has no movement controls and says why.
+// module: it has no movement controls and no replay, and says why.
 TEST_F(PageInBrowser, APageWithoutTheModuleSaysItHasNoMovementOfItsOwn) {
     const GameDir dir = FixtureGame();
-    const auto path = WriteFixturePage(dir);
+    ASSERT_EQ(GameHistory(dir.Path(), "2950.000").KeepGameFile(1'798'797'240).outcome, GameHistory::KeepOutcome::Kept);
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    const auto path = WriteFixturePage(dir, nullptr, ReadPageVersions(dir / "2950.000", *world));
     const auto bytes = dir.Bytes("page.html");
     std::string page(bytes.begin(), bytes.end());
     if (const auto at = page.find("\"movement\":{"); at != std::string::npos) {
@@ -754,6 +759,10 @@ TEST_F(PageInBrowser, APageWithoutTheModuleSaysItHasNoMovementOfItsOwn) {
     EXPECT_EQ(browser->Evaluate("document.getElementById('movecontrols').hidden"), true);
     EXPECT_EQ(browser->Evaluate("document.getElementById('movenone').hidden"), false);
     EXPECT_NE(Text("movenone").find("without the movement model"), std::string::npos) << Text("movenone");
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replaybox').hidden"), true);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replaynone').hidden"), false);
+    browser->Key("Home");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().replay.on"), false);
 }
 
 // On a phone the sheet holds the Movement section; taps pick the hexes.
@@ -1029,7 +1038,8 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
     if (!in) GTEST_SKIP() << axe << " is not installed (tools/install-deps.sh runs npm ci in tests/page_axe)";
     std::stringstream script;
     script << in.rdbuf();
-    // Every part of the page shown: a movement run and a kept version too.
+    // Every part of the page shown: a movement run, a kept version and its
+    // replay too.
     const GameDir dir = GameDir::WithBundledWorld();
     ASSERT_EQ(GameHistory(dir.Path(), "2950.000").KeepGameFile(1'798'797'240, "turn 1").outcome,
               GameHistory::KeepOutcome::Kept);
@@ -1065,6 +1075,10 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
             ASSERT_TRUE(browser->Evaluate("vhPage.state().moved").is_object());
             browser->Evaluate("document.getElementById('routebutton').click()");
             runAxe("a reach shown and a route asked for: ");
+            browser->Key("Escape");
+            browser->Key("Home");
+            ASSERT_EQ(browser->Evaluate("vhPage.state().replay.on"), true);
+            runAxe("a kept version replayed: ");
         }
     }
 }
@@ -1255,6 +1269,298 @@ TEST_F(PageInBrowser, AKeptVersionRingsTheHexesThatDifferAndListsTheChangesAsVhC
         " [...document.querySelectorAll('#legend img')].every(i => i.getBoundingClientRect().right <= side)]; })()");
     EXPECT_EQ(fits, json({true, true, true}));
     ExpectNoRequests();
+}
+
+
+// The replay of the kept versions: each step's map is vh-atlas's picture of
+// that version, drawn by the page's module; a damaged version is passed
+// over; the hexes changed since the step before are ringed and counted.
+class PageReplayInBrowser : public PageMovementInBrowser {
+protected:
+    // Changes a hex of the game file's bytes.
+    template <typename Edit>
+    void Change(int column, int row, Edit edit) {
+        const std::size_t at = static_cast<std::size_t>(RecordNumber(column, row) - 1) * kHexRecordSize;
+        HexRecord h = DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(game.data() + at, kHexRecordSize));
+        edit(h);
+        const auto b = EncodeHexRecord(h);
+        std::copy(b.begin(), b.end(), game.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    // Keeps the game as it is, at the turn given (none when 0).
+    void Keep(const std::string& label, int turn = 0) {
+        dir.Write("2950.000", game);
+        if (turn != 0) {
+            ASSERT_TRUE(GameFacts(dir.Path(), "2950.000").SetTurn(turn).Written());
+        }
+        ++kept;
+        ASSERT_EQ(history.KeepGameFile(kKeptAt + 86'400 * kept, label).outcome, GameHistory::KeepOutcome::Kept);
+    }
+    // The canvas's pixels as palette indices.
+    std::vector<int> CanvasPicture(const std::string& id) {
+        const json canvas = browser->Evaluate("document.getElementById('" + id + "').toDataURL('image/png')");
+        dir.Write("canvas.png", testing::DecodeBase64(canvas.get<std::string>().substr(22)));
+        return PictureIndices(dir / "canvas.png");
+    }
+    // vh-atlas's picture of a game file's bytes.
+    std::vector<int> AtlasOf(const std::vector<std::uint8_t>& bytes) {
+        dir.Write("kept.dat", bytes);
+        const ProgramRun run = RunBuiltProgram(dir, "vh-atlas", "kept.dat kept.png");
+        EXPECT_EQ(run.status, 0) << run.err;
+        return PictureIndices(dir / "kept.png");
+    }
+    json Replay() { return browser->Evaluate("vhPage.state().replay"); }
+
+    static constexpr KeptTime kKeptAt = 1'798'797'240;
+    const GameHistory history{dir.Path(), "2950.000"};
+    std::vector<std::uint8_t> game = dir.Bytes("2950.000");
+    std::vector<std::vector<std::uint8_t>> whole;  // the game file of each step, the game now last
+    KeptTime kept = 0;                             // versions kept so far, a day apart
+};
+
+// The records that differ between two game files' bytes, in record order.
+std::vector<int> DifferingRecords(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::vector<int> out;
+    for (int k = 1; k <= kHexCount; ++k) {
+        const auto at = static_cast<std::ptrdiff_t>(k - 1) * kHexRecordSize;
+        if (!std::equal(a.begin() + at, a.begin() + at + kHexRecordSize, b.begin() + at)) out.push_back(k);
+    }
+    return out;
+}
+
+TEST_F(PageReplayInBrowser, EachStepIsVhAtlasOfThatVersionWithTheChangedHexesRingedAndCounted) {
+    // Version 1 is the bundled game, kept before any turn was set; 2 moves
+    // an army and grows a town; 3 is damaged in the database; 4 brings
+    // another army and bridges; the game now moves the first army back and
+    // grows another town.
+    Keep("first");
+    whole.push_back(game);
+    Change(10, 10, [](HexRecord& h) { h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy); });
+    Change(5, 3, [](HexRecord& h) { h.Size = 4; });
+    Keep("", 2);
+    whole.push_back(game);
+    const std::string marker = "Zqxv";
+    const auto named = game.begin() + static_cast<std::ptrdiff_t>(RecordNumber(20, 20) - 1) * kHexRecordSize;
+    const std::vector<std::uint8_t> name(named, named + 4);
+    std::copy(marker.begin(), marker.end(), named);
+    Keep("turn 3", 3);
+    std::copy(name.begin(), name.end(), game.begin() + (named - game.begin()));
+    Change(20, 12, [](HexRecord& h) { h.DarkArmy = static_cast<std::int16_t>(1 - h.DarkArmy); });
+    Change(30, 30, [](HexRecord& h) { h.Bridges = 5; });
+    Keep("spring", 4);
+    whole.push_back(game);
+    ASSERT_TRUE(testing::DamageDatabaseAt(dir, marker));
+    Change(10, 10, [](HexRecord& h) { h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy); });
+    Change(8, 8, [](HexRecord& h) { h.Size = 2; });
+    dir.Write("2950.000", game);
+    whole.push_back(game);
+
+    std::string error;
+    const auto world = ReadPageWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    browser->Open(WriteFixturePage(dir, nullptr, ReadPageVersions(dir / "2950.000", *world),
+                                   [](PageSource& s) {
+                                       s.gameFileTime = kKeptAt + 86'400 * 9;
+                                       s.turn = 5;
+                                   }),
+                  kWideWidth, kWideHeight);
+    ASSERT_NE(browser->Evaluate("vhPage.replay"), nullptr);
+    EXPECT_EQ(Replay()["steps"], 4) << "versions 1, 2 and 4, and the game now";
+    EXPECT_EQ(Replay()["on"], false);
+    const std::string hash = browser->Evaluate("location.href");
+
+    // Each version with its number, time and label as vh-history lists
+    // them, and the turn it was kept at when there was one.
+    const std::vector<std::string> labels = {
+        "Version 1  " + ListedTime(kKeptAt + 86'400) + "  first",
+        "Version 2  " + ListedTime(kKeptAt + 2 * 86'400) + " \u00b7 turn 2",
+        "Version 4  " + ListedTime(kKeptAt + 4 * 86'400) + "  spring \u00b7 turn 4",
+        "The game now, game file of " + ListedTime(kKeptAt + 86'400 * 9) + " \u00b7 turn 5"};
+    const std::vector<std::string> since = {"the first kept version", "2 hexes changed since version 1",
+                                            "2 hexes changed since version 2", "2 hexes changed since version 4"};
+    const auto expectStep = [&](int step) {
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        const json r = Replay();
+        ASSERT_EQ(r["step"], step);
+        EXPECT_EQ(r["on"], true);
+        const auto expected = step == 0 ? std::vector<int>{}
+                                        : DifferingRecords(whole[static_cast<std::size_t>(step - 1)],
+                                                           whole[static_cast<std::size_t>(step)]);
+        EXPECT_EQ(r["stepped"].get<std::vector<int>>(), expected);
+        EXPECT_EQ(expected.size(), step == 0 ? 0u : 2u);
+        EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#marks .stepped')].map(p => Number(p.dataset.k))")
+                      .get<std::vector<int>>(),
+                  expected);
+        const std::string text = "Step " + std::to_string(step + 1) + " of 4: " +
+                                 labels[static_cast<std::size_t>(step)] + "\n" + since[static_cast<std::size_t>(step)];
+        EXPECT_EQ(Text("replaystep"), text);
+        EXPECT_EQ(Text("replaycaption"), text);
+        const bool kept = step < 3;
+        EXPECT_EQ(browser->Evaluate("document.getElementById('replaymap').hidden"), !kept);
+        if (kept) {
+            EXPECT_EQ(Differences(CanvasPicture("replaymap"), AtlasOf(whole[static_cast<std::size_t>(step)])), 0);
+        }
+    };
+
+    // The keys: Home the first, Page Down the next, End the game now, Page
+    // Up the one before; the buttons the same.
+    browser->Key("Home");
+    expectStep(0);
+    browser->Key("PageDown");
+    expectStep(1);
+    browser->Key("End");
+    expectStep(3);
+    browser->Key("PageUp");
+    expectStep(2);
+    for (const auto& [button, step] : std::vector<std::pair<std::string, int>>{
+             {"replayfirst", 0}, {"replaynext", 1}, {"replaylast", 3}, {"replayprevious", 2}}) {
+        browser->Evaluate("document.getElementById('" + button + "').click()");
+        expectStep(step);
+    }
+    // At an end a step further stays there.
+    browser->Key("Home");
+    browser->Key("PageUp");
+    expectStep(0);
+    // The hex panel tells the game now, and how a hex that differs was at
+    // the version shown, in vh-compare's words.
+    Hover(5, 3);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('hexnow').hidden"), false);
+    const std::string then = Text("then");
+    EXPECT_EQ(then.rfind("At the version shown, against the game now:\n0503  ", 0), 0u) << then;
+    EXPECT_NE(then.find("Size: "), std::string::npos) << then;
+    EXPECT_TRUE(then.ends_with(" \u2192 Major Town")) << then;
+    Hover(40, 35);
+    EXPECT_EQ(Text("then"), "");
+
+    // What is on the screen at a kept version is its picture: at zoom 1,
+    // with the rings and the caption set aside, the atlas of version 1.
+    browser->Evaluate("document.getElementById('marks').style.visibility = 'hidden';"
+                      "document.getElementById('replaycaption').style.visibility = 'hidden'");
+    const AtlasLayout layout;
+    View v = Where();
+    ASSERT_EQ(v.zoom, 1);
+    int w = 0, h = 0;
+    const auto shot = ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx),
+                                                        static_cast<int>(v.top + v.ty), layout.Width(),
+                                                        layout.Height()),
+                                    dir, w, h);
+    EXPECT_EQ(Differences(shot, AtlasOf(whole[0])), 0);
+    browser->Evaluate("document.getElementById('marks').style.visibility = '';"
+                      "document.getElementById('replaycaption').style.visibility = ''");
+
+    // The page's other keys still do their work during the replay.
+    const auto [px, py] = HexPoint(10, 10);
+    browser->MoveMouse(px, py);
+    browser->Key("+");
+    EXPECT_EQ(Where().zoom, 2);
+    const double tx = Where().tx;
+    browser->Key("ArrowRight");
+    EXPECT_LT(Where().tx, tx);
+    browser->Key("0");
+    expectStep(0);
+    // Escape ends the replay: the map of the game now, no rings.
+    browser->Key("Escape");
+    EXPECT_EQ(Replay()["on"], false);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replaymap').hidden"), true);
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .stepped').length"), 0);
+    EXPECT_EQ(Text("replaycaption"), "");
+
+    // A comparison with a kept version and the replay take turns.
+    browser->Evaluate("(() => { const s = document.getElementById('version'); s.value = '0';"
+                      " s.dispatchEvent(new Event('change')); })()");
+    EXPECT_GT(browser->Evaluate("document.querySelectorAll('#marks .changed').length").get<int>(), 0);
+    browser->Key("Home");
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#marks .changed').length"), 0);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('version').value"), "");
+    browser->Evaluate("(() => { const s = document.getElementById('version'); s.value = '1';"
+                      " s.dispatchEvent(new Event('change')); })()");
+    EXPECT_EQ(Replay()["on"], false);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replaymap').hidden"), true);
+
+    // Play from the game now starts at the first version and steps once a
+    // second to the game now, where it stops.
+    browser->Key("Escape");
+    browser->Evaluate("document.getElementById('replayplay').click()");
+    EXPECT_EQ(Replay()["step"], 0);
+    EXPECT_EQ(Replay()["playing"], true);
+    EXPECT_EQ(browser->Evaluate("document.getElementById('replayplay').getAttribute('aria-pressed')"), "true");
+    const json played = browser->Evaluate(
+        "new Promise((done) => { const seen = [], start = performance.now();"
+        " const look = () => { const r = vhPage.state().replay;"
+        "   if (seen[seen.length - 1] !== r.step) seen.push(r.step);"
+        "   if (!r.playing || performance.now() - start > 8000) done([seen, r.playing, performance.now() - start]);"
+        "   else setTimeout(look, 50); }; look(); })");
+    EXPECT_EQ(played[0], json({0, 1, 2, 3}));
+    EXPECT_EQ(played[1], false);
+    EXPECT_GT(played[2].get<double>(), 2500) << "a step a second";
+    expectStep(3);
+    // A second press stops it where it is.
+    browser->Evaluate("document.getElementById('replayplay').click()");
+    browser->Evaluate("document.getElementById('replayplay').click()");
+    browser->Evaluate("new Promise((done) => setTimeout(done, 1500))");
+    EXPECT_EQ(Replay()["step"], 0);
+    EXPECT_EQ(Replay()["playing"], false);
+
+    // The replay changes nothing but the page in the browser: not even its address.
+    EXPECT_EQ(browser->Evaluate("location.href"), hash);
+    ExpectNoRequests();
+
+    // How long a step takes in the page, the records put back, the map drawn
+    // by the module and shown: a reported figure, not a check; the mean of
+    // 20 steps between the first and the second version.
+    const json times = browser->Evaluate(
+        "(() => { const s = performance.now(); for (let i = 0; i < 20; i++) vhPage.replay.go(i % 2);"
+        " return (performance.now() - s) / 20; })()");
+    std::cout << "in the page: a replay step " << times.get<double>() << " ms\n";
+}
+
+
+// A long history: 500 versions, each three hexes on from the one before,
+// as the benchmark of the page keeps them. The oldest is put back through
+// all the later ones and drawn as vh-atlas draws it; how soon the page is
+// ready and how long a step to it takes are reported, not checked.
+TEST_F(PageReplayInBrowser, TheOldestOfFiveHundredVersionsIsPutBackThroughAllTheLaterOnes) {
+    constexpr int kVersions = 500;
+    std::vector<std::vector<std::uint8_t>> games;
+    for (int turn = 1; turn <= kVersions; ++turn) {
+        for (int i = 0; i < 3; ++i) {
+            const int k = (turn * 37 + i * 571) % kHexCount;
+            Change(RecordColumn(k + 1), RecordRow(k + 1),
+                   [](HexRecord& h) { h.FreeArmy = static_cast<std::int16_t>(1 - h.FreeArmy); });
+        }
+        games.push_back(game);
+    }
+    Change(1, 1, [](HexRecord& h) { h.DarkArmy = 1; });
+    dir.Write("2950.000", game);
+    std::vector<PageVersion> versions;
+    for (int i = 0; i < kVersions; ++i) {
+        const auto& next = i + 1 < kVersions ? games[static_cast<std::size_t>(i) + 1] : game;
+        PageVersion v;
+        v.number = i + 1;
+        v.title = std::to_string(i + 1);
+        for (const int k : DifferingRecords(games[static_cast<std::size_t>(i)], next)) {
+            const auto at = games[static_cast<std::size_t>(i)].data() + static_cast<std::ptrdiff_t>(k - 1) * kHexRecordSize;
+            v.steps.push_back({k, {"changed"}, DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize>(at, kHexRecordSize))});
+        }
+        versions.push_back(std::move(v));
+    }
+    browser->Open(WriteFixturePage(dir, nullptr, versions), kWideWidth, kWideHeight);
+    ASSERT_EQ(Replay()["steps"], kVersions + 1);
+    // The first step once the page has been idle (a person's first key comes
+    // later than that), then the mean of 20 more between the oldest and the
+    // next.
+    browser->Evaluate("new Promise((done) => requestIdleCallback(() => setTimeout(done, 0)))");
+    const json step = browser->Evaluate(
+        "(() => { let s = performance.now(); vhPage.replay.go(0); const first = performance.now() - s;"
+        " s = performance.now(); for (let i = 1; i <= 20; i++) vhPage.replay.go(i % 2);"
+        " return [first, (performance.now() - s) / 20]; })()");
+    browser->Key("Home");
+    EXPECT_EQ(Differences(CanvasPicture("replaymap"), AtlasOf(games.front())), 0);
+    browser->Key("End");
+    browser->Key("PageUp");
+    EXPECT_EQ(Differences(CanvasPicture("replaymap"), AtlasOf(games.back())), 0);
+    std::cout << "a page of " << kVersions << " kept versions: ready "
+              << browser->Evaluate("vhPage.readyMs").get<double>() << " ms after its loading began, the first step "
+              << step[0].get<double>() << " ms (to the oldest), later ones " << step[1].get<double>() << " ms\n";
 }
 
 }  // namespace

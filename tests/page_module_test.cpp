@@ -1,6 +1,6 @@
 // The page's WebAssembly module: built where the toolchain is, and answering
-// under node as the native code does: the movement model, the route and the
-// map window as the program draws it.
+// under node as the native code does: the movement model, the route, the map
+// window as the program draws it and the whole map as vh-atlas draws it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "records/world.h"
 #include "support/game_dir.h"
 #include "surface/scripted_host.h"
+#include "vh_atlas/atlas_drawing.h"
 
 namespace vh {
 namespace {
@@ -64,8 +65,18 @@ struct DrawCase {
 };
 const DrawCase kDraws[] = {{1, 1, 1}, {1, 1, 0}, {14, 11, 1}, {31, 29, 1}, {20, 5, 0}};
 
-// The map window below the menu bar as the program draws it, in the module's
-// words: the FNV-1a hash of rows 16 to 479 and their pixels that are not black.
+// Pixels in the module's words: their FNV-1a hash and how many are not black.
+std::string Hashed(std::span<const std::uint8_t> pixels) {
+    std::uint32_t hash = 0x811c9dc5u;
+    int lit = 0;
+    for (const std::uint8_t p : pixels) {
+        hash = (hash ^ p) * 0x01000193u;
+        lit += p != 0 ? 1 : 0;
+    }
+    return std::to_string(hash) + " " + std::to_string(lit);
+}
+
+// The map window below the menu bar as the program draws it: rows 16 to 479.
 std::string ProgramWindow(const DrawCase& c) {
     ScriptedHost host;
     MapState s(host, testing::BundledDataDir(), std::cout);
@@ -75,14 +86,7 @@ std::string ProgramWindow(const DrawCase& c) {
     s.ShowIcons = c.icons != 0;
     DrawMenuBar(s);
     RedrawMap(s);
-    std::uint32_t hash = 0x811c9dc5u;
-    int lit = 0;
-    const auto pixels = s.screen.Pixels();
-    for (std::size_t i = 16 * 640; i < pixels.size(); ++i) {
-        hash = (hash ^ pixels[i]) * 0x01000193u;
-        lit += pixels[i] != 0 ? 1 : 0;
-    }
-    return std::to_string(hash) + " " + std::to_string(lit);
+    return Hashed(s.screen.Pixels().subspan(16 * 640));
 }
 
 // The native answer in the module's words: the call's answer, then the output.
@@ -138,6 +142,15 @@ TEST(PageModule, AnswersAsTheNativeCodeUnderNode) {
     testing::GameDir dir;
     std::string cases;
     std::vector<std::string> expected;
+    // First the whole map as vh-atlas draws it for another game's records,
+    // which leaves the movement's own records (1650.000's) as they were.
+    const World other = World::Read(data, "2950.000");
+    for (const AtlasIcons icons : {AtlasIcons::Shown, AtlasIcons::Hidden}) {
+        Surface picture;
+        DrawAtlas(picture, AtlasLayout(), other, icons);
+        cases += std::string("atlas ") + (icons == AtlasIcons::Shown ? "1 " : "0 ") + (data / "2950.000").string() + "\n";
+        expected.push_back(Hashed(picture.Pixels()));
+    }
     for (const ModuleCase& c : kCases) {
         const MovementWorld world{map, c.icons != 0 ? std::span<const HexRecord>(hexes) : std::span<const HexRecord>(),
                                   c.icons};

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "support/game_dir.h"
@@ -199,6 +202,35 @@ TEST(PageHistory, EveryVersionsListingIsVhComparesAgainstTheGameNow) {
         EXPECT_EQ(hexes, expectedHexes);
         EXPECT_EQ(versions[i].summary, FormatSummary(changes));
     }
+}
+
+// The turn the game is at and the turn each version was kept at, as the
+// directory's database holds them, go into the page's data; a version kept
+// before any turn was set has none.
+TEST(PageHistory, TheGamesTurnAndEachVersionsComeFromTheDatabase) {
+    const GameDir dir = GameDir::WithBundledWorld();
+    const GameHistory history(dir.Path(), "2950.000");
+    const GameFacts facts(dir.Path(), "2950.000");
+    auto bytes = dir.Bytes("2950.000");
+    ASSERT_EQ(history.KeepGameFile(1'798'797'240).outcome, GameHistory::KeepOutcome::Kept);
+    ASSERT_TRUE(facts.SetTurn(4).Written());
+    bytes[100] ^= 1;
+    dir.Write("2950.000", bytes);
+    ASSERT_EQ(history.KeepGameFile(1'798'797'300).outcome, GameHistory::KeepOutcome::Kept);
+    ASSERT_TRUE(facts.SetTurn(5).Written());
+
+    const ProgramRun run = RunBuiltProgram(dir, "vh-page", "2950.000 page.html");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = PageText(dir, "page.html");
+    const std::string open = "<script id=\"data\" type=\"application/json\">";
+    const auto from = page.find(open);
+    ASSERT_NE(from, std::string::npos);
+    const auto to = page.find("</script>", from);
+    const auto data = nlohmann::json::parse(page.substr(from + open.size(), to - from - open.size()));
+    EXPECT_EQ(data["turn"], 5);
+    ASSERT_EQ(data["versions"].size(), 2u);
+    EXPECT_FALSE(data["versions"][0].contains("turn"));
+    EXPECT_EQ(data["versions"][1]["turn"], 4);
 }
 
 // The nation names are the game's scenario's, as GameId reads the file name:

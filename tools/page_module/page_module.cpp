@@ -1,9 +1,10 @@
-// The page's WebAssembly module: the movement model, the route and the map
-// window's drawing, the same code as the programs', behind a few plain
-// functions. The caller puts the files' bytes (Map.Dat's 1,716 records of 14
-// bytes, the game file's of 42) into the two input buffers, calls vh_load,
-// then asks; the movement's answers are left in the output buffer as 32-bit
-// integers, the drawing in a 640 x 480 screen of colour indices.
+// The page's WebAssembly module: the movement model, the route, the map
+// window's drawing and vh-atlas's picture of the whole map, the same code as
+// the programs', behind a few plain functions. The caller puts the files'
+// bytes (Map.Dat's 1,716 records of 14 bytes, the game file's of 42) into the
+// two input buffers, calls vh_load, then asks; the movement's answers are
+// left in the output buffer as 32-bit integers, the drawing in a 640 x 480
+// screen of colour indices, the whole map in a picture of the atlas's size.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -18,6 +19,7 @@
 #include "records/record_layouts.h"
 #include "records/world_records.h"
 #include "surface/surface.h"
+#include "vh_atlas/atlas_drawing.h"
 
 #define VH_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -37,6 +39,10 @@ std::vector<std::uint8_t> pictureBytes;
 vh::Surface picture(1, 1);
 vh::WorldRecords records;
 vh::Surface screen;
+// Another game's records over the same map, for the whole map's picture.
+std::array<std::uint8_t, vh::kHexCount * vh::kHexRecordSize> atlasHexBytes;
+vh::WorldRecords atlasRecords;
+vh::Surface atlas(1, 1);
 
 vh::MovementOptions options(int unit, int forceMarch, int evasive, int depleted, int stopAtForts, int stopAtArmies) {
     vh::MovementOptions o;
@@ -75,6 +81,7 @@ VH_EXPORT(vh_load) void vh_load() {
                                                               vh::kHexRecordSize));
         const vh::Hex hex = vh::Hex::FromRecordNumber(k + 1);
         records.SetMapRecord(hex, mapRecords[static_cast<std::size_t>(k)]);
+        atlasRecords.SetMapRecord(hex, mapRecords[static_cast<std::size_t>(k)]);
         records.SetHexRecord(hex, hexRecords[static_cast<std::size_t>(k)]);
     }
 }
@@ -167,4 +174,23 @@ VH_EXPORT(vh_picture_load) const std::uint8_t* vh_picture_load() {
 // the same hex puts it back.
 VH_EXPORT(vh_invert_hex) void vh_invert_hex(int left, int top) {
     picture.PutImage(left, top, vh::HexMask(), vh::PutMode::Xor);
+}
+
+// The whole map as vh-atlas draws it (at scale 1, the icons when `icons` is
+// not 0) for the game file whose bytes the caller put into the atlas's own
+// buffer, over the map records vh_load took; the records vh_load took for
+// the movement are left as they are. Answers the picture's colour indices,
+// row by row, vh_atlas_width by vh_atlas_height.
+VH_EXPORT(vh_atlas_hex_buffer) std::uint8_t* vh_atlas_hex_buffer() { return atlasHexBytes.data(); }
+VH_EXPORT(vh_atlas_width) int vh_atlas_width() { return vh::AtlasLayout().Width(); }
+VH_EXPORT(vh_atlas_height) int vh_atlas_height() { return vh::AtlasLayout().Height(); }
+
+VH_EXPORT(vh_draw_atlas) const std::uint8_t* vh_draw_atlas(int icons) {
+    for (int k = 0; k < vh::kHexCount; ++k) {
+        const vh::Hex hex = vh::Hex::FromRecordNumber(k + 1);
+        atlasRecords.SetHexRecord(hex, vh::DecodeHexRecord(std::span<const std::uint8_t, vh::kHexRecordSize>(
+                                           atlasHexBytes.data() + k * vh::kHexRecordSize, vh::kHexRecordSize)));
+    }
+    vh::DrawAtlas(atlas, vh::AtlasLayout(), atlasRecords, icons != 0 ? vh::AtlasIcons::Shown : vh::AtlasIcons::Hidden);
+    return atlas.Pixels().data();
 }

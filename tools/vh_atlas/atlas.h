@@ -12,62 +12,18 @@
 #include <string_view>
 #include <vector>
 
-#include "map_view/map_window.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "records/world.h"
 #include "surface/surface.h"
+#include "vh_atlas/atlas_drawing.h"
 
 namespace vh {
-
-// Columns and rows of the map to draw, both ends included.
-struct AtlasRegion {
-    int firstColumn = 1;
-    int firstRow = 1;
-    int lastColumn = kMapColumns;
-    int lastRow = kMapRows;
-    bool operator==(const AtlasRegion&) const = default;
-};
 
 // "CCRR-CCRR": two hex numbers of four digits, the corners of the rectangle
 // in either order. Nothing, with the reason in `error`, when the text is not
 // of that form or a corner is off the map.
 std::optional<AtlasRegion> ParseRegion(std::string_view text, std::string& error);
-
-// Where everything goes. The hexes keep the map area's layout (map_window.h),
-// the region's first row where window row 1 is. The left margin is a multiple of 8 so that the terrain patterns,
-// anchored to the surface, fall on the hexes as they do in the window.
-class AtlasLayout {
-public:
-    explicit AtlasLayout(AtlasRegion region = {});
-
-    const AtlasRegion& Region() const { return region_; }
-    int Columns() const { return region_.lastColumn - region_.firstColumn + 1; }
-    int Rows() const { return region_.lastRow - region_.firstRow + 1; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    bool Contains(int column, int row) const;
-
-    // The region's hexes where they go.
-    HexArea Area() const;
-    // The top corner of a hex of the region.
-    int HexX(int column, int row) const;
-    int HexY(int row) const;
-
-    // The frame around the hexes, as the window's box around its 154.
-    int FrameLeft() const { return kLeftMargin; }
-    int FrameTop() const { return kTopRowY; }
-    int FrameRight() const { return kLeftMargin + kHexPitchX * Columns() + kHexHalfPitchX; }
-    int FrameBottom() const { return HexY(region_.lastRow) + 54; }
-
-    static constexpr int kLeftMargin = 24;
-    static constexpr int kTopRowY = kFirstRowTop;
-
-private:
-    AtlasRegion region_;
-    int width_ = 0;
-    int height_ = 0;
-};
 
 // Reads the game file and "Map.Dat" (any case) from the game file's
 // directory, each only as far as its 1,716 records. Nothing, with a message
@@ -82,20 +38,6 @@ struct WorldFileMinimum {
 };
 std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error,
                                     WorldFileMinimum minimum = {});
-
-enum class AtlasIcons { Shown, Hidden };
-
-// Makes `surface` the layout's size and draws the region on it: frame and
-// outlines, then the window's passes over all its hexes (DrawHexPasses), then
-// the icons and the numbers.
-void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, AtlasIcons icons);
-
-// Rings each listed hex (hex numbers; those outside the layout are skipped)
-// with its outline and the three pixels inside it in `colour`.
-void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, Colour colour);
-
-// The colour that marks hexes: light magenta, which no terrain uses.
-inline constexpr Colour kMarkColour = Colour::LightMagenta;
 
 // The surface's pixels with each one repeated `scale` times across and down.
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);

@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
     }
     vh::PageSource source;
     source.gameFileName = gamePath.filename().string();
+    // The game's turn, when the directory's database has one for it.
+    const auto known = vh::GameFacts(dir, source.gameFileName).Read();
+    if (known.trouble.empty() && known.turn > 0) source.turn = known.turn;
     source.gameFileTime =
         vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
     source.madeAt = vh::CurrentKeptTime();
@@ -120,12 +123,10 @@ int main(int argc, char** argv) {
     if (!share || history) source.versions = vh::ReadPageVersions(gamePath, *world);
     vh::SharedGame shared;
     if (share) {
-        const auto known = vh::GameFacts(dir, source.gameFileName).Read();
         if (!known.trouble.empty()) {
             std::cerr << "vh-page: " << known.trouble << "\n";
             return 1;
         }
-        if (known.turn != 0) source.turn = known.turn;
         source.stamps = known.facts.stamps;
         for (const vh::HexNote& n : known.facts.notes) {
             if (n.shared) source.notes.push_back(n);

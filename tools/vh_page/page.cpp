@@ -64,11 +64,11 @@ std::string base64(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// Raw DEFLATE at the strongest level, as the page's DecompressionStream
-// ("deflate-raw") takes it back: the module and the records shrink to a
-// third.
-std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> bytes) {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
+// Raw DEFLATE, by default at the strongest level, as the page's
+// DecompressionStream ("deflate-raw") takes it back: the module and the
+// records shrink to a third.
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> bytes, int level = 12) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, bytes.size()));
     out.resize(libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(), out.size()));
     libdeflate_free_compressor(compressor);
@@ -284,6 +284,7 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
         const KeptVersion& v = listing.versions[i];
         PageVersion page;
         page.number = v.number;
+        page.turn = v.turn;
         page.title = std::to_string(v.number) + "  " + ListedTime(v.keptAt) + (v.label.empty() ? "" : "  " + v.label);
         std::string error;
         const auto bytes = v.Whole() ? history.Read(v.number, error) : std::nullopt;
@@ -321,7 +322,7 @@ std::vector<PageVersion> ReadPageVersions(const fs::path& gameFile, const World&
         const auto changes = CompareGames(then, current);
         std::size_t at = 0;
         for (int record : differing) {
-            PageVersion::HexLines step{record, {}};
+            PageVersion::HexLines step{record, {}, kept[i][static_cast<std::size_t>(record - 1)]};
             while (at < changes.size() && RecordNumber(changes[at].column, changes[at].row) == record) {
                 step.lines.push_back(FormatChange(changes[at++]));
             }
@@ -611,7 +612,8 @@ std::string BuildPage(const PageSource& source) {
     StringTable changeLines;
     data += ",\"versions\":";
     jsonArray(data, source.versions, [&changeLines](std::string& out, const PageVersion& v) {
-        out += "{\"title\":" + jsonString(v.title);
+        out += "{\"number\":" + std::to_string(v.number) + ",\"title\":" + jsonString(v.title);
+        if (v.turn > 0) out += ",\"turn\":" + std::to_string(v.turn);
         if (!v.damage.empty()) {
             out += ",\"damage\":" + jsonString(DamagedVersionText(v)) + '}';
             return;
@@ -626,6 +628,26 @@ std::string BuildPage(const PageSource& source) {
     });
     data += ",\"changeLines\":";
     jsonArray(data, changeLines.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
+
+    // For the replay, which the module draws: the records of each version's
+    // steps, in the order of the versions and their steps, deflated as one.
+    // They grow with the history, so at level 9: nearly as small as at 12
+    // and twenty times faster (1 ms for 500 versions of three hexes).
+    std::vector<std::uint8_t> stepBytes;
+    bool anyWhole = false;
+    for (const PageVersion& v : source.versions) {
+        anyWhole = anyWhole || v.damage.empty();
+        for (const PageVersion::HexLines& step : v.steps) {
+            const auto b = EncodeHexRecord(step.hex);
+            stepBytes.insert(stepBytes.end(), b.begin(), b.end());
+        }
+    }
+    if (kPageModule.empty() || !anyWhole) {
+        data += ",\"replay\":null";
+    } else {
+        data += ",\"replay\":{\"icons\":" + std::string(source.icons == AtlasIcons::Shown ? "1" : "0") +
+                ",\"hexes\":\"" + base64(deflated(stepBytes, 9)) + "\"}";
+    }
 
     data += ",\"legend\":[";
     first = true;

@@ -32,10 +32,12 @@ std::optional<World> ReadPageWorld(const std::filesystem::path& gameFile, std::s
 struct PageVersion {
     int number = 0;
     std::string title;          // number, time kept (local, as vh-history lists it) and label
+    int turn = 0;               // the game's turn when it was kept; 0 when none was set
     std::string damage;         // what is wrong with a version that cannot be compared; empty when whole
     struct HexLines {
         int record = 0;                  // a hex that differs from the next version
         std::vector<std::string> lines;  // its lines of the listing against the game now; none when equal to it
+        HexRecord hex;                   // the hex as this version holds it, for the replay's picture
     };
     std::vector<HexLines> steps;  // in record order
     std::string summary;          // of the whole listing against the game now
