@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map_view/map_window.h"
+#include "records/hex_facts.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "records/world.h"
@@ -93,6 +94,18 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
 // Rings each listed hex (hex numbers; those outside the layout are skipped)
 // with its outline and the three pixels inside it in `colour`.
 void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, Colour colour);
+
+// The age view: over the inside of every hex, the pattern of its band
+// (bands in record order, 1,716 of them), so that the bands read by their
+// texture as well as by their colour. "This turn" is left clear; 1-2 turns
+// are sparse yellow lines, 3-5 dense light red ones, 6 and more a red
+// cross-hatch, never stamped a grid of white dots.
+void ShadeAges(Surface& g, const AtlasLayout& layout, std::span<const AgeBand> bands);
+// The colour of the band's pattern at picture pixel (x, y), or nothing where
+// the pattern leaves the picture as it is.
+std::optional<Colour> AgePatternAt(AgeBand band, int x, int y);
+// Every hex's band from the game's stamps and turn (HexAge, AgeBandOf).
+std::vector<AgeBand> HexAgeBands(std::span<const FactStamp> stamps, int turn);
 
 // The colour that marks hexes: light magenta, which no terrain uses.
 inline constexpr Colour kMarkColour = Colour::LightMagenta;
