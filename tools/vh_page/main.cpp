@@ -7,6 +7,7 @@
 #include <string>
 
 #include "program_info/cli_messages.h"
+#include "records/game_facts.h"
 #include "vh_history/history_command.h"
 #include "vh_page/page.h"
 
@@ -104,6 +105,17 @@ int main(int argc, char** argv) {
     source.reach = reachResult ? &*reachResult : nullptr;
     source.showIcons = showIcons;
     source.versions = vh::ReadPageVersions(gamePath, *world);
+    // The turn, the stamps and every note of the game; a database that
+    // cannot be read leaves the page without them, and says so.
+    const auto known = vh::GameFacts(dir, source.gameFileName).Read();
+    if (!known.trouble.empty()) {
+        std::cerr << "vh-page: " << source.gameFileName << ": the turn, the ages and the notes are left out: "
+                  << known.trouble << "\n";
+    } else {
+        if (known.turn > 0) source.turn = known.turn;
+        source.stamps = known.facts.stamps;
+        source.notes = known.facts.notes;
+    }
     for (const vh::PageVersion& v : source.versions) {
         if (!v.damage.empty()) {
             std::cerr << "vh-page: " << gamePath.filename().string() << ": " << vh::DamagedVersionText(v) << "\n";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/game_history.h"
+#include "records/hex_facts.h"
 #include "records/world.h"
 #include "surface/palette.h"
 #include "vh_atlas/atlas.h"
@@ -58,7 +59,14 @@ std::vector<std::string> PageVersionChanges(const std::vector<PageVersion>& vers
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
-    std::optional<int> turn;   // the game's turn, when one is known
+    // What the page tells of the age of the facts and of the notes: the
+    // game's turn when one is set, its stamps (in hex, then group order) and
+    // the notes to show, which the page shows exactly as given and nothing
+    // else of the notes. A page to be sent to allies fills these three with
+    // what it may share.
+    std::optional<int> turn;
+    std::vector<FactStamp> stamps;
+    std::vector<HexNote> notes;
     std::optional<KeptTime> gameFileTime;  // when the game file was last written
     std::optional<KeptTime> madeAt;        // when the page was made
     const World* world = nullptr;
