@@ -121,7 +121,10 @@ std::optional<int> HexAge(std::span<const FactStamp> stamps, int hex, int turn) 
         if (!oldest || at->turn < *oldest) oldest = at->turn;
     }
     if (!oldest) return std::nullopt;
-    return std::max(0, turn - *oldest);
+    // Turns come from a database another program may have written: the
+    // difference is taken wide, so that no pair of them overflows.
+    const long long age = static_cast<long long>(turn) - *oldest;
+    return static_cast<int>(std::clamp<long long>(age, 0, std::numeric_limits<int>::max()));
 }
 
 AgeBand AgeBandOf(std::optional<int> age) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,11 @@ TEST(FactAges, TheOldestStampedGroupDecidesTheBand) {
         EXPECT_EQ(AgeBandOf(HexAge(stamps, c.hex, c.turn)), c.band);
     }
     EXPECT_EQ(HexAge({}, 1, 3), std::nullopt);
+    // Turns at the ends of their range, as a foreign database may hold them.
+    const std::vector<FactStamp> extremes{{1, FactGroup::Centre, std::numeric_limits<int>::min(), ""},
+                                          {2, FactGroup::Centre, std::numeric_limits<int>::max(), ""}};
+    EXPECT_EQ(HexAge(extremes, 1, std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(HexAge(extremes, 2, std::numeric_limits<int>::min()), 0);
 }
 
 }  // namespace

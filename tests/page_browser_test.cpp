@@ -1416,6 +1416,15 @@ TEST_F(PageInBrowser, NotesShowOnTheMapAndAreFoundAndListed) {
     EXPECT_EQ(html.find("tower"), std::string::npos);
     Hover(1, 1);
     EXPECT_EQ(Text("note"), "");
+
+    // A note is text, whatever it holds: an ally's note cannot add to the page.
+    const std::string markup = "</script><b>bold</b> & <img src=x onerror=alert(1)>";
+    browser->Open(WriteFixturePage(dir, nullptr, {},
+                                   [&](PageSource& s) { s.notes = {{RecordNumber(2, 2), markup, "<i>", 3, true, "\""}}; }),
+                  kWideWidth, kWideHeight);
+    Hover(2, 2);
+    EXPECT_EQ(Text("note"), "Note of turn 3: " + markup + "\nMarks: <i>\nShared with allies, from \"'s map");
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#side b, #side i, #side img:not(#legend img)').length"), 0);
     ExpectNoRequests();
 }
 

@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
     CLI::App app(
         "Writes the game's whole map as one web page: the map as the map window draws it, and for every hex\n"
         "what the hex information panel shows, a search by the first letters of a name, distances, a\n"
-        "movement model run, and what changed since each version kept in varnholt.db. The page needs\n"
-        "nothing else and makes no request when opened. Map.Dat and MParams.Dat are read from the game\n"
-        "file's directory.\n"
+        "movement model run, what changed since each version kept in varnholt.db, and from there too the\n"
+        "game's turn, the age of every hex's facts and the notes. The page needs nothing else and makes no\n"
+        "request when opened. Map.Dat and MParams.Dat are read from the game file's directory.\n"
         "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.",
         "vh-page");
     app.set_version_flag("--version", "vh-page " VH_VERSION);
