@@ -534,8 +534,7 @@ TEST(AtlasProgram, AgePatternsEachHexByItsOldestStampedGroup) {
     };
     const Expected expected[] = {{1, std::nullopt}, {2, Colour::Yellow}, {3, Colour::LightRed}, {4, Colour::Red},
                                  {5, Colour::White}};
-    std::vector<int> changedIn;
-    int changedOutside = 0;
+    // The column of the hex whose inside each pixel is, 0 outside them all.
     std::vector<int> owner(static_cast<std::size_t>(plain->width) * plain->height, 0);
     for (const Expected& e : expected) {
         const int left = layout.HexX(e.column, 1) - 21, top = layout.HexY(1);
@@ -545,7 +544,8 @@ TEST(AtlasProgram, AgePatternsEachHexByItsOldestStampedGroup) {
             }
         }
     }
-    changedIn.assign(6, 0);
+    std::vector<int> changedIn(6, 0);  // by column
+    int changedOutside = 0;
     for (int y = 0; y < plain->height; ++y) {
         for (int x = 0; x < plain->width; ++x) {
             if (plain->IndexAt(x, y) == aged->IndexAt(x, y)) continue;
