@@ -113,6 +113,39 @@ const FactStamp* FindStamp(std::span<const FactStamp> stamps, int hex, FactGroup
     return at != stamps.end() && at->hex == hex && at->group == group ? &*at : nullptr;
 }
 
+std::optional<int> HexAge(std::span<const FactStamp> stamps, int hex, int turn) {
+    const auto first = std::lower_bound(stamps.begin(), stamps.end(), hex,
+                                        [](const FactStamp& s, int key) { return s.hex < key; });
+    std::optional<int> oldest;
+    for (auto at = first; at != stamps.end() && at->hex == hex; ++at) {
+        if (!oldest || at->turn < *oldest) oldest = at->turn;
+    }
+    if (!oldest) return std::nullopt;
+    // Turns come from a database another program may have written: the
+    // difference is taken wide, so that no pair of them overflows.
+    const long long age = static_cast<long long>(turn) - *oldest;
+    return static_cast<int>(std::clamp<long long>(age, 0, std::numeric_limits<int>::max()));
+}
+
+AgeBand AgeBandOf(std::optional<int> age) {
+    if (!age) return AgeBand::NeverStamped;
+    if (*age <= 0) return AgeBand::ThisTurn;
+    if (*age <= 2) return AgeBand::OneToTwo;
+    if (*age <= 5) return AgeBand::ThreeToFive;
+    return AgeBand::SixAndMore;
+}
+
+std::string_view AgeBandName(AgeBand band) {
+    switch (band) {
+        case AgeBand::ThisTurn: return "this turn";
+        case AgeBand::OneToTwo: return "1-2 turns";
+        case AgeBand::ThreeToFive: return "3-5 turns";
+        case AgeBand::SixAndMore: return "6 turns and more";
+        case AgeBand::NeverStamped: break;
+    }
+    return "never stamped";
+}
+
 std::vector<std::uint8_t> EncodeStamps(std::span<const FactStamp> stamps) {
     Encoder e;
     e.U32(static_cast<std::uint32_t>(stamps.size()));

@@ -69,6 +69,23 @@ struct HexFacts {
 // The stamp of a group of a hex in `stamps` (sorted as HexFacts keeps them).
 const FactStamp* FindStamp(std::span<const FactStamp> stamps, int hex, FactGroup group);
 
+// How old a hex's facts are, as the age view and the tools show it: the
+// age of its oldest stamped group, in turns before `turn` (a stamp of a
+// later turn, left by a turn set back, counts as this turn). The groups
+// without a stamp are left out, as an edit stamps only the groups it
+// changed: a hex with its dark army entered this turn and nothing else
+// stamped is of this turn. Nothing when no group of the hex is stamped.
+std::optional<int> HexAge(std::span<const FactStamp> stamps, int hex, int turn);
+
+// The bands of the age view.
+enum class AgeBand : std::uint8_t { ThisTurn, OneToTwo, ThreeToFive, SixAndMore, NeverStamped };
+inline constexpr std::array<AgeBand, 5> kAgeBands{AgeBand::ThisTurn, AgeBand::OneToTwo, AgeBand::ThreeToFive,
+                                                  AgeBand::SixAndMore, AgeBand::NeverStamped};
+// The band of an age (HexAge's): 0, 1-2, 3-5, 6 and more, nothing.
+AgeBand AgeBandOf(std::optional<int> age);
+// "this turn", "1-2 turns", "3-5 turns", "6 turns and more", "never stamped".
+std::string_view AgeBandName(AgeBand band);
+
 // The little-endian form stamps and notes are kept in with a version:
 //   stamps: u32 count, then per stamp u16 hex, u8 group, i32 turn, u16 length
 //           and the source's bytes

@@ -11,6 +11,7 @@
 #include "map_test_fixture.h"
 #include "map_view/map_drawing.h"
 #include "map_view/map_icons.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "surface/png_writer.h"
@@ -495,6 +496,82 @@ TEST(AtlasProgram, WritesThePictureOrRefusesWithoutWritingAnything) {
     f.dir.Write("2950.000", bytes);
     EXPECT_EQ(RunAtlas(f.dir, "2950.000 whole.png"), 1);
     EXPECT_EQ(f.dir.Listing(), withPicture);
+}
+
+// --age patterns each hex of a row by its band, from the stamps kept in the
+// directory's database: nothing over a hex of this turn, and over the others
+// patterns of one colour each, denser as the facts grow older.
+TEST(AtlasProgram, AgePatternsEachHexByItsOldestStampedGroup) {
+    if (!std::filesystem::exists(AtlasProgram())) GTEST_SKIP() << "vh-atlas is not built";
+    MapFixture f;
+    FillFixtureWorld(f);
+    const GameFacts facts(f.dir.Path(), "2950.000");
+    ASSERT_TRUE(facts.SetTurn(10).Written());
+    // 0101 this turn; 0201 a group of turn 9 beside one of 10; 0301 turn 7;
+    // 0401 an army of turn 4 beside bridges of this turn; 0501 nothing.
+    const std::vector<FactStamp> stamps{{RecordNumber(1, 1), FactGroup::Centre, 10, ""},
+                                        {RecordNumber(2, 1), FactGroup::Centre, 10, ""},
+                                        {RecordNumber(2, 1), FactGroup::DarkArmy, 9, "Ostmark"},
+                                        {RecordNumber(3, 1), FactGroup::Bridges, 7, ""},
+                                        {RecordNumber(4, 1), FactGroup::FreeArmy, 4, ""},
+                                        {RecordNumber(4, 1), FactGroup::Bridges, 10, ""}};
+    ASSERT_TRUE(facts
+                    .Replace({{RecordNumber(1, 1), RecordNumber(2, 1), RecordNumber(3, 1), RecordNumber(4, 1)},
+                              stamps, std::nullopt})
+                    .Written());
+    ASSERT_EQ(RunAtlas(f.dir, "--region 0101-0501 2950.000 plain.png"), 0);
+    ASSERT_EQ(RunAtlas(f.dir, "--age --region 0101-0501 2950.000 age.png"), 0);
+    const auto plain = ReadPng(f.dir / "plain.png");
+    const auto aged = ReadPng(f.dir / "age.png");
+    ASSERT_TRUE(plain && aged);
+    ASSERT_EQ(plain->width, aged->width);
+    ASSERT_EQ(plain->height, aged->height);
+
+    const AtlasLayout layout(AtlasRegion{1, 1, 5, 1});
+    struct Expected {
+        int column;
+        std::optional<Colour> colour;  // the only colour of the changed pixels; none changed when nothing
+    };
+    const Expected expected[] = {{1, std::nullopt}, {2, Colour::Yellow}, {3, Colour::LightRed}, {4, Colour::Red},
+                                 {5, Colour::White}};
+    // The column of the hex whose inside each pixel is, 0 outside them all.
+    std::vector<int> owner(static_cast<std::size_t>(plain->width) * plain->height, 0);
+    for (const Expected& e : expected) {
+        const int left = layout.HexX(e.column, 1) - 21, top = layout.HexY(1);
+        for (int y = 0; y < HexMask().Rows(); ++y) {
+            for (int x = 0; x < HexMask().Width(); ++x) {
+                if (HexMask().At(x, y) != 0) owner[static_cast<std::size_t>(top + y) * plain->width + left + x] = e.column;
+            }
+        }
+    }
+    std::vector<int> changedIn(6, 0);  // by column
+    int changedOutside = 0;
+    for (int y = 0; y < plain->height; ++y) {
+        for (int x = 0; x < plain->width; ++x) {
+            if (plain->IndexAt(x, y) == aged->IndexAt(x, y)) continue;
+            const int column = owner[static_cast<std::size_t>(y) * plain->width + x];
+            if (column == 0) {
+                ++changedOutside;
+                continue;
+            }
+            ++changedIn[static_cast<std::size_t>(column)];
+            const auto& colour = expected[column - 1].colour;
+            ASSERT_TRUE(colour) << "a pixel of the hex of this turn changed at " << x << "," << y;
+            ASSERT_EQ(aged->IndexAt(x, y), Index(*colour)) << "column " << column << " at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(changedOutside, 0) << "only the insides of the hexes are patterned";
+    EXPECT_EQ(changedIn[1], 0);
+    EXPECT_GT(changedIn[5], 20) << "never stamped is patterned too";
+    EXPECT_GT(changedIn[2], changedIn[5]);
+    EXPECT_GT(changedIn[3], changedIn[2]);
+    EXPECT_GT(changedIn[4], changedIn[3]);
+
+    // A database that cannot be read stops the picture rather than drawing
+    // every hex as never stamped.
+    f.dir.Write("varnholt.db", std::vector<std::uint8_t>(4096, 'x'));
+    EXPECT_EQ(RunAtlas(f.dir, "--age 2950.000 broken.png"), 1);
+    EXPECT_FALSE(f.dir.Has("broken.png"));
 }
 
 }  // namespace

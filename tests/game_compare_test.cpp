@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
@@ -296,6 +297,97 @@ TEST(CompareProgram, PictureRingsTheChangedHexes) {
         EXPECT_EQ(png->IndexAt(x, y + 1) == Index(kMarkColour), p.ringed);
         EXPECT_EQ(png->IndexAt(x + 16, y + 24), 9);  // open sea inside, clear of the icons
     }
+}
+
+// --older-than N keeps the hexes whose facts in the new game are more than N
+// turns old by their oldest stamped group, and those never stamped; the
+// ages come from the game's turn and stamps, or from those kept with the
+// version named.
+TEST(CompareProgram, OlderThanKeepsTheHexesOlderThanSoManyTurnsAndTheNeverStamped) {
+    if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";
+    GameDir dir;
+    std::vector<HexRecord> after = OldGame();
+    At(after, 10, 5).Size = 4;
+    At(after, 12, 7).DarkArmy = 1;
+    At(after, 3, 3).Bridges = 5;
+    At(after, 20, 20).FreeArmy = 1;
+    dir.Write("Map.Dat", EmptyMap());
+    dir.Write("1650.001", Encode(OldGame()));
+    dir.Write("1650.002", Encode(after));
+    // In turn 12: 1005 entered this turn, 1207 three turns ago beside a
+    // group of this turn, 0303 seven turns ago, 2020 never.
+    const GameFacts facts(dir.Path(), "1650.002");
+    ASSERT_TRUE(facts.SetTurn(12).Written());
+    ASSERT_TRUE(facts
+                    .Replace({{RecordNumber(10, 5), RecordNumber(12, 7), RecordNumber(3, 3)},
+                              std::vector<FactStamp>{{RecordNumber(3, 3), FactGroup::Bridges, 5, ""},
+                                                     {RecordNumber(10, 5), FactGroup::Centre, 12, ""},
+                                                     {RecordNumber(12, 7), FactGroup::Centre, 12, ""},
+                                                     {RecordNumber(12, 7), FactGroup::DarkArmy, 9, "Ostmark"}},
+                              std::nullopt})
+                    .Written());
+    ASSERT_EQ(GameHistory(dir.Path(), "1650.002").KeepGameFile(1'800'000'000, "turn 12").number, 1);
+    // Eight turns on, the version keeps the ages of turn 12.
+    ASSERT_TRUE(facts.SetTurn(20).Written());
+
+    struct Case {
+        const char* arguments;
+        std::vector<std::string> hexes;  // the hexes listed, in order
+    };
+    const Case cases[] = {
+        {"--older-than 0 1650.001 1650.002@1", {"0303", "1207", "2020"}},
+        {"--older-than 2 1650.001 1650.002@1", {"0303", "1207", "2020"}},
+        {"--older-than 3 1650.001 1650.002@1", {"0303", "2020"}},
+        {"--older-than=6 1650.001 1650.002@1", {"0303", "2020"}},
+        {"--older-than 7 1650.001 1650.002@1", {"2020"}},
+        {"--older-than 7 1650.001 1650.002", {"0303", "1005", "1207", "2020"}},
+        {"--older-than 8 1650.001 1650.002", {"0303", "1207", "2020"}},
+        {"--older-than 11 1650.001 1650.002", {"0303", "2020"}},
+        {"--older-than 100 1650.001 1650.002", {"2020"}},
+        {"1650.001 1650.002", {"0303", "1005", "1207", "2020"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun r = RunCompare(dir, c.arguments);
+        EXPECT_EQ(r.status, 1) << r.err;
+        std::vector<std::string> listed;
+        std::string line;
+        for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+            line = r.out.substr(at, r.out.find('\n', at) - at);
+            if (line.size() > 4 && line[4] == ' ') listed.push_back(line.substr(0, 4));
+        }
+        EXPECT_EQ(listed, c.hexes) << r.out;
+        EXPECT_EQ(line, FormatSummary(c.hexes.size(), c.hexes.size())) << "the summary counts what is listed";
+    }
+
+    // Nothing old enough among the changes is "no changes".
+    At(after, 20, 20).FreeArmy = 0;
+    dir.Write("1650.003", Encode(after));
+    ASSERT_TRUE(GameFacts(dir.Path(), "1650.003").SetTurn(12).Written());
+    const ProgramRun none = RunCompare(dir, "--older-than 100 1650.001 1650.003");
+    EXPECT_EQ(none.status, 1) << "never stamped hexes are older than any number";
+    ASSERT_TRUE(GameFacts(dir.Path(), "1650.003")
+                    .Replace({{RecordNumber(10, 5), RecordNumber(12, 7), RecordNumber(3, 3)},
+                              std::vector<FactStamp>{{RecordNumber(3, 3), FactGroup::Bridges, 12, ""},
+                                                     {RecordNumber(10, 5), FactGroup::Centre, 12, ""},
+                                                     {RecordNumber(12, 7), FactGroup::DarkArmy, 11, ""}},
+                              std::nullopt})
+                    .Written());
+    const ProgramRun fresh = RunCompare(dir, "--older-than 1 1650.001 1650.003");
+    EXPECT_EQ(fresh.status, 0);
+    EXPECT_EQ(fresh.out, "No changes.\n");
+
+    for (const char* arguments : {"--older-than 1650.001 1650.002", "--older-than -1 1650.001 1650.002",
+                                  "--older-than 1.5 1650.001 1650.002", "--older-than x 1650.001 1650.002",
+                                  "--older-than 2 1650.001 1650.002@4"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun r = RunCompare(dir, arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+    }
+    // A database that cannot be read is trouble, not an answer.
+    dir.Write("varnholt.db", std::vector<std::uint8_t>(4096, 'x'));
+    EXPECT_EQ(RunCompare(dir, "--older-than 2 1650.001 1650.002").status, 2);
 }
 
 }  // namespace

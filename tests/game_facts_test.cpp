@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,40 @@ TEST(GameFactsInTheDatabase, AnEarlierDatabaseIsReadAsItIsAndUpdatedByTheFirstWr
     ASSERT_EQ(after.versions.size(), 3u);
     EXPECT_EQ(after.versions[2].number, 3);
     EXPECT_EQ(after.versions[2].turn, 3);
+}
+
+// The age of a hex is that of its oldest stamped group; the bands split the
+// ages at 1, 3 and 6 turns.
+TEST(FactAges, TheOldestStampedGroupDecidesTheBand) {
+    // Hex 5: centre of turn 9, dark army of turn 4; hex 6: bridges of turn 12
+    // only; hex 7: a stamp of a turn later than the game's.
+    const std::vector<FactStamp> stamps{{5, FactGroup::Centre, 9, ""},
+                                        {5, FactGroup::DarkArmy, 4, "Ostmark"},
+                                        {6, FactGroup::Bridges, 12, ""},
+                                        {7, FactGroup::FreeArmy, 20, ""}};
+    struct Case {
+        int hex, turn;
+        std::optional<int> age;
+        AgeBand band;
+    };
+    const Case cases[] = {
+        {5, 4, 0, AgeBand::ThisTurn},      {5, 5, 1, AgeBand::OneToTwo},    {5, 6, 2, AgeBand::OneToTwo},
+        {5, 7, 3, AgeBand::ThreeToFive},   {5, 9, 5, AgeBand::ThreeToFive}, {5, 10, 6, AgeBand::SixAndMore},
+        {5, 40, 36, AgeBand::SixAndMore},  {6, 12, 0, AgeBand::ThisTurn},   {6, 14, 2, AgeBand::OneToTwo},
+        {7, 15, 0, AgeBand::ThisTurn},     {4, 12, std::nullopt, AgeBand::NeverStamped},
+        {8, 0, std::nullopt, AgeBand::NeverStamped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "hex " << c.hex << " in turn " << c.turn);
+        EXPECT_EQ(HexAge(stamps, c.hex, c.turn), c.age);
+        EXPECT_EQ(AgeBandOf(HexAge(stamps, c.hex, c.turn)), c.band);
+    }
+    EXPECT_EQ(HexAge({}, 1, 3), std::nullopt);
+    // Turns at the ends of their range, as a foreign database may hold them.
+    const std::vector<FactStamp> extremes{{1, FactGroup::Centre, std::numeric_limits<int>::min(), ""},
+                                          {2, FactGroup::Centre, std::numeric_limits<int>::max(), ""}};
+    EXPECT_EQ(HexAge(extremes, 1, std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(HexAge(extremes, 2, std::numeric_limits<int>::min()), 0);
 }
 
 }  // namespace

@@ -100,6 +100,25 @@ std::filesystem::path WriteFixturePage(const GameDir& dir, const ReachResult* re
     return page;
 }
 
+// The stamps and notes of the fixture in turn 10: Carrow's centre of this
+// turn beside its army of turn 8 (1-2 turns), carrick of turn 6 (3-5), the
+// bridges of CARN of turn 1 (6 and more), 2020 of this turn; the rest never
+// stamped. Three notes, one of them marks alone from an ally.
+const std::vector<FactStamp> kPageStamps{{RecordNumber(5, 3), FactGroup::Centre, 10, ""},
+                                         {RecordNumber(5, 3), FactGroup::FreeArmy, 8, "Ostmark"},
+                                         {RecordNumber(12, 3), FactGroup::Centre, 6, ""},
+                                         {RecordNumber(4, 10), FactGroup::Bridges, 1, ""},
+                                         {RecordNumber(20, 20), FactGroup::DarkArmy, 10, ""}};
+const std::vector<HexNote> kPageNotes{{RecordNumber(1, 1), "Ford guarded by the Thane's men", "", 7, false, ""},
+                                      {RecordNumber(5, 3), "dark army seen moving north", "flag,skull", 9, true, ""},
+                                      {RecordNumber(30, 30), "", "tower", 0, false, "Ostmark"}};
+
+void WithFacts(PageSource& s) {
+    s.turn = 10;
+    s.stamps = kPageStamps;
+    s.notes = kPageNotes;
+}
+
 class PageInBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -1051,7 +1070,10 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
     const auto reach = ComputeReach(*world, 1, request, error);
     ASSERT_TRUE(reach) << error;
     const auto page = WriteFixturePage(dir, &*reach, ReadPageVersions(dir / "2950.000", *world),
-                                       [](PageSource& s) { s.madeAt = 1'798'800'000; });
+                                       [](PageSource& s) {
+                                           s.madeAt = 1'798'800'000;
+                                           WithFacts(s);
+                                       });
     for (const bool phone : {false, true}) {
         SCOPED_TRACE(phone ? "phone" : "desktop");
         browser->Open(page, phone ? 390 : 1400, phone ? 844 : 1000, {.fragment = "", .touch = phone});
@@ -1064,6 +1086,8 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
             EXPECT_TRUE(result[1].empty()) << state << result[1].dump(1);
         };
         runAxe("");
+        browser->Evaluate("document.getElementById('ageshow').click()");
+        runAxe("the age view on: ");
         // On the phone with the sheet open too; on the desktop with the
         // page's own reach shown and a route being asked for.
         if (phone) {
@@ -1561,6 +1585,153 @@ TEST_F(PageReplayInBrowser, TheOldestOfFiveHundredVersionsIsPutBackThroughAllThe
     std::cout << "a page of " << kVersions << " kept versions: ready "
               << browser->Evaluate("vhPage.readyMs").get<double>() << " ms after its loading began, the first step "
               << step[0].get<double>() << " ms (to the oldest), later ones " << step[1].get<double>() << " ms\n";
+}
+
+// Hovering a hex tells the turn of each stamped group and its note; the age
+// view patterns every hex as vh-atlas --age does, with a legend of the bands.
+TEST_F(PageInBrowser, TheAgeViewPatternsEveryHexByItsBandAndHoverTellsEachGroupsTurn) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir, nullptr, {}, WithFacts), kWideWidth, kWideHeight);
+    Hover(5, 3);
+    EXPECT_EQ(Text("ages"), "Centre: as of turn 10\nFree army: as of turn 8, from Ostmark's map");
+    EXPECT_EQ(Text("note"), "Note of turn 9: dark army seen moving north\nMarks: flag, skull\nShared with allies");
+    Hover(30, 30);
+    EXPECT_EQ(Text("ages"), "Never stamped");
+    EXPECT_EQ(Text("note"), "Marks: tower\nPrivate, from Ostmark's map");
+    Hover(20, 20);
+    EXPECT_EQ(Text("ages"), "Dark army: as of turn 10");
+    EXPECT_EQ(Text("note"), "");
+    EXPECT_EQ(Text("turn"), "turn 10");
+
+    // The screen is the atlas picture with vh-atlas's age patterns over it,
+    // pixel for pixel (the note signs turned off, which it does not draw).
+    browser->Evaluate("document.getElementById('noteshow').click()");
+    browser->Evaluate("document.getElementById('ageshow').click()");
+    // How long the drawing takes, the first time and then (a reported figure,
+    // not a check).
+    const double first = browser->Evaluate("vhPage.ageMs()").get<double>();
+    const double again = browser->Evaluate(
+        "(() => { const box = document.getElementById('ageshow'); let sum = 0;"
+        " for (let i = 0; i < 10; i++) { box.click(); box.click(); sum += vhPage.ageMs(); } return sum / 10; })()");
+    std::cout << "the age view of the whole map drawn in " << first << " ms the first time, then " << again
+              << " ms\n";
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    Surface picture;
+    const AtlasLayout layout;
+    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    const std::vector<std::uint8_t> plain(picture.Pixels().begin(), picture.Pixels().end());
+    ShadeAges(picture, layout, HexAgeBands(kPageStamps, 10));
+    const auto aged = picture.Pixels();
+    const auto mapOnScreen = [&] {
+        const View v = Where();
+        int w = 0, h = 0;
+        return ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx), static_cast<int>(v.top + v.ty),
+                                                 layout.Width(), layout.Height()),
+                             dir, w, h);
+    };
+    EXPECT_EQ(CountDifferences(mapOnScreen(), {aged.begin(), aged.end()}), 0);
+    // The bands as the shaded hexes show them: each fixture hex's inside
+    // differs from the plain map as its band's pattern has it.
+    const auto shot = mapOnScreen();
+    const auto changedInside = [&](int column, int row) {
+        int changed = 0;
+        const int left = layout.HexX(column, row) - 21, top = layout.HexY(row);
+        for (int y = 0; y < HexMask().Rows(); ++y) {
+            for (int x = 0; x < HexMask().Width(); ++x) {
+                const std::size_t at = static_cast<std::size_t>(top + y) * layout.Width() + left + x;
+                if (HexMask().At(x, y) != 0 && at < shot.size()) changed += shot[at] != plain[at];
+            }
+        }
+        return changed;
+    };
+    EXPECT_EQ(changedInside(20, 20), 0) << "this turn is left clear";
+    EXPECT_GT(changedInside(5, 3), 0);
+    EXPECT_GT(changedInside(12, 3), changedInside(5, 3)) << "3-5 turns denser than 1-2";
+    EXPECT_GT(changedInside(4, 10), changedInside(12, 3)) << "6 and more denser than 3-5";
+    EXPECT_GT(changedInside(17, 22), 0) << "never stamped";
+    EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#agelegend li')].map(e => e.textContent)"),
+              json({"this turn", "1-2 turns", "3-5 turns", "6 turns and more", "never stamped"}));
+    // Off again, the map is the plain atlas picture.
+    browser->Evaluate("document.getElementById('ageshow').click()");
+    EXPECT_EQ(CountDifferences(mapOnScreen(), plain), 0);
+    ExpectNoRequests();
+}
+
+// Notes show as signs on their hexes, are found by the search box in their
+// text and marks, and listed; the page shows the notes it was given, and
+// none when given none.
+TEST_F(PageInBrowser, NotesShowOnTheMapAndAreFoundAndListed) {
+    const GameDir dir = FixtureGame();
+    browser->Open(WriteFixturePage(dir, nullptr, {}, WithFacts), kWideWidth, kWideHeight);
+    using Signs = std::vector<std::pair<int, std::string>>;
+    const auto signs = [&] {
+        return browser
+            ->Evaluate("[...document.querySelectorAll('#notesigns .sign')].map(e => [Number(e.dataset.k),"
+                       " e.classList.contains('notesign') ? 'note' : e.dataset.mark])")
+            .get<Signs>();
+    };
+    EXPECT_EQ(signs(), (Signs{{RecordNumber(1, 1), "note"},
+                              {RecordNumber(5, 3), "note"},
+                              {RecordNumber(5, 3), "flag"},
+                              {RecordNumber(5, 3), "skull"},
+                              {RecordNumber(30, 30), "tower"}}));
+    const auto signsShown = [&] {
+        return browser->Evaluate("getComputedStyle(document.getElementById('notesigns')).display !== 'none'");
+    };
+    EXPECT_EQ(signsShown(), true);
+    browser->Evaluate("document.getElementById('noteshow').click()");
+    EXPECT_EQ(signsShown(), false);
+
+    const auto found = [&](const std::string& text) {
+        browser->Evaluate("(() => { const s = document.getElementById('search'); s.value = ''; s.focus(); })()");
+        browser->InsertText(text);
+        return browser->Evaluate("[...document.querySelectorAll('#foundnotes button')].map(b => b.textContent)")
+            .get<std::vector<std::string>>();
+    };
+    const std::string carrowNote = "0503 \u2014 dark army seen moving north \u00b7 flag, skull";
+    EXPECT_EQ(found("DARK army"), std::vector<std::string>{carrowNote});
+    EXPECT_EQ(found("skull"), std::vector<std::string>{carrowNote});
+    EXPECT_EQ(found("tow"), std::vector<std::string>{"3030 \u2014 tower"});
+    EXPECT_EQ(found("thane's"), std::vector<std::string>{"0101 \u2014 Ford guarded by the Thane's men"});
+    EXPECT_TRUE(found("car").empty()) << "place names are the other list's";
+    EXPECT_TRUE(found("nothing like it").empty());
+    found("north");
+    browser->Evaluate("document.querySelector('#foundnotes button').click()");
+    EXPECT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(5, 3));
+    EXPECT_EQ(Text("note").substr(0, 15), "Note of turn 9:");
+
+    const auto listed = browser->Evaluate(
+        "(() => { const d = [...document.querySelectorAll('#lists details')].find(e =>"
+        " e.querySelector('summary').textContent === 'Notes and marks');"
+        " return d ? [...d.querySelectorAll('h3, button')].map(e => e.textContent) : []; })()");
+    EXPECT_EQ(listed, json({"Private", "0101 \u2014 Ford guarded by the Thane's men", "3030 \u2014 tower",
+                            "Shared with allies", carrowNote}));
+
+    // Given only the shared note, the page has nothing of the others.
+    browser->Open(WriteFixturePage(dir, nullptr, {},
+                                   [](PageSource& s) {
+                                       WithFacts(s);
+                                       s.notes = {kPageNotes[1]};
+                                   }),
+                  kWideWidth, kWideHeight);
+    EXPECT_EQ(signs(), (Signs{{RecordNumber(5, 3), "note"}, {RecordNumber(5, 3), "flag"}, {RecordNumber(5, 3), "skull"}}));
+    const std::string html = browser->Evaluate("document.documentElement.outerHTML");
+    EXPECT_EQ(html.find("Thane"), std::string::npos);
+    EXPECT_EQ(html.find("tower"), std::string::npos);
+    Hover(1, 1);
+    EXPECT_EQ(Text("note"), "");
+
+    // A note is text, whatever it holds: an ally's note cannot add to the page.
+    const std::string markup = "</script><b>bold</b> & <img src=x onerror=alert(1)>";
+    browser->Open(WriteFixturePage(dir, nullptr, {},
+                                   [&](PageSource& s) { s.notes = {{RecordNumber(2, 2), markup, "<i>", 3, true, "\""}}; }),
+                  kWideWidth, kWideHeight);
+    Hover(2, 2);
+    EXPECT_EQ(Text("note"), "Note of turn 3: " + markup + "\nMarks: <i>\nShared with allies, from \"'s map");
+    EXPECT_EQ(browser->Evaluate("document.querySelectorAll('#side b, #side i, #side img:not(#legend img)').length"), 0);
+    ExpectNoRequests();
 }
 
 }  // namespace

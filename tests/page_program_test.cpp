@@ -366,5 +366,53 @@ TEST(PagePalettes, TheOwnColoursComeFirstAndTheOtherKeepsEveryTerrainPairApartFo
     }
 }
 
+// The page's data, as its script reads it.
+nlohmann::json PageData(const std::string& page) {
+    const std::string open = "<script id=\"data\" type=\"application/json\">";
+    const auto from = page.find(open);
+    if (from == std::string::npos) return {};
+    const auto to = page.find("</script>", from);
+    return nlohmann::json::parse(page.substr(from + open.size(), to - from - open.size()), nullptr, false);
+}
+
+// vh-page takes the turn, the stamps and the notes from the game directory's
+// database, and the bands from the stamps; a database it cannot read leaves
+// them out and says so, and the page is written all the same.
+TEST(PageProgram, TheTurnStampsAndNotesComeFromTheDirectorysDatabase) {
+    GameDir dir = GameDir::WithBundledWorld();
+    const GameFacts facts(dir.Path(), "2950.000");
+    ASSERT_TRUE(facts.SetTurn(14).Written());
+    const std::vector<FactStamp> stamps{{5, FactGroup::Centre, 14, ""}, {6, FactGroup::FreeArmy, 12, "Ostmark"},
+                                        {7, FactGroup::Bridges, 9, ""}, {8, FactGroup::DarkArmy, 2, ""}};
+    const std::vector<HexNote> notes{{6, "camp by the ford", "flag", 13, false, ""},
+                                     {9, "", "tower,skull", 14, true, "Ostmark"}};
+    ASSERT_TRUE(facts.Replace({{5, 6, 7, 8, 9}, stamps, notes}).Written());
+    ASSERT_EQ(RunBuiltProgram(dir, "vh-page", "2950.000 page.html").status, 0);
+    const auto data = PageData(PageText(dir, "page.html"));
+    ASSERT_TRUE(data.is_object());
+    EXPECT_EQ(data["turn"], 14);
+    const std::string bands = data["ages"]["bands"];
+    ASSERT_EQ(bands.size(), static_cast<std::size_t>(kHexCount));
+    EXPECT_EQ(bands.substr(3, 6), "401234") << "hexes 4 to 9";
+    EXPECT_EQ(data["ages"]["stamps"], nlohmann::json::parse(R"([[5,0,14,""],[6,1,12,"Ostmark"],[7,4,9,""],[8,2,2,""]])"));
+    EXPECT_EQ(data["notes"], nlohmann::json::parse(
+                                 R"([[6,"camp by the ford","flag",13,0,""],[9,"","tower,skull",14,1,"Ostmark"]])"));
+
+    // Without a database: turn unknown, nothing stamped, no notes.
+    std::filesystem::remove(dir / "varnholt.db");
+    ASSERT_EQ(RunBuiltProgram(dir, "vh-page", "2950.000 page.html").status, 0);
+    const auto bare = PageData(PageText(dir, "page.html"));
+    EXPECT_EQ(bare["turn"], nullptr);
+    EXPECT_EQ(bare["ages"]["bands"], std::string(kHexCount, '4'));
+    EXPECT_TRUE(bare["notes"].empty());
+
+    dir.Write("varnholt.db", std::vector<std::uint8_t>(4096, 'x'));
+    const ProgramRun damaged = RunBuiltProgram(dir, "vh-page", "2950.000 page.html");
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_NE(damaged.err.find("2950.000: the turn, the ages and the notes are left out"), std::string::npos)
+        << damaged.err;
+    EXPECT_TRUE(PageData(PageText(dir, "page.html"))["notes"].empty());
+}
+
 }  // namespace
 }  // namespace vh

@@ -1,10 +1,12 @@
 // vh-atlas, vh-compare and vh-history on fuzzed files and arguments: Map.Dat
 // and two game files from the bundled world with fuzzed changes (cut short,
 // grown, missing, named in another case), fuzzed region, scale and
-// picture-name texts, faults injected into the file layer while the picture
-// is written; then a directory database made by a keep and damaged at fuzzed
+// picture-name texts, fuzzed stamps and turns for the ages of --older-than
+// and --age, faults injected into the file layer while the picture is
+// written; then a directory database made by a keep and damaged at fuzzed
 // bytes, or fuzzed bytes from the start, an old history folder of fuzzed
 // entries, and vh-history run with fuzzed options and labels.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -140,6 +142,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzShare(in, *oldGame, *newGame);
     }
 
+    // Fuzzed stamps and turns, as a foreign database may hold them, for
+    // --older-than and --age.
+    vh::GameAges ages;
+    ages.turn = in.ConsumeIntegral<int>();
+    for (int i = in.ConsumeIntegralInRange<int>(0, 8); i > 0; --i) {
+        ages.stamps.push_back({in.ConsumeIntegralInRange<int>(0, 1800),
+                               vh::kFactGroups[in.ConsumeIntegralInRange<std::size_t>(0, vh::kFactGroups.size() - 1)],
+                               in.ConsumeIntegral<int>(), ""});
+    }
+    std::sort(ages.stamps.begin(), ages.stamps.end(), [](const vh::FactStamp& a, const vh::FactStamp& b) {
+        return std::pair{a.hex, a.group} < std::pair{b.hex, b.group};
+    });
+    if (in.ConsumeBool()) changes = vh::ChangesOlderThan(changes, ages, in.ConsumeIntegralInRange<int>(0, 1 << 30));
+    const bool shadeAges = in.ConsumeBool();
+
     const auto world = vh::ReadAtlasWorld(dir / "2950.002", error);
     if (world && !picture.empty() && vh::HasPngSuffix(picture)) {
         static vh::Surface drawn;
@@ -147,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vh::DrawAtlas(drawn, layout, *world, in.ConsumeBool() ? vh::AtlasIcons::Shown : vh::AtlasIcons::Hidden);
         const auto hexes = vh::ChangedHexes(changes);
         vh::OutlineAtlasHexes(drawn, layout, hexes, vh::kMarkColour);
+        if (shadeAges) vh::ShadeAges(drawn, layout, vh::HexAgeBands(ages.stamps, ages.turn));
         // Large pictures only small: encoding a whole map eight times over
         // takes seconds.
         const int factor = layout.Columns() * layout.Rows() <= 64 ? scale.value_or(1) : 1;

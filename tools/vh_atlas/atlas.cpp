@@ -5,6 +5,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "map_view/map_drawing.h"
 #include "records/ascii_case.h"
 #include "records/file_names.h"
 #include "records/record_file.h"
@@ -105,6 +106,46 @@ std::optional<World> ReadAtlasWorld(const fs::path& gameFile, std::string& error
         return std::nullopt;
     }
     return world;
+}
+
+std::optional<Colour> AgePatternAt(AgeBand band, int x, int y) {
+    const auto on = [](int v, int period) { return ((v % period) + period) % period == 0; };
+    switch (band) {
+        case AgeBand::ThisTurn: return std::nullopt;
+        case AgeBand::OneToTwo: return on(x + y, 6) ? std::optional(Colour::Yellow) : std::nullopt;
+        case AgeBand::ThreeToFive: return on(x + y, 3) ? std::optional(Colour::LightRed) : std::nullopt;
+        case AgeBand::SixAndMore:
+            return on(x + y, 3) || on(x - y, 3) ? std::optional(Colour::Red) : std::nullopt;
+        case AgeBand::NeverStamped: return on(x, 4) && on(y, 4) ? std::optional(Colour::White) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::vector<AgeBand> HexAgeBands(std::span<const FactStamp> stamps, int turn) {
+    std::vector<AgeBand> bands;
+    bands.reserve(kHexCount);
+    for (int k = 1; k <= kHexCount; ++k) bands.push_back(AgeBandOf(HexAge(stamps, k, turn)));
+    return bands;
+}
+
+void ShadeAges(Surface& g, const AtlasLayout& layout, std::span<const AgeBand> bands) {
+    const ImageBlock& mask = HexMask();
+    for (int k = 1; k <= kHexCount && static_cast<std::size_t>(k) <= bands.size(); ++k) {
+        const AgeBand band = bands[static_cast<std::size_t>(k - 1)];
+        const int column = RecordColumn(k);
+        const int row = RecordRow(k);
+        if (band == AgeBand::ThisTurn || !layout.Contains(column, row)) continue;
+        const int left = layout.HexX(column, row) - 21;
+        const int top = layout.HexY(row);
+        for (int y = 0; y < mask.Rows(); ++y) {
+            for (int x = 0; x < mask.Width(); ++x) {
+                if (mask.At(x, y) == 0) continue;
+                const int px = left + x, py = top + y;
+                if (px < 0 || py < 0 || px >= g.Width() || py >= g.Height()) continue;
+                if (const auto colour = AgePatternAt(band, px, py)) g.SetPixel(px, py, *colour);
+            }
+        }
+    }
 }
 
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/hex_facts.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "records/world.h"
@@ -38,6 +39,18 @@ struct WorldFileMinimum {
 };
 std::optional<World> ReadAtlasWorld(const std::filesystem::path& gameFile, std::string& error,
                                     WorldFileMinimum minimum = {});
+
+// The age view: over the inside of every hex, the pattern of its band
+// (bands in record order, 1,716 of them), so that the bands read by their
+// texture as well as by their colour. "This turn" is left clear; 1-2 turns
+// are sparse yellow lines, 3-5 dense light red ones, 6 and more a red
+// cross-hatch, never stamped a grid of white dots.
+void ShadeAges(Surface& g, const AtlasLayout& layout, std::span<const AgeBand> bands);
+// The colour of the band's pattern at picture pixel (x, y), or nothing where
+// the pattern leaves the picture as it is.
+std::optional<Colour> AgePatternAt(AgeBand band, int x, int y);
+// Every hex's band from the game's stamps and turn (HexAge, AgeBandOf).
+std::vector<AgeBand> HexAgeBands(std::span<const FactStamp> stamps, int turn);
 
 // The surface's pixels with each one repeated `scale` times across and down.
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);

@@ -10,6 +10,7 @@
 
 #include "program_info/cli_messages.h"
 #include "program_info/command_line.h"
+#include "records/game_facts.h"
 #include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
@@ -18,14 +19,18 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--reach HEX | --route FROM TO] [...]\n"
-    "                GAMEFILE OUTPUT.png\n"
+    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--age]\n"
+    "                [--reach HEX | --route FROM TO] [...] GAMEFILE OUTPUT.png\n"
     "Draws the game's map as the map window shows it, all 44 x 39 hexes in one\n"
     "picture, with the column numbers above and below and the row numbers on both\n"
     "sides. Map.Dat is read from the game file's directory.\n"
     "  --no-icons           terrain and hexside features only\n"
     "  --region CCRR-CCRR   only the hexes between two corners, e.g. 0101-1411\n"
     "  --scale N            every pixel N x N (1 to 8)\n"
+    "  --age                pattern every hex by the age of its facts in turns, from\n"
+    "                       the stamps in varnholt.db: clear this turn, sparse yellow\n"
+    "                       lines 1-2, dense light red lines 3-5, red cross-hatch 6\n"
+    "                       and more, white dots never stamped\n"
     "  --route FROM TO      shade the fewest turns' route from FROM to TO, each\n"
     "                       turn's end marked with its number (the options below)\n";
 constexpr const char* kStatuses =
@@ -47,6 +52,7 @@ int main(int argc, char** argv) {
     bool help = false;
     bool version = false;
     bool noIcons = false;
+    bool age = false;
     std::optional<std::string> regionText;
     std::optional<std::string> scaleText;
     std::vector<std::string> files;
@@ -55,6 +61,7 @@ int main(int argc, char** argv) {
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_flag("--no-icons", noIcons);
+    app.add_flag("--age", age);
     app.add_option("--region", regionText);
     app.add_option("--scale", scaleText);
     vh::AddReachOptions(app, reach);
@@ -116,6 +123,17 @@ int main(int argc, char** argv) {
     vh::Surface picture;
     const vh::AtlasLayout layout(region);
     vh::DrawAtlas(picture, layout, *world, icons);
+    if (age) {
+        const std::filesystem::path game(files[0]);
+        const auto known = vh::GameFacts(game.has_parent_path() ? game.parent_path() : std::filesystem::path("."),
+                                         game.filename().string())
+                               .Read();
+        if (!known.trouble.empty()) {
+            std::cerr << "vh-atlas: the ages cannot be read: " << known.trouble << "\n";
+            return 1;
+        }
+        vh::ShadeAges(picture, layout, vh::HexAgeBands(known.facts.stamps, known.turn));
+    }
     if (reach.startHex != 0) {
         const std::filesystem::path game(files[0]);
         const auto dir = game.has_parent_path() ? game.parent_path() : std::filesystem::path(".");

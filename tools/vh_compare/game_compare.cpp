@@ -5,6 +5,7 @@
 
 #include "hex_texts/hex_texts.h"
 #include "records/world.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -237,6 +238,41 @@ std::string FormatSummary(std::size_t changes, std::size_t hexes) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     return plural(changes, "change", "changes") + " in " + plural(hexes, "hex.", "hexes.");
+}
+
+std::optional<GameAges> ReadGameAges(const fs::path& path, std::string& error) {
+    const auto version = SplitVersionName(path.string());
+    const fs::path file = version ? version->gameFile : path;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string name = file.filename().string();
+    const GameFacts facts(dir, name);
+    if (!version) {
+        GameFacts::Known known = facts.Read();
+        if (!known.trouble.empty()) {
+            error = known.trouble;
+            return std::nullopt;
+        }
+        return GameAges{known.turn, std::move(known.facts.stamps)};
+    }
+    const HistoryListing listing = GameHistory(dir, name).List();
+    const auto kept = std::find_if(listing.versions.begin(), listing.versions.end(),
+                                   [&](const KeptVersion& v) { return v.number == version->version; });
+    std::string why;
+    auto keptFacts = kept != listing.versions.end() ? facts.OfVersion(version->version, why) : std::nullopt;
+    if (!keptFacts) {
+        error = path.string() + ": " + (why.empty() ? "no such version" : why);
+        return std::nullopt;
+    }
+    return GameAges{kept->turn, std::move(keptFacts->stamps)};
+}
+
+std::vector<FieldChange> ChangesOlderThan(const std::vector<FieldChange>& changes, const GameAges& ages, int turns) {
+    std::vector<FieldChange> older;
+    for (const FieldChange& c : changes) {
+        const auto age = HexAge(ages.stamps, RecordNumber(c.column, c.row), ages.turn);
+        if (!age || *age > turns) older.push_back(c);
+    }
+    return older;
 }
 
 }  // namespace vh

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/hex_facts.h"
 #include "records/record_layouts.h"
 
 namespace vh {
@@ -61,5 +62,19 @@ std::string FormatChange(const FieldChange& change);
 std::string FormatSummary(const std::vector<FieldChange>& changes);
 // The same from the counts.
 std::string FormatSummary(std::size_t changes, std::size_t hexes);
+
+// The game's turn and stamps beside a game file, or those kept with a
+// version for a name ending in "@N"; nothing, with the reason in `error`,
+// when the directory's database cannot be read. A game without any is at
+// turn 0 with nothing stamped.
+struct GameAges {
+    int turn = 0;
+    std::vector<FactStamp> stamps;
+};
+std::optional<GameAges> ReadGameAges(const std::filesystem::path& path, std::string& error);
+
+// The changes of the hexes whose facts are more than `turns` turns old in
+// `ages` (HexAge: the oldest stamped group), and of those never stamped.
+std::vector<FieldChange> ChangesOlderThan(const std::vector<FieldChange>& changes, const GameAges& ages, int turns);
 
 }  // namespace vh

@@ -3,7 +3,9 @@
 // trouble, as diff has it.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <iostream>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +20,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-compare [--picture OUT.png] OLDFILE NEWFILE\n"
+    "usage: vh-compare [--picture OUT.png] [--older-than N] OLDFILE NEWFILE\n"
     "Lists, hex by hex in record order, every field that differs between two game\n"
     "files of the same scenario, then a one-line summary. GAMEFILE@N on either\n"
     "side names version N of GAMEFILE kept by vh-history (2950.012@3).\n"
     "  --picture OUT.png  also draw the new game's whole map with every changed hex\n"
     "                     ringed in magenta (Map.Dat is read from NEWFILE's directory)\n"
+    "  --older-than N     only the hexes whose facts in NEWFILE's game are more than\n"
+    "                     N turns old (by their oldest stamped group, from the stamps\n"
+    "                     in varnholt.db), and those never stamped\n"
     "Exit status: 0 equal, 1 different, 2 trouble.\n";
 
 int trouble(const std::string& message, bool usage = false) {
@@ -44,15 +49,18 @@ int main(int argc, char** argv) {
     bool version = false;
     std::vector<std::string> files;
     std::optional<std::string> picture;
+    std::optional<std::string> olderText;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_option("--picture", picture);
+    app.add_option("--older-than", olderText);
     app.add_option("files", files);
     if (const auto flag = vh::FlagGivenAValue(app, argc, argv)) return trouble(*flag + " takes no value", true);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (vh::OptionNeedingValue(e) == "--picture") return trouble("--picture needs a file name", true);
+        if (vh::OptionNeedingValue(e) == "--older-than") return trouble("--older-than needs a number of turns", true);
         return trouble(vh::CommandLineMessage(e), true);
     }
     if (help) {
@@ -66,6 +74,15 @@ int main(int argc, char** argv) {
     if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return trouble("unknown option " + *unknown, true);
     if (picture && !vh::HasPngSuffix(*picture)) return trouble("the picture's name must end in .png: " + *picture, true);
     if (files.size() != 2) return trouble("two game files are needed", true);
+    std::optional<int> olderThan;
+    if (olderText) {
+        int n = -1;
+        const auto [end, ec] = std::from_chars(olderText->data(), olderText->data() + olderText->size(), n);
+        if (ec != std::errc{} || end != olderText->data() + olderText->size() || n < 0) {
+            return trouble("--older-than takes a whole number of turns from 0: " + *olderText, true);
+        }
+        olderThan = n;
+    }
     const std::string pictureName = picture.value_or("");
 
     if (!pictureName.empty()) vh::RemoveLeftoversBeside(pictureName);
@@ -91,7 +108,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    const auto changes = vh::CompareGames(*before, *after);
+    std::optional<vh::GameAges> ages;
+    if (olderThan) {
+        ages = vh::ReadGameAges(files[1], error);
+        if (!ages) return trouble("the ages of " + files[1] + " cannot be read: " + error);
+    }
+    const auto compared = vh::CompareGames(*before, *after);
+    const auto changes = ages ? vh::ChangesOlderThan(compared, *ages, *olderThan) : compared;
     if (world) {
         vh::Surface surface;
         const vh::AtlasLayout layout;

@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
     CLI::App app(
         "Writes the game's whole map as one web page: the map as the map window draws it, and for every hex\n"
         "what the hex information panel shows, a search by the first letters of a name, distances, a\n"
-        "movement model run, and what changed since each version kept in varnholt.db. The page needs\n"
-        "nothing else and makes no request when opened. Map.Dat and MParams.Dat are read from the game\n"
-        "file's directory.\n"
+        "movement model run, what changed since each version kept in varnholt.db, and from there too the\n"
+        "game's turn, the age of every hex's facts and the notes. The page needs nothing else and makes no\n"
+        "request when opened. Map.Dat and MParams.Dat are read from the game file's directory.\n"
         "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.",
         "vh-page");
     app.set_version_flag("--version", "vh-page " VH_VERSION);
@@ -108,9 +108,7 @@ int main(int argc, char** argv) {
     }
     vh::PageSource source;
     source.gameFileName = gamePath.filename().string();
-    // The game's turn, when the directory's database has one for it.
     const auto known = vh::GameFacts(dir, source.gameFileName).Read();
-    if (known.trouble.empty() && known.turn > 0) source.turn = known.turn;
     source.gameFileTime =
         vh::ModificationTime(gamePath.has_parent_path() ? gamePath.parent_path() : ".", source.gameFileName);
     source.madeAt = vh::CurrentKeptTime();
@@ -121,17 +119,21 @@ int main(int argc, char** argv) {
     // A shared page holds nothing an ally may not have: no private note, and
     // the kept versions only when asked for.
     if (!share || history) source.versions = vh::ReadPageVersions(gamePath, *world);
+    // The turn, the stamps and the notes of the game. A database that cannot
+    // be read leaves a page to look at without them, and says so; a page to
+    // send is not written without them.
     vh::SharedGame shared;
-    if (share) {
-        if (!known.trouble.empty()) {
-            std::cerr << "vh-page: " << known.trouble << "\n";
-            return 1;
-        }
+    if (!known.trouble.empty()) {
+        std::cerr << "vh-page: " << source.gameFileName << ": the turn, the ages and the notes are left out: "
+                  << known.trouble << "\n";
+        if (share) return 1;
+    } else {
+        if (known.turn > 0) source.turn = known.turn;
         source.stamps = known.facts.stamps;
         for (const vh::HexNote& n : known.facts.notes) {
-            if (n.shared) source.notes.push_back(n);
+            if (!share || n.shared) source.notes.push_back(n);
         }
-        shared = {source.gameFileName, from, known.turn, world->HexRecords(), source.stamps, source.notes};
+        if (share) shared = {source.gameFileName, from, known.turn, world->HexRecords(), source.stamps, source.notes};
     }
     for (const vh::PageVersion& v : source.versions) {
         if (!v.damage.empty()) {

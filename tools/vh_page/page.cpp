@@ -262,6 +262,43 @@ std::string colourText(int index) {
     return text;
 }
 
+// The age of the facts and the notes. Each hex's band comes from HexAge,
+// and the bands' patterns as tiles of colour indices (-1 clear) from
+// AgePatternAt, so that the page draws the age view as vh-atlas --age does
+// without working out either itself.
+constexpr int kAgeTilePeriod = 12;  // every band's pattern repeats within 12 x 12 pixels
+
+void appendFacts(std::string& data, const PageSource& source) {
+    const int turn = source.turn.value_or(0);
+    data += ",\"ages\":{\"bands\":\"";
+    for (const AgeBand band : HexAgeBands(source.stamps, turn)) data += static_cast<char>('0' + static_cast<int>(band));
+    data += "\",\"names\":";
+    jsonArray(data, kAgeBands, [](std::string& out, AgeBand b) { out += jsonString(AgeBandName(b)); });
+    data += ",\"period\":" + std::to_string(kAgeTilePeriod) + ",\"tiles\":";
+    jsonArray(data, kAgeBands, [](std::string& out, AgeBand b) {
+        std::vector<int> tile;
+        for (int y = 0; y < kAgeTilePeriod; ++y) {
+            for (int x = 0; x < kAgeTilePeriod; ++x) {
+                const auto colour = AgePatternAt(b, x, y);
+                tile.push_back(colour ? Index(*colour) : -1);
+            }
+        }
+        jsonArray(out, tile, jsonInt);
+    });
+    data += ",\"groups\":";
+    jsonArray(data, kFactGroups, [](std::string& out, FactGroup g) { out += jsonString(FactGroupName(g)); });
+    data += ",\"stamps\":";
+    jsonArray(data, source.stamps, [](std::string& out, const FactStamp& st) {
+        out += '[' + std::to_string(st.hex) + ',' + std::to_string(static_cast<int>(st.group)) + ',' +
+               std::to_string(st.turn) + ',' + jsonString(st.source) + ']';
+    });
+    data += "},\"notes\":";
+    jsonArray(data, source.notes, [](std::string& out, const HexNote& n) {
+        out += '[' + std::to_string(n.hex) + ',' + jsonString(n.text) + ',' + jsonString(n.marks) + ',' +
+               std::to_string(n.turn) + ',' + (n.shared ? "1" : "0") + ',' + jsonString(n.source) + ']';
+    });
+}
+
 }  // namespace
 
 std::optional<World> ReadPageWorld(const fs::path& gameFile, std::string& error) {
@@ -649,6 +686,7 @@ std::string BuildPage(const PageSource& source) {
                 ",\"hexes\":\"" + base64(deflated(stepBytes, 9)) + "\"}";
     }
 
+    appendFacts(data, source);
     data += ",\"legend\":[";
     first = true;
     for (auto show : {ShowTerrainKey, ShowPopCentreKey, ShowIconKey}) {

@@ -61,7 +61,14 @@ std::vector<std::string> PageVersionChanges(const std::vector<PageVersion>& vers
 
 struct PageSource {
     std::string gameFileName;  // "2950.000": the scenario of the nation names
-    std::optional<int> turn;   // the game's turn, when one is known
+    // What the page tells of the age of the facts and of the notes: the
+    // game's turn when one is set, its stamps (in hex, then group order) and
+    // the notes to show, which the page shows exactly as given and nothing
+    // else of the notes. A page to be sent to allies fills these three with
+    // what it may share.
+    std::optional<int> turn;
+    std::vector<FactStamp> stamps;
+    std::vector<HexNote> notes;
     std::optional<KeptTime> gameFileTime;  // when the game file was last written
     std::optional<KeptTime> madeAt;        // when the page was made
     const World* world = nullptr;
@@ -69,8 +76,6 @@ struct PageSource {
     const ReachResult* reach = nullptr;  // no movement run when null
     int showIcons = 1;                   // MParams.Dat's icons, deciding the page's own movement runs
     std::vector<PageVersion> versions;
-    std::vector<FactStamp> stamps;
-    std::vector<HexNote> notes;  // the notes the page shows
 };
 
 // "Game 12, circa 2950"; "The set-up, circa 2950" for game 0; the file's
