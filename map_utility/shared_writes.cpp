@@ -42,13 +42,6 @@ void ShowChangedByAnotherProgram(MapState& s, const std::string& name) {
     showTwoLines(s, "Game file " + name + " was changed by", "another program. Nothing was changed.");
 }
 
-HexRecord HexRecordIn(std::span<const std::uint8_t> content, Hex hex) {
-    HexRecordBytes bytes{};
-    const std::size_t at = static_cast<std::size_t>(hex.RecordNumber() - 1) * kHexRecordSize;
-    for (std::size_t i = 0; i < kHexRecordSize && at + i < content.size(); ++i) bytes[i] = content[at + i];
-    return DecodeHexRecord(bytes);
-}
-
 std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const HexRecord& read,
                                                  const HexRecord& edited, const AlsoWritten& also) {
     const std::string name = s.GameFileName();
@@ -58,7 +51,7 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
     if (!lock) return std::nullopt;
     const auto before = BeginGameChange(s);
     if (!before) return std::nullopt;
-    const auto merged = MergeHexEdit(read, edited, HexRecordIn(*before, hex));
+    const auto merged = MergeHexEdit(read, edited, DecodeHexRecord(HexRecordBytesAt(*before, hex.RecordNumber())));
     if (!merged) {
         lock.reset();
         ShowChangedByAnotherProgram(s, name);
