@@ -109,11 +109,7 @@ void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) 
             second = "written. Nothing was changed.";
             break;
     }
-    Panel panel(s, {184, 223, 456, 256});
-    s.screen.WriteTextAt(15, 25, first, s.glyphs.InvertedGlyphTable);
-    s.screen.WriteTextAt(16, 25, second, s.glyphs.InvertedGlyphTable);
-    s.input.Beep();
-    s.input.WaitKeyOrClick();
+    ShowTwoLinePanel(s, 25, first, second);
 }
 
 void ShowWriteFailed(MapState& s) {
