@@ -46,7 +46,7 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
     // are not kept waiting on it.
     auto lock = LockGameDirectory(s, name);
     if (!lock) return std::nullopt;
-    const auto before = BeginGameChange(s);
+    const auto before = BeginGameChange(s, lock);
     if (!before) return std::nullopt;
     const auto merged = MergeHexEdit(read, edited, DecodeHexRecord(HexRecordBytesAt(*before, hex.RecordNumber())));
     if (!merged) {
