@@ -1,5 +1,7 @@
 #include "data_conversion/conversion_dialogs.h"
 
+#include "surface/refusal_tones.h"
+
 namespace vh::data {
 
 Keystroke WaitKey(ConversionState& s) {
@@ -189,8 +191,7 @@ std::optional<int> DigitField(ConversionState& s, int minLen, int maxLen) {
 std::string NumberText(int value) { return std::to_string(value); }
 
 void ErrorTones(ConversionState& s) {
-    s.console.Tone(1000, 0.5);
-    s.console.Tone(800, 0.5);
+    for (const ToneNote& note : kRefusalTones) s.console.Tone(note.frequencyHz, note.durationTicks);
 }
 
 }  // namespace vh::data

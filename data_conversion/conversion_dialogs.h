@@ -62,7 +62,7 @@ std::optional<int> DigitField(ConversionState& s, int minLen, int maxLen);
 // The number in decimal: 7 gives "7", -100 gives "-100".
 std::string NumberText(int value);
 
-// 1000 Hz, then 800 Hz, half a clock tick each: a refused key.
+// The refusal tones of a refused key (surface/refusal_tones.h).
 void ErrorTones(ConversionState& s);
 
 }  // namespace vh::data

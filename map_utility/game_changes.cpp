@@ -32,17 +32,20 @@ bool HistoryUsable(const GameHistory::KeepResult& result) {
 
 // Keeps the file as it is now and notes that this run has; true when it is
 // kept (now or before), or when there is no usable history to keep it in.
-bool Keep(MapState& s, const std::string& name) {
+bool Keep(MapState& s, const std::string& name, std::optional<DirectoryLock>& lock) {
     const auto result = GameHistory(s.dir, name).KeepGameFile(CurrentKeptTime());
     if (result.outcome == GameHistory::KeepOutcome::Busy) {
+        lock.reset();
         ShowInUseByAnotherProgram(s, name);
         return false;
     }
     if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept &&
         result.outcome != GameHistory::KeepOutcome::AlreadyKept) {
         // A file that is not there cannot be kept either; say which it is.
-        ShowChangeRefused(s, name,
-                          RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten : ChangeFailure::Missing);
+        const ChangeFailure why = RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten
+                                                                 : ChangeFailure::Missing;
+        lock.reset();
+        ShowChangeRefused(s, name, why);
         return false;
     }
     s.KeptGameFiles.push_back(name);
@@ -109,11 +112,7 @@ void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) 
             second = "written. Nothing was changed.";
             break;
     }
-    Panel panel(s, {184, 223, 456, 256});
-    s.screen.WriteTextAt(15, 25, first, s.glyphs.InvertedGlyphTable);
-    s.screen.WriteTextAt(16, 25, second, s.glyphs.InvertedGlyphTable);
-    s.input.Beep();
-    s.input.WaitKeyOrClick();
+    ShowTwoLinePanel(s, 25, first, second);
 }
 
 void ShowWriteFailed(MapState& s) {
@@ -121,11 +120,14 @@ void ShowWriteFailed(MapState& s) {
     ShowChangeRefused(s, name, RegularFileExists(s.dir, name) ? ChangeFailure::NotWritten : ChangeFailure::Missing);
 }
 
-std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
+std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s, std::optional<DirectoryLock>& lock) {
     const std::string name = s.GameFileName();
-    if (!KeptThisRun(s, name) && !Keep(s, name)) return std::nullopt;
+    if (!KeptThisRun(s, name) && !Keep(s, name, lock)) return std::nullopt;
     auto content = ReadWholeFile(s.dir, name);
-    if (!content) ShowWriteFailed(s);
+    if (!content) {
+        lock.reset();
+        ShowWriteFailed(s);
+    }
     return content;
 }
 

@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "map_utility/map_state.h"
+#include "records/directory_lock.h"
 
 namespace vh {
 
-// Before an action writes the current game file. Keeps the file as a version
-// when this run has not changed it yet, and returns its content for
-// EndGameChange. Nothing when the version could not be kept or the file
-// read: the failure panel has been shown and the action must write nothing.
-std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s);
+// Before an action writes the current game file, under the directory's write
+// lock `lock`. Keeps the file as a version when this run has not changed it
+// yet, and returns its content for EndGameChange. Nothing when the version
+// could not be kept or the file read: the lock has been let go (so that other
+// programs do not wait while the player reads), the failure panel shown, and
+// the action must write nothing.
+std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s, std::optional<DirectoryLock>& lock);
 
 // After the action's writes: the records that now differ from `before` become
 // one undo step (none when nothing differs).

@@ -11,13 +11,6 @@ namespace vh {
 
 namespace {
 
-HexRecordBytes recordOf(std::span<const std::uint8_t> content, int k) {
-    HexRecordBytes bytes{};
-    const std::size_t at = static_cast<std::size_t>(k - 1) * kHexRecordSize;
-    for (std::size_t i = 0; i < kHexRecordSize && at + i < content.size(); ++i) bytes[i] = content[at + i];
-    return bytes;
-}
-
 // The file as it is now, or empty (all records zeros) when it is gone.
 std::vector<std::uint8_t> readShown(MapState& s, std::optional<FileStamp>& stamp) {
     stamp = StampOf(s.dir, s.GameFileName());
@@ -46,7 +39,7 @@ void FollowGameFile(MapState& s) {
     std::vector<std::uint8_t> content = readShown(s, readStamp);
     std::vector<std::pair<Hex, int>> changed;  // each hex, with the sides whose bridge changed
     for (int k = 1; k <= kHexCount; ++k) {
-        const HexRecordBytes was = recordOf(shown.content, k), is = recordOf(content, k);
+        const HexRecordBytes was = HexRecordBytesAt(shown.content, k), is = HexRecordBytesAt(content, k);
         if (was == is) continue;
         const int sides = (DecodeHexRecord(was).Bridges ^ DecodeHexRecord(is).Bridges) & ((1 << kDirectionCount) - 1);
         changed.emplace_back(Hex::FromRecordNumber(k), sides);
@@ -58,7 +51,7 @@ void FollowGameFile(MapState& s) {
     const World map = World::ReadMap(s.dir);
     std::vector<HexRecord> hexes;
     hexes.reserve(kHexCount);
-    for (int k = 1; k <= kHexCount; ++k) hexes.push_back(DecodeHexRecord(recordOf(shown.content, k)));
+    for (int k = 1; k <= kHexCount; ++k) hexes.push_back(DecodeHexRecord(HexRecordBytesAt(shown.content, k)));
     const World world = World::FromRecords(map.MapRecords(), hexes);
     if (!s.ShowIcons) {
         // A hex redrawn alone shows its icons; without them only the whole

@@ -177,7 +177,7 @@ bool editBridges(MapState& s, Hex hex, const HexRecord& read, std::vector<HexWri
         for (const Direction d : kDirections) {
             const auto neighbour = NeighbourHex(d, hex);
             if (!neighbour) continue;
-            HexRecord other = HexRecordIn(content, *neighbour);
+            HexRecord other = DecodeHexRecord(HexRecordBytesAt(content, neighbour->RecordNumber()));
             const int bit = SideBit(OppositeDirection(d));
             other.Bridges = static_cast<std::int16_t>((saved.Bridges & SideBit(d)) != 0 ? other.Bridges | bit
                                                                                         : other.Bridges & ~bit);

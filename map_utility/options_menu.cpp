@@ -50,7 +50,7 @@ void changeAlliance(MapState& s) {
             return;
         }
         // The whole move is one change that F6 can take back.
-        const auto before = BeginGameChange(s);
+        const auto before = BeginGameChange(s, lock);
         if (!before) return;
         std::vector<HexWrite> writes;
         for (int k = 1; k <= kHexCount; ++k) {
@@ -63,6 +63,7 @@ void changeAlliance(MapState& s) {
             writes.push_back({hex, moved});
         }
         if (!game->WriteTogether(writes)) {
+            lock.reset();
             ShowWriteFailed(s);
             return;
         }

@@ -121,6 +121,15 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
     return choice;
 }
 
+void ShowTwoLinePanel(MapState& s, int column, const std::string& first, const std::string& second) {
+    const int x1 = 8 * column - 16;
+    Panel panel(s, {x1, 223, kScreenWidth - x1, 256});
+    s.screen.WriteTextAt(15, column, first, s.glyphs.InvertedGlyphTable);
+    s.screen.WriteTextAt(16, column, second, s.glyphs.InvertedGlyphTable);
+    s.input.Beep();
+    s.input.WaitKeyOrClick();
+}
+
 namespace {
 
 // The saved rectangle, kept on the screen: a panel at the top text row

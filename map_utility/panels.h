@@ -27,6 +27,12 @@ void DrawPanelDivider(MapState& s, const Rect& box);
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title);
 
+// A message of two lines from text column `column` of rows 15 and 16, on a
+// panel from column `column` - 2 to as far from the right edge (x1 = 8 column
+// - 16, x2 = 640 - x1, y1 = 223, y2 = 256); the bell, a wait for a key or
+// click, the screen put back.
+void ShowTwoLinePanel(MapState& s, int column, const std::string& first, const std::string& second);
+
 // True when an open panel covers the screen pixel (x, y).
 bool UnderPanel(const MapState& s, int x, int y);
 

@@ -11,14 +11,9 @@ namespace vh {
 
 namespace {
 
-// Two lines in the failure panel's look, wide enough for the longer text.
-void showTwoLines(MapState& s, const std::string& first, const std::string& second) {
-    Panel panel(s, {160, 223, 480, 256});
-    s.screen.WriteTextAt(15, 22, first, s.glyphs.InvertedGlyphTable);
-    s.screen.WriteTextAt(16, 22, second, s.glyphs.InvertedGlyphTable);
-    s.input.Beep();
-    s.input.WaitKeyOrClick();
-}
+// The failure panel's look, three columns wider each side for the longer
+// lines.
+constexpr int kWidePanelColumn = 22;
 
 }  // namespace
 
@@ -35,18 +30,13 @@ std::optional<DirectoryLock> LockGameDirectory(MapState& s, const std::string& n
 }
 
 void ShowInUseByAnotherProgram(MapState& s, const std::string& name) {
-    showTwoLines(s, "Game file " + name + " is in use by", "another program. Nothing was changed.");
+    ShowTwoLinePanel(s, kWidePanelColumn, "Game file " + name + " is in use by",
+                     "another program. Nothing was changed.");
 }
 
 void ShowChangedByAnotherProgram(MapState& s, const std::string& name) {
-    showTwoLines(s, "Game file " + name + " was changed by", "another program. Nothing was changed.");
-}
-
-HexRecord HexRecordIn(std::span<const std::uint8_t> content, Hex hex) {
-    HexRecordBytes bytes{};
-    const std::size_t at = static_cast<std::size_t>(hex.RecordNumber() - 1) * kHexRecordSize;
-    for (std::size_t i = 0; i < kHexRecordSize && at + i < content.size(); ++i) bytes[i] = content[at + i];
-    return DecodeHexRecord(bytes);
+    ShowTwoLinePanel(s, kWidePanelColumn, "Game file " + name + " was changed by",
+                     "another program. Nothing was changed.");
 }
 
 std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const HexRecord& read,
@@ -56,9 +46,9 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
     // are not kept waiting on it.
     auto lock = LockGameDirectory(s, name);
     if (!lock) return std::nullopt;
-    const auto before = BeginGameChange(s);
+    const auto before = BeginGameChange(s, lock);
     if (!before) return std::nullopt;
-    const auto merged = MergeHexEdit(read, edited, HexRecordIn(*before, hex));
+    const auto merged = MergeHexEdit(read, edited, DecodeHexRecord(HexRecordBytesAt(*before, hex.RecordNumber())));
     if (!merged) {
         lock.reset();
         ShowChangedByAnotherProgram(s, name);

@@ -42,7 +42,4 @@ using AlsoWritten = std::function<std::vector<HexWrite>(std::span<const std::uin
 std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const HexRecord& read,
                                                  const HexRecord& edited, const AlsoWritten& also = {});
 
-// Record k of a game file's content; bytes past its end read as zeros.
-HexRecord HexRecordIn(std::span<const std::uint8_t> content, Hex hex);
-
 }  // namespace vh

@@ -6,22 +6,10 @@
 
 namespace vh {
 
-namespace {
-
-// Record k of a content; past its end the bytes read as 0.
-HexRecordBytes RecordOf(std::span<const std::uint8_t> content, int k) {
-    HexRecordBytes record{};
-    const std::size_t at = static_cast<std::size_t>(k - 1) * kHexRecordSize;
-    for (std::size_t i = 0; i < kHexRecordSize && at + i < content.size(); ++i) record[i] = content[at + i];
-    return record;
-}
-
-}  // namespace
-
 UndoStep RecordsChanged(std::string gameFile, std::span<const std::uint8_t> before, std::span<const std::uint8_t> after) {
     UndoStep step{std::move(gameFile), {}, before.size(), after.size()};
     for (int k = 1; k <= kHexCount; ++k) {
-        const HexRecordBytes a = RecordOf(before, k), b = RecordOf(after, k);
+        const HexRecordBytes a = HexRecordBytesAt(before, k), b = HexRecordBytesAt(after, k);
         if (a != b) step.records.push_back({k, a, b});
     }
     return step;
@@ -40,7 +28,7 @@ std::vector<std::uint8_t> WithStepUndone(std::span<const std::uint8_t> content, 
 
 bool StepIsInPlace(std::span<const std::uint8_t> content, const UndoStep& step) {
     return std::all_of(step.records.begin(), step.records.end(),
-                       [&](const RecordChange& r) { return RecordOf(content, r.recordNumber) == r.after; });
+                       [&](const RecordChange& r) { return HexRecordBytesAt(content, r.recordNumber) == r.after; });
 }
 
 void UndoList::Push(UndoStep step) {

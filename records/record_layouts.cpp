@@ -33,7 +33,27 @@ void copySharedHexFields(const From& from, To& to) {
     to.DarkArmy = from.DarkArmy;
     to.NeutralArmy = from.NeutralArmy;
 }
+
+template <std::size_t kSize>
+std::array<std::uint8_t, kSize> recordBytesAt(std::span<const std::uint8_t> content, int k) {
+    std::array<std::uint8_t, kSize> record{};
+    if (k < 1) return record;
+    const std::size_t at = static_cast<std::size_t>(k - 1) * kSize;
+    if (at < content.size()) {
+        std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(at), std::min(kSize, content.size() - at),
+                    record.begin());
+    }
+    return record;
+}
 }  // namespace
+
+MapRecordBytes MapRecordBytesAt(std::span<const std::uint8_t> content, int k) {
+    return recordBytesAt<kMapRecordSize>(content, k);
+}
+
+HexRecordBytes HexRecordBytesAt(std::span<const std::uint8_t> content, int k) {
+    return recordBytesAt<kHexRecordSize>(content, k);
+}
 
 HexRecord HexRecordFromOld(const OldHexRecord& old, std::int16_t bridges) {
     HexRecord r;

@@ -90,6 +90,12 @@ MapRecordBytes EncodeMapRecord(const MapRecord& record);
 HexRecord DecodeHexRecord(std::span<const std::uint8_t, kHexRecordSize> bytes);
 HexRecordBytes EncodeHexRecord(const HexRecord& record);
 
+// Record k (1 for the first) of a file's content of map or hex records: the
+// bytes past the content's end read as zeros, and so does every byte of a k
+// below 1.
+MapRecordBytes MapRecordBytesAt(std::span<const std::uint8_t> content, int k);
+HexRecordBytes HexRecordBytesAt(std::span<const std::uint8_t> content, int k);
+
 OldHexRecord DecodeOldHexRecord(std::span<const std::uint8_t, kOldHexRecordSize> bytes);
 OldHexRecordBytes EncodeOldHexRecord(const OldHexRecord& record);
 

@@ -14,27 +14,12 @@ std::span<std::uint8_t> RecordRoom(std::vector<std::uint8_t>& bytes, std::size_t
     return std::span<std::uint8_t>(bytes).subspan(offset, size);
 }
 
-namespace {
-
-// The record at `offset` of `bytes`, or zeros where the bytes end before it.
-template <std::size_t kSize>
-std::array<std::uint8_t, kSize> recordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-    std::array<std::uint8_t, kSize> record{};
-    if (offset < bytes.size()) {
-        const std::size_t n = std::min(kSize, bytes.size() - offset);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, record.begin());
-    }
-    return record;
-}
-
-}  // namespace
-
 MapRecord WorldRecords::MapRecordOf(Hex hex) const {
-    return DecodeMapRecord(recordAt<kMapRecordSize>(map_, RecordOffset(hex, kMapRecordSize)));
+    return DecodeMapRecord(MapRecordBytesAt(map_, hex.RecordNumber()));
 }
 
 HexRecord WorldRecords::HexRecordOf(Hex hex) const {
-    return DecodeHexRecord(recordAt<kHexRecordSize>(hexes_, RecordOffset(hex, kHexRecordSize)));
+    return DecodeHexRecord(HexRecordBytesAt(hexes_, hex.RecordNumber()));
 }
 
 void WorldRecords::SetMapRecord(Hex hex, const MapRecord& record) {

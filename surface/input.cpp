@@ -1,5 +1,6 @@
 #include "surface/input.h"
 
+#include "surface/refusal_tones.h"
 #include "surface/surface.h"
 
 namespace vh {
@@ -136,8 +137,7 @@ void Input::PlayTone(int frequencyHz, double durationTicks) { host_.Tone(frequen
 void Input::Beep() { host_.Bell(); }
 
 void Input::RefusalTones() {
-    PlayTone(1000, 0.5);
-    PlayTone(800, 0.5);
+    for (const ToneNote& note : kRefusalTones) PlayTone(note.frequencyHz, note.durationTicks);
 }
 
 }  // namespace vh

@@ -65,7 +65,7 @@ public:
 
     void PlayTone(int frequencyHz, double durationTicks);
     void Beep();
-    // The refusal tones: 1000 Hz then 800 Hz, half a tick each.
+    // The refusal tones (surface/refusal_tones.h).
     void RefusalTones();
 
 private:

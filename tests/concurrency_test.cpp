@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -256,6 +257,35 @@ TEST(ProgramsSharingAGame, NoEditIsLostAndEveryRefusalIsShown) {
         // Unless another program holds it, the lock is free while a panel waits.
         EXPECT_TRUE(mine.host.lockFreeAtEveryBell || c.refusal == "is in use by");
         c.expect(start, theirs, dir.Bytes(kGame));
+    }
+}
+
+// A save refused before it writes anything, because the game cannot be kept
+// first or is gone, lets the lock go before its panel waits for the player.
+TEST(ProgramsSharingAGame, ARefusalBeforeTheWriteLetsTheLockGoWhileItsPanelWaits) {
+    struct RefusalCase {
+        const char* what;
+        std::function<void(const GameDir&)> before, meanwhile;
+        std::string first;
+    };
+    const RefusalCase cases[] = {
+        {"the database cannot be made",
+         [](const GameDir& dir) { std::filesystem::create_directory(dir / "varnholt.db-journal"); },
+         [](const GameDir&) {}, "History of 1650.007 could not be"},
+        {"the game file is deleted while the dialog is up", [](const GameDir&) {},
+         [](const GameDir& dir) { std::filesystem::remove(dir / kGame); }, "Game file 1650.007 is missing."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        HexWorld{}.WriteTo(dir, kGame);
+        c.before(dir);
+        Editor mine(dir, freeArmy());
+        mine.host.SetHook(10, [&] { c.meanwhile(dir); });
+        EXPECT_FALSE(mine.Edit(kMine)) << "the panel waits for a key";
+        EXPECT_EQ(mine.Text(15, 25, static_cast<int>(c.first.size())), c.first);
+        EXPECT_EQ(mine.host.Bells(), 1);
+        EXPECT_TRUE(mine.host.lockFreeAtEveryBell);
     }
 }
 

@@ -119,6 +119,33 @@ void WithFacts(PageSource& s) {
     s.notes = kPageNotes;
 }
 
+// The bundled world and the reach from one hex with the movement dialogs'
+// starting options and the icons on, as vh-atlas --reach HEX works it out.
+struct BundledReach {
+    explicit BundledReach(const char* from) {
+        std::string error;
+        world = ReadAtlasWorld(dir / "2950.000", error);
+        EXPECT_TRUE(world) << error;
+        ReachRequest request;
+        EXPECT_TRUE(SetReachOption(request, "--reach", from, error)) << error;
+        if (world) reach = ComputeReach(*world, 1, request, error);
+        EXPECT_TRUE(reach) << error;
+    }
+    // The whole map as vh-atlas draws it, with the reached hexes shaded or not.
+    enum class Shading { None, Reach };
+    std::vector<std::uint8_t> Atlas(Shading shading) const {
+        Surface picture;
+        DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+        if (shading == Shading::Reach) ShadeReach(picture, layout, *reach);
+        return {picture.Pixels().begin(), picture.Pixels().end()};
+    }
+
+    const GameDir dir = GameDir::WithBundledWorld();
+    const AtlasLayout layout;
+    std::optional<World> world;
+    std::optional<ReachResult> reach;
+};
+
 class PageInBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -426,24 +453,17 @@ TEST_F(PageInBrowser, TheWholeMapFitsASmallWindowAndTheNumbersStayReadable) {
 }
 
 TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
-    const GameDir dir = GameDir::WithBundledWorld();
-    std::string error;
-    const auto world = ReadAtlasWorld(dir / "2950.000", error);
-    ASSERT_TRUE(world);
-    ReachRequest request;
-    ASSERT_TRUE(SetReachOption(request, "--reach", "1010", error)) << error;
-    const auto reach = ComputeReach(*world, 1, request, error);
-    ASSERT_TRUE(reach) << error;
+    const BundledReach f("1010");
+    ASSERT_TRUE(f.reach);
+    const GameDir& dir = f.dir;
+    const auto& reach = f.reach;
     browser->Open(WriteFixturePage(dir, &*reach), kWideWidth, kWideHeight);
 
     // The whole map is the atlas picture with the reached hexes shaded as
     // vh-atlas shades them; the box turns the shading off.
-    const AtlasLayout layout;
-    Surface picture;
-    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
-    const std::vector<std::uint8_t> plain(picture.Pixels().begin(), picture.Pixels().end());
-    ShadeReach(picture, layout, *reach);
-    const auto shadedPixels = picture.Pixels();
+    const AtlasLayout& layout = f.layout;
+    const std::vector<std::uint8_t> plain = f.Atlas(BundledReach::Shading::None);
+    const std::vector<std::uint8_t> shadedPixels = f.Atlas(BundledReach::Shading::Reach);
     const auto mapOnScreen = [&] {
         const View v = Where();
         int w = 0, h = 0;
@@ -451,9 +471,9 @@ TEST_F(PageInBrowser, AMovementRunShadesEveryReachedHexAndTellsThePointsLeft) {
                                                  layout.Width(), layout.Height()),
                              dir, w, h);
     };
-    EXPECT_EQ(CountDifferences(mapOnScreen(), {shadedPixels.begin(), shadedPixels.end()}), 0);
+    EXPECT_EQ(CountDifferences(mapOnScreen(), shadedPixels), 0);
     browser->Evaluate("document.getElementById('reachshow').click()");
-    EXPECT_EQ(CountDifferences(mapOnScreen(), {plain.begin(), plain.end()}), 0);
+    EXPECT_EQ(CountDifferences(mapOnScreen(), plain), 0);
     browser->Evaluate("document.getElementById('reachshow').click()");
     std::vector<int> expected;
     for (int k = 1; k <= kHexCount; ++k) {
@@ -1059,17 +1079,14 @@ TEST_F(PageInBrowser, AxeFindsNoViolationsOnTheDesktopOrThePhone) {
     script << in.rdbuf();
     // Every part of the page shown: a movement run, a kept version and its
     // replay too.
-    const GameDir dir = GameDir::WithBundledWorld();
-    ASSERT_EQ(GameHistory(dir.Path(), "2950.000").KeepGameFile(1'798'797'240, "turn 1").outcome,
+    const BundledReach f("1010");
+    ASSERT_TRUE(f.reach);
+    ASSERT_EQ(GameHistory(f.dir.Path(), "2950.000").KeepGameFile(1'798'797'240, "turn 1").outcome,
               GameHistory::KeepOutcome::Kept);
     std::string error;
-    const auto world = ReadPageWorld(dir / "2950.000", error);
+    const auto world = ReadPageWorld(f.dir / "2950.000", error);
     ASSERT_TRUE(world) << error;
-    ReachRequest request;
-    ASSERT_TRUE(SetReachOption(request, "--reach", "1010", error)) << error;
-    const auto reach = ComputeReach(*world, 1, request, error);
-    ASSERT_TRUE(reach) << error;
-    const auto page = WriteFixturePage(dir, &*reach, ReadPageVersions(dir / "2950.000", *world),
+    const auto page = WriteFixturePage(f.dir, &*f.reach, ReadPageVersions(f.dir / "2950.000", *world),
                                        [](PageSource& s) {
                                            s.madeAt = 1'798'800'000;
                                            WithFacts(s);
@@ -1186,20 +1203,12 @@ TEST_F(PageInBrowser, APaletteChoiceRepaintsTheMapInItsColours) {
 // picture scaled, shaded as vh-atlas shades it; the marks stay on their own
 // hex, and nothing is drawn beside it.
 TEST_F(PageInBrowser, ShadingAndRingsStayWithinTheirHex) {
-    const GameDir dir = GameDir::WithBundledWorld();
-    std::string error;
-    const auto world = ReadAtlasWorld(dir / "2950.000", error);
-    ASSERT_TRUE(world);
-    ReachRequest request;
-    ASSERT_TRUE(SetReachOption(request, "--reach", "1711", error)) << error;
-    const auto reach = ComputeReach(*world, 1, request, error);
-    ASSERT_TRUE(reach) << error;
-    browser->Open(WriteFixturePage(dir, &*reach), kWideWidth, kWideHeight);
-    const AtlasLayout layout;
-    Surface picture;
-    DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
-    ShadeReach(picture, layout, *reach);
-    const auto atlas = picture.Pixels();
+    const BundledReach f("1711");
+    ASSERT_TRUE(f.reach);
+    const GameDir& dir = f.dir;
+    browser->Open(WriteFixturePage(dir, &*f.reach), kWideWidth, kWideHeight);
+    const AtlasLayout& layout = f.layout;
+    const std::vector<std::uint8_t> atlas = f.Atlas(BundledReach::Shading::Reach);
 
     browser->Evaluate("document.getElementById('nameshow').click()");  // names drawn over the map
     Hover(17, 11);

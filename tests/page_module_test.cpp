@@ -18,11 +18,14 @@
 #include "records/hex_grid.h"
 #include "records/world.h"
 #include "support/game_dir.h"
+#include "support/movement_fixture.h"
 #include "surface/scripted_host.h"
 #include "vh_atlas/atlas_drawing.h"
 
 namespace vh {
 namespace {
+
+using testing::Options;
 
 const std::filesystem::path kModule = VH_WASM_MODULE;
 
@@ -32,18 +35,6 @@ struct ModuleCase {
     MovementOptions options;
     int icons;
 };
-
-MovementOptions Options(int unit, int forceMarch = 0, int evasive = 0, int depleted = 0, int forts = 0,
-                        int armies = 0) {
-    MovementOptions o;
-    o.UnitType = unit;
-    o.ForceMarch = forceMarch;
-    o.Evasive = evasive;
-    o.Depleted = depleted;
-    o.StopAtForts = forts;
-    o.StopAtArmies = armies;
-    return o;
-}
 
 const ModuleCase kCases[] = {
     {false, 2012, 0, Options(kInfantry), 1},
@@ -135,9 +126,7 @@ TEST(PageModule, AnswersAsTheNativeCodeUnderNode) {
     if (kModule.empty() || !std::filesystem::exists(kModule)) GTEST_SKIP() << "the module is not built";
     if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no node on PATH";
     const std::filesystem::path data = testing::BundledDataDir();
-    const World records = World::Read(data, "1650.000");
-    const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = records.HexRecords();
+    const testing::BundledRecords records;
 
     testing::GameDir dir;
     std::string cases;
@@ -152,8 +141,7 @@ TEST(PageModule, AnswersAsTheNativeCodeUnderNode) {
         expected.push_back(Hashed(picture.Pixels()));
     }
     for (const ModuleCase& c : kCases) {
-        const MovementWorld world{map, c.icons != 0 ? std::span<const HexRecord>(hexes) : std::span<const HexRecord>(),
-                                  c.icons};
+        const MovementWorld world = records.Run(c.icons);
         const MovementOptions& o = c.options;
         std::ostringstream line;
         line << (c.route ? "route " : "reach ") << c.from << " ";

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dialog_rig.h"
+#include "map_utility/game_changes.h"
 #include "map_utility/panels.h"
+#include "map_utility/shared_writes.h"
+#include "surface/png_writer.h"
 
 namespace vh {
 namespace {
@@ -147,6 +152,70 @@ TEST(Panels, HighlightCellsSwapsGlyphSetsAndBack) {
     EXPECT_EQ(rig.Pixels(), plain);
     EXPECT_EQ(rig.s.screen.GlyphTable(), rig.s.glyphs.RomGlyphTable);
     EXPECT_EQ(rig.s.screen.TextColumn(), 21);
+}
+
+// The panels that refuse a change, over a background of every colour: each
+// one's strip of the screen while it waits, one under the other, matches the
+// golden picture pixel for pixel (a picture that differs is written beside it
+// as -ACTUAL.png); the bell rings once, and the key puts the screen back.
+TEST(RefusalPanels, MatchTheGoldenPicture) {
+    struct PanelCase {
+        const char* what;
+        std::function<void(MapState&)> show;
+    };
+    const PanelCase cases[] = {
+        {"could not be written", [](MapState& s) { ShowChangeRefused(s, "1650.007"); }},
+        {"is missing", [](MapState& s) { ShowChangeRefused(s, "1650.007", ChangeFailure::Missing); }},
+        {"history not written",
+         [](MapState& s) { ShowChangeRefused(s, "2950.123", ChangeFailure::HistoryNotWritten); }},
+        {"in use by another program", [](MapState& s) { ShowInUseByAnotherProgram(s, "1650.007"); }},
+        {"changed by another program", [](MapState& s) { ShowChangedByAnotherProgram(s, "2950.123"); }},
+    };
+    // Both widths of panel with their frames and a little of the screen around.
+    constexpr int kX1 = 150, kX2 = 489, kY1 = 214, kY2 = 265;
+    constexpr int kWidth = kX2 - kX1 + 1, kStrip = kY2 - kY1 + 1;
+    const int count = static_cast<int>(std::size(cases));
+    std::vector<std::uint8_t> picture;
+    for (const PanelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogRig rig({Key(keys::kEnter)});
+        rig.PaintBackground();
+        const auto before = rig.Pixels();
+        c.show(rig.s);
+        EXPECT_EQ(rig.host.Bells(), 1);
+        EXPECT_EQ(rig.Pixels(), before) << "the screen is put back";
+        const Surface frame = rig.Frame();
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool near = x >= kX1 && x <= kX2 && y >= kY1 && y <= kY2;
+                if (near) {
+                    picture.push_back(frame.At(x, y));
+                } else {
+                    ASSERT_EQ(frame.At(x, y), before[static_cast<std::size_t>(y) * kScreenWidth + x]) << x << "," << y;
+                }
+            }
+        }
+    }
+    const std::filesystem::path golden = std::filesystem::path(VH_SOURCE_DIR) / "tests/fixtures/refusal_panels.png";
+    if (!std::filesystem::exists(golden)) {
+        ASSERT_TRUE(WritePng(golden, kWidth, kStrip * count, picture));
+        FAIL() << "wrote " << golden << ": look at it and commit it";
+    }
+    const auto image = ReadPng(golden);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, kWidth);
+    ASSERT_EQ(image->height, kStrip * count);
+    for (int y = 0; y < kStrip * count; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (image->IndexAt(x, y) != picture[static_cast<std::size_t>(y) * kWidth + x]) {
+                std::filesystem::path actual = golden;
+                actual.replace_filename("refusal_panels-ACTUAL.png");
+                WritePng(actual, kWidth, kStrip * count, picture);
+                FAIL() << cases[y / kStrip].what << ": pixel " << kX1 + x << "," << kY1 + y % kStrip
+                       << " differs; the panels as drawn are in " << actual;
+            }
+        }
+    }
 }
 
 // A menu of four items at columns 30..45 from row 5 (panel rows 5..8).

@@ -43,6 +43,40 @@ TEST(RecordLayouts, HexRecordRoundTrip) {
     EXPECT_EQ(NameText(r.Name), "Orsk Hollow");
 }
 
+// Record k of a content: whole, cut short by the content's end (the rest
+// zeros), wholly past it, or a k below 1, which reads nothing.
+TEST(RecordLayouts, RecordKOfAContent) {
+    struct Case { std::size_t contentSize; int k; std::size_t bytesFromContent; };
+    constexpr Case kCases[] = {
+        {3 * kHexRecordSize, 1, kHexRecordSize},
+        {3 * kHexRecordSize, 3, kHexRecordSize},
+        {3 * kHexRecordSize, 4, 0},
+        {2 * kHexRecordSize + 5, 3, 5},
+        {0, 1, 0},
+        {10, 1, 10},
+        {3 * kHexRecordSize, 0, 0},
+        {3 * kHexRecordSize, -1, 0},
+        {3 * kHexRecordSize, 1000000, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.contentSize << " bytes, record " << c.k);
+        std::vector<std::uint8_t> content(c.contentSize);
+        for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i % 251 + 1);
+        HexRecordBytes expected{};
+        for (std::size_t i = 0; i < c.bytesFromContent; ++i) {
+            expected[i] = content[static_cast<std::size_t>(c.k - 1) * kHexRecordSize + i];
+        }
+        EXPECT_EQ(HexRecordBytesAt(content, c.k), expected);
+    }
+    // Map records count in their own size.
+    std::vector<std::uint8_t> map(2 * kMapRecordSize + 3);
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint8_t>(i + 1);
+    const MapRecordBytes second = MapRecordBytesAt(map, 2), third = MapRecordBytesAt(map, 3);
+    EXPECT_EQ(second[0], kMapRecordSize + 1);
+    EXPECT_EQ(second[kMapRecordSize - 1], 2 * kMapRecordSize);
+    EXPECT_EQ((MapRecordBytes{29, 30, 31}), third);
+}
+
 TEST(RecordLayouts, OldHexRecordKeepsItsOwnOrder) {
     OldHexRecordBytes bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);

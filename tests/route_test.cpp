@@ -15,9 +15,12 @@
 #include "records/record_layouts.h"
 #include "records/world.h"
 #include "support/game_dir.h"
+#include "support/movement_fixture.h"
 
 namespace vh {
 namespace {
+
+using testing::Options;
 
 struct Map {
     explicit Map(int terrain) : map(kHexCount), hexes(kHexCount) {
@@ -26,7 +29,7 @@ struct Map {
     MapRecord& At(int c, int r) { return map[static_cast<std::size_t>(RecordNumber(c, r) - 1)]; }
     HexRecord& Hex(int c, int r) { return hexes[static_cast<std::size_t>(RecordNumber(c, r) - 1)]; }
     MovementWorld World(int showIcons) const {
-        return {map, showIcons != 0 ? std::span<const HexRecord>(hexes) : std::span<const HexRecord>(), showIcons};
+        return testing::RunRecords(map, hexes, showIcons);
     }
     // A road across the side between (c, r) and its neighbour in direction d.
     void Road(int c, int r, Direction d) {
@@ -140,18 +143,6 @@ void ExpectRoutesAgree(const MovementWorld& world, const MovementOptions& option
     EXPECT_GT(found, 1);
 }
 
-MovementOptions Options(int unit, int depleted = 0, int forceMarch = 0, int evasive = 0, int forts = 0,
-                        int armies = 0) {
-    MovementOptions o;
-    o.UnitType = unit;
-    o.Depleted = depleted;
-    o.ForceMarch = forceMarch;
-    o.Evasive = evasive;
-    o.StopAtForts = forts;
-    o.StopAtArmies = armies;
-    return o;
-}
-
 // Coastal water in columns 1-5, plains elsewhere; a major river along row 20
 // from the coast to column 25, on the sides towards its neighbours on the row.
 Map CoastAndRiver() {
@@ -226,7 +217,7 @@ const FixtureCase kFixtureCases[] = {
      {{301, 115, 0}, {115, 529, 0}, {529, 530, 13}}},
     {"a fleet up the river", CoastAndRiver, 0, Options(kShips), 310, 2520, RouteOutcome::Found,
      {{310, 920, 0}, {920, 2320, 0}, {2320, 2520, 12}}},
-    {"a depleted fleet up the river, 2 points a step", CoastAndRiver, 0, Options(kShips, 1), 310, 2520,
+    {"a depleted fleet up the river, 2 points a step", CoastAndRiver, 0, Options(kShips, 0, 0, 1), 310, 2520,
      RouteOutcome::Found, {{310, 417, 0}, {417, 920, 0}, {920, 1620, 0}, {1620, 2320, 0}, {2320, 2520, 10}}},
     {"a fleet lands on the shore and ends its turn", CoastAndRiver, 0, Options(kShips), 510, 610,
      RouteOutcome::Found, {{510, 610, 0}}},
@@ -320,21 +311,17 @@ struct WorldCase {
 const WorldCase kWorldCases[] = {
     {"cavalry from the north-west", 0, Options(kCavalry), 505},
     {"infantry in the middle", 0, Options(kInfantry), 2012},
-    {"depleted infantry, force march, from the south-east", 0, Options(kInfantry, 1, 1), 4130},
-    {"evasive cavalry stopping at every fort and army", 1, Options(kCavalry, 0, 0, 1, 7, 7), 2012},
+    {"depleted infantry, force march, from the south-east", 0, Options(kInfantry, 1, 0, 1), 4130},
+    {"evasive cavalry stopping at every fort and army", 1, Options(kCavalry, 0, 1, 0, 7, 7), 2012},
     {"ships from the north-west corner", 1, Options(kShips), 101},
-    {"depleted ships stopping at dark armies", 1, Options(kShips, 1, 0, 0, 0, 2), 101},
+    {"depleted ships stopping at dark armies", 1, Options(kShips, 0, 0, 1, 0, 2), 101},
 };
 
 TEST(Route, AgreesWithTheTurnByTurnSearchOnTheBundledWorld) {
-    const World records = World::Read(testing::BundledDataDir(), "1650.000");
-    const std::vector<MapRecord> map = records.MapRecords();
-    const std::vector<HexRecord> hexes = records.HexRecords();
+    const testing::BundledRecords records;
     for (const WorldCase& c : kWorldCases) {
         SCOPED_TRACE(c.what);
-        const MovementWorld world{map, c.icons != 0 ? std::span<const HexRecord>(hexes) : std::span<const HexRecord>(),
-                                  c.icons};
-        ExpectRoutesAgree(world, c.options, c.from);
+        ExpectRoutesAgree(records.Run(c.icons), c.options, c.from);
     }
 }
 

@@ -113,6 +113,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Runs the body; an exception it lets out is a failure of the test.
+void runReporting(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "exception: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "unknown exception";
+    }
+}
+
 // The child: switch user, run the body with every result collected, send
 // them, and leave without running anything of the parent's exit.
 [[noreturn]] void runChild(int fd, const std::function<void()>& body, const std::filesystem::path& world) {
@@ -124,13 +135,7 @@ private:
         if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0) {
             ADD_FAILURE() << "cannot switch to user " << kUnprivilegedId << ": " << std::strerror(errno);
         } else {
-            try {
-                body();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "exception: " << e.what();
-            } catch (...) {
-                ADD_FAILURE() << "unknown exception";
-            }
+            runReporting(body);
         }
     }
     std::string out;
@@ -144,7 +149,7 @@ private:
 
 void RunWithoutPrivileges(const std::function<void()>& body) {
     if (::geteuid() != 0) {
-        body();
+        runReporting(body);
         return;
     }
     const ReachableWorld world;

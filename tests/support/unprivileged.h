@@ -10,8 +10,9 @@ namespace vh::testing {
 // The user and group the body runs as when the tests run as root.
 inline constexpr unsigned kUnprivilegedId = 65534;
 
-// For an ordinary user, runs `body` in place. As root, runs it in a forked
-// child that first switches to user and group kUnprivilegedId; every failure
+// For an ordinary user, runs `body` in place; an exception it lets out is a
+// failure of the calling test, as it is in the child. As root, runs it in a
+// forked child that first switches to user and group kUnprivilegedId; every failure
 // and skip the body reports there is reported in the calling test, with its
 // file and line. The body must make the files it uses itself: after the
 // switch it cannot write what root made, and whatever it leaves in memory
