@@ -166,7 +166,9 @@ bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
     UndoStep step = RecordsChanged(s.GameFileName(), before, *after);
     if (const auto known = ReadGameFacts(s)) {
         step.facts = StampsForRecords(known->facts, step.records, known->turn);
-        if (step.facts && !writeFacts(s, step.facts->after)) {
+        // Groups stamped this turn already need no write.
+        const bool stampsChange = step.facts && !FactsInPlace(known->facts, step.facts->after);
+        if (stampsChange && !writeFacts(s, step.facts->after)) {
             // A change is done with its stamps or not at all.
             step.facts.reset();
             if (writeBack(s, *after, step)) return false;
