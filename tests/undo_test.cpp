@@ -565,6 +565,46 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
     EXPECT_EQ(small.dir.Bytes(small.name), edited);
 }
 
+// A change whose stamps cannot be written is refused as a failed write is:
+// its records are put back and the panel says so; a marking says it in its
+// own words. A database that cannot be read at all lets edits go on without
+// stamps.
+TEST(Undo, AChangeWhoseStampsCannotBeWrittenIsNotDone) {
+    RunWithoutPrivileges([] {
+        Small small(HexWorld{});
+        const auto freeArmy = testing::Script({Choose(1), Choose(1), Choose(4)});
+        Session session(small.dir, small.name, testing::Script({freeArmy, freeArmy, Enter(), Enter()}));
+        ASSERT_TRUE(EditHex(session.s, 10, 10).written) << "kept, and stamped at turn 0";
+        const auto edited = small.dir.Bytes(small.name);
+        const auto stamps = StampsNow(small);
+        ASSERT_TRUE(GameFacts(small.dir.Path(), small.name).SetTurn(2).Written());
+        std::filesystem::permissions(small.dir / "varnholt.db", std::filesystem::perms::owner_read);
+
+        EXPECT_FALSE(EditHex(session.s, 10, 10).written);
+        EXPECT_EQ(session.FrameText(15, 25, 32), "Game file 1650.007 could not be ");
+        EXPECT_EQ(small.dir.Bytes(small.name), edited) << "the record put back";
+        EXPECT_EQ(StampsNow(small), stamps);
+        EXPECT_EQ(session.s.Undo.Size(), 1u);
+
+        const int k = RecordNumber(20, 20);
+        std::vector<FactStamp> seen;
+        for (const FactGroup g : kFactGroups) seen.push_back({k, g, 2, ""});
+        EXPECT_FALSE(ChangeHexFacts(session.s, {{k}, seen, std::nullopt}));
+        EXPECT_EQ(session.FrameText(15, 25, 32), "Stamps of 1650.007 could not be ");
+        EXPECT_EQ(session.s.Undo.Size(), 1u);
+        EXPECT_EQ(session.host.Bells(), 2);
+    });
+
+    Small damaged(HexWorld{});
+    damaged.dir.Write("varnholt.db", std::vector<std::uint8_t>(512, 1));
+    Session session(damaged.dir, damaged.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(EditHex(session.s, 10, 10).written);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("going on without"), std::string::npos) << said;
+    EXPECT_EQ(session.host.Bells(), 0);
+}
+
 // The pure arithmetic of the steps' stamps: only the groups that differ are
 // stamped, a record that changed no group gets none.
 TEST(Undo, StampsForRecordsStampOnlyTheGroupsThatDiffer) {
