@@ -94,7 +94,9 @@ TEST(GameTurn, ThreeTurnsOfEditsMarkingsUndoAndRestore) {
     std::stable_sort(afterMarking.begin(), afterMarking.end(),
               [](const FactStamp& a, const FactStamp& b) { return a.hex < b.hex; });
     std::vector<FactStamp> turn3 = afterMarking;
-    turn3.front().turn = 3;  // 0503's free army, edited again
+    for (FactStamp& st : turn3) {
+        if (st.hex == K(9, 5) && st.group == FactGroup::FreeArmy) st.turn = 3;  // 0905's army, edited
+    }
     struct Step {
         const char* what;
         std::vector<ScriptStep> script;
@@ -110,8 +112,8 @@ TEST(GameTurn, ThreeTurnsOfEditsMarkingsUndoAndRestore) {
         {"a Shift+drag over four hexes in turn 2", Script({ShiftDrag(9, 6, 8, 5), PointAt(9, 5)}), 2, afterMarking,
          "Game 1, circa 2950, turn 2 \u2014 0905, as of turn 2"},
         {"F8 answered Y again", F8('y'), 3, afterMarking, ""},
-        {"an edit in turn 3", Script({ToggleFreeArmy(5, 3), PointAt(5, 3)}), 3, turn3,
-         "Game 1, circa 2950, turn 3 \u2014 0503, as of turn 3"},
+        {"an edit in turn 3: the title says the oldest group", Script({ToggleFreeArmy(9, 5), PointAt(9, 5)}), 3, turn3,
+         "Game 1, circa 2950, turn 3 \u2014 0905, as of turn 2"},
         {"F6 takes the edit's stamp back", Script({F6(), PointAt(5, 3)}), 3, afterMarking,
          "Game 1, circa 2950, turn 3 \u2014 0503, as of turn 1"},
         {"F6 takes the marking back", F6(), 3, turn1, ""},
