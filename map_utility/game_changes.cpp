@@ -249,7 +249,7 @@ void UndoLastChange(MapState& s) {
     }
     // The stamps and notes go back first: when the records cannot follow,
     // they are put forward again.
-    bool written = true;
+    bool written = !step->facts || writeFacts(s, step->facts->before);
     if (written && !writeBack(s, *content, *step)) {
         if (step->facts) writeFacts(s, step->facts->after);
         written = false;

@@ -492,10 +492,21 @@ TEST(Undo, AStepOnAShortFileGivesTheShortFileBack) {
 
 // --- Stamps and notes travel with the steps -----------------------------------
 
-std::vector<FactStamp> StampsNow(const Small& small) {
+// Stamps as text, so that a failed comparison says which: hex, group, turn.
+std::string Listed(const std::vector<FactStamp>& stamps) {
+    std::string text;
+    for (const FactStamp& st : stamps) {
+        const Hex hex = Hex::FromRecordNumber(st.hex);
+        text += HexNumberText(hex.column, hex.row) + " " + std::string(FactGroupName(st.group)) + " " +
+                std::to_string(st.turn) + " '" + st.source + "'\n";
+    }
+    return text;
+}
+
+std::string StampsNow(const Small& small) {
     const auto known = GameFacts(small.dir.Path(), small.name).Read();
     EXPECT_EQ(known.trouble, "");
-    return known.facts.stamps;
+    return Listed(known.facts.stamps);
 }
 
 // An edit stamps the groups it changed, with the game's turn, and leaves the
@@ -517,20 +528,20 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
 
     ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     const std::vector<FactStamp> armyEdited = {{k1010, FactGroup::Centre, 1, ""}, {k1010, FactGroup::FreeArmy, 3, ""}};
-    EXPECT_EQ(StampsNow(small), armyEdited);
+    EXPECT_EQ(StampsNow(small), Listed(armyEdited));
     ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     const std::vector<FactStamp> bridged = {{k1010, FactGroup::Centre, 1, ""},
                                             {k1010, FactGroup::FreeArmy, 3, ""},
                                             {k1010, FactGroup::Bridges, 3, ""},
                                             {k1110, FactGroup::Bridges, 3, ""}};
-    EXPECT_EQ(StampsNow(small), bridged) << "both halves of the bridge";
+    EXPECT_EQ(StampsNow(small), Listed(bridged)) << "both halves of the bridge";
 
     std::vector<FactStamp> seen;
     for (const FactGroup g : kFactGroups) seen.push_back({k0505, g, 3, ""});
     ASSERT_TRUE(ChangeHexFacts(session.s, {{k0505}, seen, std::nullopt}));
     auto marked = bridged;
     marked.insert(marked.begin(), seen.begin(), seen.end());
-    EXPECT_EQ(StampsNow(small), marked);
+    EXPECT_EQ(StampsNow(small), Listed(marked));
     EXPECT_EQ(session.s.Shown.facts.stamps, std::vector<FactStamp>{}) << "no game shown yet";
 
     const auto records = small.dir.Bytes(small.name);
@@ -548,7 +559,7 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
         SCOPED_TRACE(step.what);
         session.host.Then(Dismiss());
         UndoLastChange(session.s);
-        EXPECT_EQ(StampsNow(small), step.stamps);
+        EXPECT_EQ(StampsNow(small), Listed(step.stamps));
         EXPECT_EQ(small.dir.Bytes(small.name) != records, step.recordsChanged);
     }
     EXPECT_EQ(session.host.Bells(), 0);
@@ -561,7 +572,7 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
     const auto edited = small.dir.Bytes(small.name);
     UndoLastChange(session.s);
     EXPECT_EQ(session.host.Bells(), 1);
-    EXPECT_EQ(StampsNow(small), theirs);
+    EXPECT_EQ(StampsNow(small), Listed(theirs));
     EXPECT_EQ(small.dir.Bytes(small.name), edited);
 }
 
