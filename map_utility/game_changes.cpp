@@ -164,7 +164,7 @@ bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
     const auto after = ReadWholeFile(s.dir, s.GameFileName());
     if (!after) return true;
     UndoStep step = RecordsChanged(s.GameFileName(), before, *after);
-    if (const auto known = ReadGameFacts(s)) {
+    if (const auto known = CurrentGameFacts(s)) {
         step.facts = StampsForRecords(known->facts, step.records, known->turn);
         // Groups stamped this turn already need no write.
         const bool stampsChange = step.facts && !FactsInPlace(known->facts, step.facts->after);
@@ -187,7 +187,7 @@ bool ChangeHexFacts(MapState& s, const FactReplacement& change) {
     auto lock = LockGameDirectory(s, name);
     if (!lock) return false;
     if (!KeptThisRun(s, name) && !Keep(s, name)) return false;
-    const auto known = ReadGameFacts(s);
+    const auto known = CurrentGameFacts(s);
     const bool written = known && GameFacts(s.dir, name).Replace(change).Written();
     lock.reset();
     if (!written) {
@@ -229,7 +229,7 @@ void UndoLastChange(MapState& s) {
     auto lock = LockGameDirectory(s, s.GameFileName());
     if (!lock) return;
     const auto content = ReadWholeFile(s.dir, s.GameFileName());
-    const auto known = ReadGameFacts(s);
+    const auto known = CurrentGameFacts(s);
     // A step whose records, stamps or notes another program has changed since
     // is passed over: writing the old ones over them would lose that change.
     // Without a readable database a step's records alone are taken back.

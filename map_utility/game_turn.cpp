@@ -48,7 +48,7 @@ enum class TurnBegun { Begun, Refused, ChangedElsewhere, NotKept, NotSet };
 TurnBegun beginTurn(MapState& s, const std::string& name, int asked) {
     auto lock = LockGameDirectory(s, name);
     if (!lock) return TurnBegun::Refused;
-    const auto known = ReadGameFacts(s);
+    const auto known = CurrentGameFacts(s);
     if (!known) return TurnBegun::NotSet;
     if (known->turn != asked - 1) return TurnBegun::ChangedElsewhere;
     if (!RegularFileExists(s.dir, name)) return TurnBegun::NotKept;
@@ -61,7 +61,7 @@ TurnBegun beginTurn(MapState& s, const std::string& name, int asked) {
 
 void BeginNextTurn(MapState& s) {
     const auto game = GameId::FromCurrentGameId(s.CurrentGameId());
-    const auto known = ReadGameFacts(s);
+    const auto known = CurrentGameFacts(s);
     if (!game || game->IsBaseSetup() || !known) {
         s.input.Beep();
         return;
@@ -94,7 +94,7 @@ void BeginNextTurn(MapState& s) {
 }
 
 void MarkSeen(MapState& s, Hex from, Hex to) {
-    const auto known = ReadGameFacts(s);
+    const auto known = CurrentGameFacts(s);
     if (!known) {
         ShowChangeRefused(s, s.GameFileName(), ChangeFailure::FactsNotWritten);
         return;
@@ -125,7 +125,7 @@ void MarkSeen(MapState& s, Hex from, Hex to) {
 }
 
 std::optional<int> HexAsOf(const MapState& s, Hex hex) {
-    if (s.Shown.name != s.GameFileName() || !hex.IsOnMap()) return std::nullopt;
+    if (s.Shown.factsGame != s.GameFileName() || !hex.IsOnMap()) return std::nullopt;
     std::optional<int> oldest;
     for (const FactGroup g : kFactGroups) {
         if (const FactStamp* st = FindStamp(s.Shown.facts.stamps, hex.RecordNumber(), g)) {

@@ -41,13 +41,36 @@ std::optional<GameFacts::Known> ReadGameFacts(MapState& s) {
     return std::nullopt;
 }
 
-void ReadShownFacts(MapState& s) {
+namespace {
+
+// Reads the facts, taking them into s.Shown with the database's stamp of
+// before the read (a write after that look changes the stamp).
+std::optional<GameFacts::Known> readIntoShown(MapState& s) {
     ShownGame& shown = s.Shown;
+    shown.factsGame = s.GameFileName();
     shown.databaseStamp = StampOf(s.dir, kDatabaseName);
     shown.databaseStampTrusted = !shown.databaseStamp || !StampIsRecent(*shown.databaseStamp);
-    GameFacts::Known known = ReadGameFacts(s).value_or(GameFacts::Known{});
-    shown.turn = known.turn;
-    shown.facts = std::move(known.facts);
+    auto known = ReadGameFacts(s);
+    // Unreadable facts are read again every time, so that the trouble is
+    // noticed the moment it is gone.
+    if (!known) shown.databaseStampTrusted = false;
+    const GameFacts::Known& taken = known ? *known : GameFacts::Known{};
+    shown.turn = taken.turn;
+    shown.facts = taken.facts;
+    return known;
+}
+
+}  // namespace
+
+void ReadShownFacts(MapState& s) { readIntoShown(s); }
+
+std::optional<GameFacts::Known> CurrentGameFacts(MapState& s) {
+    const ShownGame& shown = s.Shown;
+    if (shown.factsGame == s.GameFileName() && shown.databaseStampTrusted &&
+        StampOf(s.dir, kDatabaseName) == shown.databaseStamp) {
+        return GameFacts::Known{shown.turn, shown.facts, {}};
+    }
+    return readIntoShown(s);
 }
 
 void FollowGameFile(MapState& s) {
@@ -96,6 +119,11 @@ void FollowGameFile(MapState& s) {
 
 void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
     ShownGame& shown = s.Shown;
+    // The database's stamp tells whether the step wrote its stamps and notes:
+    // the next use reads them again then.
+    if (step.facts && shown.factsGame == step.gameFile) {
+        shown.facts = WithFactsReplaced(std::move(shown.facts), undone ? step.facts->before : step.facts->after);
+    }
     if (shown.name != step.gameFile) return;
     for (const RecordChange& r : step.records) {
         if (r.recordNumber < 1 || r.recordNumber > kHexCount) continue;
@@ -105,10 +133,6 @@ void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
         std::copy(bytes.begin(), bytes.end(), shown.content.begin() + static_cast<std::ptrdiff_t>(at));
     }
     shown.stamp.reset();
-    if (step.facts) {
-        shown.facts = WithFactsReplaced(std::move(shown.facts), undone ? step.facts->before : step.facts->after);
-        shown.databaseStampTrusted = false;
-    }
 }
 
 }  // namespace vh

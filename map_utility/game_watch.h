@@ -29,6 +29,7 @@ struct ShownGame {
     // The game's turn, stamps and notes as the directory's database held them
     // when last read (turn 0 and nothing while it cannot be read), and the
     // database file's stamp then: another program may change them alone.
+    std::string factsGame;  // the game file they are of; empty until first read
     int turn = 0;
     HexFacts facts;
     std::optional<FileStamp> databaseStamp;
@@ -53,6 +54,11 @@ std::optional<GameFacts::Known> ReadGameFacts(MapState& s);
 // Reads them into s.Shown now (turn 0 with nothing stamped when they cannot
 // be read).
 void ReadShownFacts(MapState& s);
+
+// The same, taken from s.Shown while the database file is as they were read
+// from it (one look at its stamp), read again otherwise: what a change
+// stamps from, under the directory's write lock.
+std::optional<GameFacts::Known> CurrentGameFacts(MapState& s);
 
 // After a change this program made and drew itself (a step done, or with
 // `undone` taken back): its records are shown as written. The file is read

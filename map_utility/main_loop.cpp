@@ -344,7 +344,7 @@ std::string PointerCaption(const MapState& s, int y, int x) {
         caption = (game->IsBaseSetup() ? std::string("Set-up Data") : "Game " + std::to_string(game->Number())) +
                   ", circa " + std::string(game->GetScenario().digits);
         // A game that never had a turn (set-up data, a new game) says none.
-        if (s.Shown.name == s.GameFileName() && s.Shown.turn > 0) caption += ", turn " + std::to_string(s.Shown.turn);
+        if (s.Shown.factsGame == s.GameFileName() && s.Shown.turn > 0) caption += ", turn " + std::to_string(s.Shown.turn);
     }
     if (const auto hex = HexUnderPointer(s, y, x)) {
         if (!caption.empty()) caption += " \u2014 ";

@@ -542,7 +542,7 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
     auto marked = bridged;
     marked.insert(marked.begin(), seen.begin(), seen.end());
     EXPECT_EQ(StampsNow(small), Listed(marked));
-    EXPECT_EQ(session.s.Shown.facts.stamps, std::vector<FactStamp>{}) << "no game shown yet";
+    EXPECT_EQ(Listed(session.s.Shown.facts.stamps), Listed(marked)) << "the window's copy follows";
 
     const auto records = small.dir.Bytes(small.name);
     struct Step {
