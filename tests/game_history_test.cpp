@@ -465,6 +465,13 @@ const CommandCase kCommandCases[] = {
      std::nullopt, "the content it replaced is version 3", {1, 2, 3}, &kA},
     {"restore of what the file holds already", ThreeVersionsNowC, {"GAME", "--restore", "3"}, 1, std::nullopt,
      "already equals version 3", {1, 2, 3}, &kC},
+    {"restore of a version with the same records and other stamps",
+     [](Scene& h) {
+         h.KeepVersions({{&kA, "turn 1"}});
+         ASSERT_TRUE(GameFacts(h.dir.Path(), kGame).Replace({{5}, {{{5, FactGroup::Centre, 2, ""}}}, std::nullopt}).Written());
+         h.WriteGame(kA);
+     },
+     {"GAME", "--restore", "1"}, 0, std::nullopt, "the content it replaced is version 2", {1, 2}, &kA},
     {"restore of a version that is not there", TwoVersionsNowC, {"GAME", "--restore", "7"}, 2, std::nullopt,
      "has no version 7", {1, 2}, &kC},
     {"restore of an erased game", [](Scene& h) { h.KeepVersions({{&kA, ""}, {&kB, ""}}); },
@@ -588,6 +595,29 @@ TEST_F(History, CommandCases) {
             EXPECT_FALSE(dir.Has(kGame));
         }
     }
+}
+
+// Hexes marked seen after a version was kept change only the stamps: a
+// restore of that version brings its stamps back, the ones given up kept
+// first as a version of their own.
+TEST_F(History, ARestoreOfTheSameRecordsBringsBackTheVersionsStamps) {
+    const GameFacts facts(dir.Path(), kGame);
+    const std::vector<FactStamp> kept = {{5, FactGroup::Centre, 1, ""}};
+    const std::vector<FactStamp> marked = {{5, FactGroup::Centre, 2, ""}, {9, FactGroup::Bridges, 2, ""}};
+    ASSERT_TRUE(facts.Replace({{5}, kept, std::nullopt}).Written());
+    KeepVersions({{&kA, "turn 1"}});
+    ASSERT_TRUE(facts.Replace({{5, 9}, marked, std::nullopt}).Written());
+    WriteGame(kA);
+    const std::string game = (dir / kGame).string();
+    const char* argv[] = {"vh-history", game.c_str(), "--restore", "1"};
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHistoryCommand(4, argv, out, err, kMorning + 7200), 0) << err.str();
+    EXPECT_EQ(facts.Read().facts.stamps, kept);
+    std::string error;
+    EXPECT_EQ(facts.OfVersion(2, error)->stamps, marked);
+    EXPECT_EQ(dir.Bytes(kGame), kA);
+    std::ostringstream again;
+    EXPECT_EQ(RunHistoryCommand(4, argv, out, again, kMorning + 7300), 1) << "now nothing differs";
 }
 
 TEST_F(History, HelpAndVersionGoToStandardOutput) {

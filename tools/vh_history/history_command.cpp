@@ -226,6 +226,16 @@ int SetTurn(const Where& where, int turn, std::ostream& err) {
     return kTrouble;
 }
 
+// Whether the game's stamps and notes now differ from those kept with the
+// version; when either cannot be read, they count as equal.
+bool FactsDiffer(const Where& where, int number) {
+    const GameFacts facts(where.dir, where.name);
+    std::string error;
+    const auto kept = facts.OfVersion(number, error);
+    const GameFacts::Known now = facts.Read();
+    return kept && now.trouble.empty() && *kept != now.facts;
+}
+
 int Restore(const GameHistory& history, const Where& where, int number, KeptTime now, std::ostream& err) {
     // The file read, kept and written back with no other program in between.
     const auto lock = TakeTurn(where, err);
@@ -243,7 +253,9 @@ int Restore(const GameHistory& history, const Where& where, int number, KeptTime
             err << "vh-history: " << where.name << " cannot be read; nothing restored\n";
             return kTrouble;
         }
-        if (*current == *version) {
+        // Equal records may still differ in their stamps and notes, which
+        // the restore brings back too.
+        if (*current == *version && !FactsDiffer(where, number)) {
             err << "vh-history: " << where.name << " already equals version " << number << "\n";
             return kNothingToDo;
         }
