@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -17,6 +19,8 @@
 #include "map_utility/hex_editor.h"
 #include "map_utility/map_state.h"
 #include "map_utility/startup.h"
+#include "records/game_facts.h"
+#include "records/record_file.h"
 #include "surface/scripted_host.h"
 
 namespace vh {
@@ -57,16 +61,30 @@ void tap(ScriptedHost& host, Keystroke key) {
     host.Then(Key(key)).Then(Idle()).Then(Idle()).Then(Idle());
 }
 
-void BM_SaveArmyEdit(benchmark::State& state) {
+// How the game's stamps stand while the edits are saved.
+enum class Stamps {
+    None,       // the directory's database is another program's file: no stamps (and no version) are written
+    Unchanged,  // the same group of the same hex saved again in one turn: its stamp is read, not written again
+    New,        // a new turn before every save (set outside the timing): every save writes its stamp
+};
+
+void SaveArmyEdits(benchmark::State& state, Stamps stamps) {
     SaveFolder folder;
     if (!folder.Ready()) {
         state.SkipWithError("no bundled world");
         return;
     }
+    if (stamps == Stamps::None &&
+        !WriteFileAtomically(folder.Path(), "varnholt.db", std::vector<std::uint8_t>(4096, 'x'))) {
+        state.SkipWithError("no foreign database");
+        return;
+    }
     ScriptedHost host;
-    MapState s(host, folder.Path(), std::cout);
+    std::ostringstream quiet;
+    MapState s(host, folder.Path(), std::cout, quiet);
     PrepareScreen(s);
     s.Game = *GameId::FromFileName("1650.007");
+    const GameFacts facts(folder.Path(), "1650.007");
     const auto editOnce = [&] {
         tap(host, keys::kEnter);  // Army/Navy
         tap(host, keys::kEnter);  // Free People
@@ -75,17 +93,35 @@ void BM_SaveArmyEdit(benchmark::State& state) {
         return EditHex(s, 10, 10);
     };
     bool allWritten = true;
+    int turn = 0;
     {
         bench::RatioTimer timer(state);
         for (auto _ : state) {
+            if (stamps == Stamps::New) {
+                state.PauseTiming();
+                allWritten = allWritten && facts.SetTurn(++turn).Written();
+                state.ResumeTiming();
+            }
             const HexEdit edit = editOnce();
             allWritten = allWritten && edit.written;
             benchmark::DoNotOptimize(edit.records.data());
         }
     }
+    const auto known = facts.Read();
+    const bool stamped = !known.facts.stamps.empty();
     if (!allWritten) state.SkipWithError("an edit was not saved");
+    if (stamped != (stamps != Stamps::None)) state.SkipWithError("the stamps are not as the case says");
 }
+
+// The save as a player makes it, again and again in one turn.
+void BM_SaveArmyEdit(benchmark::State& state) { SaveArmyEdits(state, Stamps::Unchanged); }
+// The same save without stamps (the database unusable), and with a stamp
+// written by every save: the cost of stamping is their difference.
+void BM_SaveArmyEditUnstamped(benchmark::State& state) { SaveArmyEdits(state, Stamps::None); }
+void BM_SaveArmyEditNewStamp(benchmark::State& state) { SaveArmyEdits(state, Stamps::New); }
 BENCHMARK(BM_SaveArmyEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveArmyEditUnstamped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveArmyEditNewStamp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vh

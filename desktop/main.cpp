@@ -19,10 +19,11 @@ constexpr char kHelp[] =
     "varnholt-map starts it in the player's game directory.\n"
     "\n"
     "Beside the menus: F6 takes back the last change of the run to the current\n"
-    "game, F11 switches between the window and the full screen, Print Screen\n"
-    "(or Ctrl+P) saves the screen as the next free snapNNNN.png, F12 lists these\n"
-    "keys. The mouse wheel scrolls the map; a left click on a hex answers a box\n"
-    "that asks for a hex number.\n";
+    "game, F8 begins the game's next turn, Shift with a click or a drag on the map\n"
+    "marks hexes seen this turn, F11 switches between the window and the full\n"
+    "screen, Print Screen (or Ctrl+P) saves the screen as the next free\n"
+    "snapNNNN.png, F12 lists these keys. The mouse wheel scrolls the map; a left\n"
+    "click on a hex answers a box that asks for a hex number.\n";
 
 }  // namespace
 

@@ -1,10 +1,14 @@
 #include "map_utility/game_watch.h"
 
 #include <algorithm>
+#include <iostream>
+#include <set>
 
 #include "map_utility/main_loop.h"
 #include "map_utility/map_state.h"
 #include "map_view/map_drawing.h"
+#include "records/game_database.h"
+#include "records/game_facts.h"
 #include "records/hex_grid.h"
 
 namespace vh {
@@ -22,6 +26,46 @@ std::vector<std::uint8_t> readShown(MapState& s, std::optional<FileStamp>& stamp
 
 }  // namespace
 
+std::optional<GameFacts::Known> ReadGameFacts(MapState& s) {
+    GameFacts::Known known = GameFacts(s.dir, s.GameFileName()).Read();
+    if (known.trouble.empty()) return known;
+    static std::set<std::string> told;
+    if (told.insert(known.trouble).second) s.errors << "vh_map: " << known.trouble << "; going on without stamps\n";
+    return std::nullopt;
+}
+
+namespace {
+
+// Reads the facts, taking them into s.Shown with the database's stamp of
+// before the read (a write after that look changes the stamp).
+std::optional<GameFacts::Known> readIntoShown(MapState& s) {
+    ShownGame& shown = s.Shown;
+    shown.factsGame = s.GameFileName();
+    shown.databaseStamp = StampOf(s.dir, kDatabaseName);
+    shown.databaseStampTrusted = !shown.databaseStamp || !StampIsRecent(*shown.databaseStamp);
+    auto known = ReadGameFacts(s);
+    // Unreadable facts are read again every time, so that the trouble is
+    // noticed the moment it is gone.
+    if (!known) shown.databaseStampTrusted = false;
+    const GameFacts::Known& taken = known ? *known : GameFacts::Known{};
+    shown.turn = taken.turn;
+    shown.facts = taken.facts;
+    return known;
+}
+
+}  // namespace
+
+void ReadShownFacts(MapState& s) { readIntoShown(s); }
+
+std::optional<GameFacts::Known> CurrentGameFacts(MapState& s) {
+    const ShownGame& shown = s.Shown;
+    if (shown.factsGame == s.GameFileName() && shown.databaseStampTrusted &&
+        StampOf(s.dir, kDatabaseName) == shown.databaseStamp) {
+        return GameFacts::Known{shown.turn, shown.facts, {}};
+    }
+    return readIntoShown(s);
+}
+
 void FollowGameFile(MapState& s) {
     ShownGame& shown = s.Shown;
     const auto now = std::chrono::steady_clock::now();
@@ -30,7 +74,11 @@ void FollowGameFile(MapState& s) {
     if (shown.name != s.GameFileName()) {
         shown.name = s.GameFileName();
         shown.content = readShown(s, shown.stamp);
+        ReadShownFacts(s);
         return;
+    }
+    if (!shown.databaseStampTrusted || StampOf(s.dir, kDatabaseName) != shown.databaseStamp) {
+        ReadShownFacts(s);
     }
     const auto stamp = StampOf(s.dir, shown.name);
     if (shown.stamp && stamp == shown.stamp) return;
@@ -64,6 +112,11 @@ void FollowGameFile(MapState& s) {
 
 void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
     ShownGame& shown = s.Shown;
+    // The database's stamp tells whether the step wrote its stamps and notes:
+    // the next use reads them again then.
+    if (step.facts && shown.factsGame == step.gameFile) {
+        shown.facts = WithFactsReplaced(std::move(shown.facts), undone ? step.facts->before : step.facts->after);
+    }
     if (shown.name != step.gameFile) return;
     for (const RecordChange& r : step.records) {
         if (r.recordNumber < 1 || r.recordNumber > kHexCount) continue;

@@ -67,7 +67,11 @@ void changeAlliance(MapState& s) {
             ShowWriteFailed(s);
             return;
         }
-        EndGameChange(s, *before);
+        if (!EndGameChange(s, *before)) {
+            lock.reset();
+            ShowWriteFailed(s);
+            return;
+        }
     }
     // The new colours show at once, whatever the icon setting.
     DrawMapIcons(s.screen, ReadWorld(s), s.Window);

@@ -22,7 +22,8 @@
 #          back where it opens.
 #   run 4: the mouse wheel scrolls two rows or columns a notch, and only in
 #          the main loop; the window's title names the game and the hex under
-#          the pointer; a click on a hex in the Go To box goes there as typing
+#          the pointer; a Shift+click marks a hex seen and the title gives
+#          its age; a click on a hex in the Go To box goes there as typing
 #          its number does; under a window manager (openbox, when installed)
 #          F11 makes the window cover the screen, a click still hits the same
 #          hex, and the choice is remembered.
@@ -598,8 +599,27 @@ check "the wheel does nothing while a key screen waits" same start4 afterkey
 xdotool mousemove --window "$WID" $(win_xy 178 98)
 sleep 0.4
 title=$(window_title)
-check "the title names the game and the hex under the pointer ($title)" \
-    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1712" ]
+check "the title names the game and the hex under the pointer, with the age of its edit in run 3 ($title)" \
+    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1712, as of turn 0" ]
+# Shift held over a click marks hex 1812, next to it and never edited, as
+# seen: it shows inverted until a key, nothing else changes, and the title
+# then gives its age too.
+xdotool mousemove --window "$WID" $(win_xy 220 98)
+sleep 0.4
+title=$(window_title)
+check "a hex never stamped adds no age to the title ($title)" \
+    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1812" ]
+xdotool keydown shift
+click_at 220 98
+xdotool keyup shift
+snap marked
+check "a Shift+click shows its hex inverted and changes nothing else" differs_within start4 marked 189 71 252 125
+press Return
+snap unmarked
+check "a key takes the marking away" same start4 unmarked
+title=$(window_title)
+check "the title gives the marked hex's age ($title)" \
+    [ "$title" == "Varnholt Map Utility — Game 7, circa 1650 — 1812, as of turn 0" ]
 
 # Go To by a click on hex 1712, then by typing its number: Go To is
 # absolute, so both show the same window.

@@ -167,7 +167,8 @@ std::vector<ScriptStep> FuzzedScript(FuzzedDataProvider& in, std::size_t maxStep
     // next one, so menus that drop keys typed while a button is up see it.
     auto paced = [&steps](Keystroke k) { steps.insert(steps.end(), {Key(k), Idle(), Idle()}); };
     while (in.remaining_bytes() > 0 && steps.size() < maxSteps) {
-        switch (in.ConsumeIntegralInRange<int>(0, 13)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 14)) {
+            case 14: steps.push_back(HoldShift(in.ConsumeBool())); break;  // Shift with the clicks that follow
             case 10: {
                 // A menu-bar title held long enough for the loop to follow it.
                 static constexpr int kTitleX[] = {16, 68, 130, 215, 287, 516, 556, 596, 636};
@@ -208,7 +209,7 @@ std::vector<ScriptStep> FuzzedScript(FuzzedDataProvider& in, std::size_t maxStep
                 static constexpr Keystroke kExtended[] = {keys::kUp, keys::kDown, keys::kLeft, keys::kRight,
                                                           keys::kHome, keys::kEnd, keys::F(1), keys::F(2),
                                                           keys::F(3), keys::F(4), keys::F(5), keys::kBackspace,
-                                                          keys::F(10), keys::F(12)};
+                                                          keys::F(10), keys::F(12), keys::F(6), keys::F(8)};
                 steps.push_back(Key(kExtended[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kExtended) - 1)]));
                 break;
             }
