@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map_view/map_window.h"
+#include "records/hex_facts.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "records/world.h"
@@ -93,6 +94,11 @@ void DrawAtlas(Surface& surface, const AtlasLayout& layout, const World& world, 
 // Rings each listed hex (hex numbers; those outside the layout are skipped)
 // with its outline and the three pixels inside it in `colour`.
 void OutlineAtlasHexes(Surface& g, const AtlasLayout& layout, std::span<const int> hexNumbers, Colour colour);
+
+// Which notes the picture shows the signs of (see map_view/note_signs.h).
+enum class AtlasNotes { None, Shared, All };
+// The signs of the notes of the layout's hexes that `which` asks for.
+void DrawAtlasNoteSigns(Surface& g, const AtlasLayout& layout, std::span<const HexNote> notes, AtlasNotes which);
 
 // The colour that marks hexes: light magenta, which no terrain uses.
 inline constexpr Colour kMarkColour = Colour::LightMagenta;

@@ -10,6 +10,7 @@
 
 #include "program_info/cli_messages.h"
 #include "program_info/command_line.h"
+#include "records/game_facts.h"
 #include "surface/surface.h"
 #include "vh_atlas/atlas.h"
 #include "vh_page/reach.h"
@@ -18,12 +19,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--reach HEX | --route FROM TO] [...]\n"
-    "                GAMEFILE OUTPUT.png\n"
+    "usage: vh-atlas [--no-icons] [--notes | --shared-notes] [--region CCRR-CCRR] [--scale N]\n"
+    "                [--reach HEX | --route FROM TO] [...] GAMEFILE OUTPUT.png\n"
     "Draws the game's map as the map window shows it, all 44 x 39 hexes in one\n"
     "picture, with the column numbers above and below and the row numbers on both\n"
     "sides. Map.Dat is read from the game file's directory.\n"
     "  --no-icons           terrain and hexside features only\n"
+    "  --notes              the signs of the notes and marks on the hexes (vh-notes)\n"
+    "  --shared-notes       the same for the notes shared with allies only\n"
     "  --region CCRR-CCRR   only the hexes between two corners, e.g. 0101-1411\n"
     "  --scale N            every pixel N x N (1 to 8)\n"
     "  --route FROM TO      shade the fewest turns' route from FROM to TO, each\n"
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
     bool help = false;
     bool version = false;
     bool noIcons = false;
+    bool allNotes = false;
+    bool sharedNotes = false;
     std::optional<std::string> regionText;
     std::optional<std::string> scaleText;
     std::vector<std::string> files;
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_flag("--no-icons", noIcons);
+    app.add_flag("--notes", allNotes);
+    app.add_flag("--shared-notes", sharedNotes);
     app.add_option("--region", regionText);
     app.add_option("--scale", scaleText);
     vh::AddReachOptions(app, reach);
@@ -77,6 +84,10 @@ int main(int argc, char** argv) {
     }
     if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return usageError("unknown option " + *unknown);
     const vh::AtlasIcons icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
+    if (allNotes && sharedNotes) return usageError("--notes and --shared-notes do not go together");
+    const vh::AtlasNotes notes = allNotes      ? vh::AtlasNotes::All
+                                 : sharedNotes ? vh::AtlasNotes::Shared
+                                               : vh::AtlasNotes::None;
     vh::AtlasRegion region;
     int scale = 1;
     {
@@ -113,6 +124,20 @@ int main(int argc, char** argv) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;
     }
+    // The notes are read before anything is drawn, so that a database that
+    // cannot be read is trouble and not a picture without them.
+    std::vector<vh::HexNote> gameNotes;
+    if (notes != vh::AtlasNotes::None) {
+        const std::filesystem::path game(files[0]);
+        const vh::GameFacts facts(game.has_parent_path() ? game.parent_path() : std::filesystem::path("."),
+                                  game.filename().string());
+        vh::GameFacts::Known known = facts.Read();
+        if (!known.trouble.empty()) {
+            std::cerr << "vh-atlas: " << known.trouble << "\n";
+            return 1;
+        }
+        gameNotes = std::move(known.facts.notes);
+    }
     vh::Surface picture;
     const vh::AtlasLayout layout(region);
     vh::DrawAtlas(picture, layout, *world, icons);
@@ -129,6 +154,7 @@ int main(int argc, char** argv) {
             vh::ShadeReach(picture, layout, *reached);
         }
     }
+    vh::DrawAtlasNoteSigns(picture, layout, gameNotes, notes);
     if (!vh::WriteAtlasPicture(files[1], picture, scale, error)) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;
