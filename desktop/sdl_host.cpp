@@ -241,6 +241,7 @@ private:
         int windowX = 0, windowY = 0;
         Uint8 button = 0;
         bool down = false;
+        bool shift = false;  // held at the event (Shift+click marks hexes seen)
     };
 
     void drain();
@@ -365,7 +366,7 @@ void SdlHost::handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEMOTION: {
-            MouseEvent m{false, e.motion.x, e.motion.y, 0, false};
+            MouseEvent m{false, e.motion.x, e.motion.y, 0, false, (SDL_GetModState() & KMOD_SHIFT) != 0};
             // Only the latest position of a run of moves matters.
             if (!mouse_.empty() && !mouse_.back().isButton) {
                 mouse_.back() = m;
@@ -376,7 +377,8 @@ void SdlHost::handle(const SDL_Event& e) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            mouse_.push_back({true, e.button.x, e.button.y, e.button.button, e.type == SDL_MOUSEBUTTONDOWN});
+            mouse_.push_back({true, e.button.x, e.button.y, e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
+                              (SDL_GetModState() & KMOD_SHIFT) != 0});
             break;
         case SDL_MOUSEWHEEL: wheel(e.wheel); break;
         default: break;
@@ -399,6 +401,7 @@ void SdlHost::applyMouse() {
                            shownFrame_.height > 0 ? shownFrame_.height : 480);
         pointer_.x = p.x;
         pointer_.y = p.y;
+        pointer_.shift = m.shift;
         if (!m.isButton) continue;
         bool* flag = m.button == SDL_BUTTON_LEFT     ? &pointer_.left
                      : m.button == SDL_BUTTON_RIGHT  ? &pointer_.right
@@ -503,7 +506,7 @@ void SdlHost::Present(const Surface& screen) {
         int x = 0, y = 0;
         if (SDL_GetMouseFocus() == window_) {
             SDL_GetMouseState(&x, &y);
-            mouse_.push_back({false, x, y, 0, false});
+            mouse_.push_back({false, x, y, 0, false, (SDL_GetModState() & KMOD_SHIFT) != 0});
         }
     }
     const bool changed = screen.Stamp() != shownFrame_;

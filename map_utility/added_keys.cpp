@@ -13,6 +13,7 @@ namespace {
 constexpr AddedKey kAddedKeys[] = {
     {"F6", "Undo Last Change"},
     {"F7", "Route Over Turns"},
+    {"F8", "Begin Next Turn"},
     {"F11", "Full Screen"},
     {"F12", "Added Keys"},
     {"Print Screen", "Save the Screen"},
@@ -20,6 +21,8 @@ constexpr AddedKey kAddedKeys[] = {
     {"Wheel", "Scroll the Map"},
     {"Shift+Wheel", "Scroll Sideways"},
     {"Click a Hex", "Hex Number in Box"},
+    {"Shift+Click", "Mark Hex Seen"},
+    {"Shift+Drag", "Mark Hexes Seen"},
 };
 
 // The panel's cells: the heading on the top row, a rule under it, a blank

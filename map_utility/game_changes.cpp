@@ -9,6 +9,7 @@
 #include "map_utility/main_loop.h"
 #include "map_utility/panels.h"
 #include "map_utility/shared_writes.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
@@ -51,6 +52,7 @@ bool Keep(MapState& s, const std::string& name) {
 
 // Puts the step's records back as they were, all of them or none.
 bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoStep& step) {
+    if (step.records.empty()) return true;
     const std::string name = s.GameFileName();
     // A change that lengthened a short file is undone by putting the whole
     // file back, at its old length.
@@ -60,20 +62,45 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
     return WriteRecords(s.dir, name, kHexRecordSize, writes);
 }
 
+// Writes stamps and notes of the current game. A database that cannot be
+// used at all counts as written: the program goes on without stamps then,
+// as it goes on without kept versions.
+bool writeFacts(MapState& s, const FactReplacement& change) {
+    const auto result = GameFacts(s.dir, s.GameFileName()).Replace(change);
+    if (result.outcome == GameFacts::Outcome::Unavailable) {
+        ReadGameFacts(s);  // says so, once
+        return true;
+    }
+    return result.Written();
+}
+
+// The record numbers of the hexes a step touched: its records, then the
+// hexes of its stamps and notes that are not among them.
+std::vector<int> hexesOf(const UndoStep& step) {
+    std::vector<int> hexes;
+    for (const RecordChange& r : step.records) hexes.push_back(r.recordNumber);
+    if (step.facts) {
+        for (const int k : step.facts->after.hexes) {
+            if (std::find(hexes.begin(), hexes.end(), k) == hexes.end()) hexes.push_back(k);
+        }
+    }
+    return hexes;
+}
+
 // The hexes of a step just undone, drawn again from the records and shown
 // inverted, as a movement result is, until a key or a click. When none of
 // them is in the window, the window moves to bring the first near its middle.
 void showUndone(MapState& s, const UndoStep& step) {
+    const std::vector<int> touched = hexesOf(step);
+    if (touched.empty()) return;
     std::vector<int> hexNumbers;
-    for (const RecordChange& r : step.records) {
-        const Hex hex = Hex::FromRecordNumber(r.recordNumber);
+    for (const int k : touched) {
+        const Hex hex = Hex::FromRecordNumber(k);
         hexNumbers.push_back(HexNumber(hex.column, hex.row));
     }
-    const auto inWindow = [&](const RecordChange& r) {
-        return s.Window.Contains(Hex::FromRecordNumber(r.recordNumber));
-    };
-    if (std::none_of(step.records.begin(), step.records.end(), inWindow)) {
-        const MapWindow centred = MapWindow::CentreOn(Hex::FromRecordNumber(step.records.front().recordNumber));
+    const auto inWindow = [&](int k) { return s.Window.Contains(Hex::FromRecordNumber(k)); };
+    if (std::none_of(touched.begin(), touched.end(), inWindow)) {
+        const MapWindow centred = MapWindow::CentreOn(Hex::FromRecordNumber(touched.front()));
         s.Window = centred;
         RedrawMap(s);
     } else {
@@ -108,6 +135,10 @@ void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) 
             first = "History of " + name + " could not be";
             second = "written. Nothing was changed.";
             break;
+        case ChangeFailure::FactsNotWritten:
+            first = "Stamps of " + name + " could not be";
+            second = "written. Nothing was changed.";
+            break;
     }
     Panel panel(s, {184, 223, 456, 256});
     s.screen.WriteTextAt(15, 25, first, s.glyphs.InvertedGlyphTable);
@@ -129,12 +160,44 @@ std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s) {
     return content;
 }
 
-void EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
+bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
     const auto after = ReadWholeFile(s.dir, s.GameFileName());
-    if (!after) return;
+    if (!after) return true;
     UndoStep step = RecordsChanged(s.GameFileName(), before, *after);
+    if (const auto known = ReadGameFacts(s)) {
+        step.facts = StampsForRecords(known->facts, step.records, known->turn);
+        if (step.facts && !writeFacts(s, step.facts->after)) {
+            // A change is done with its stamps or not at all.
+            step.facts.reset();
+            if (writeBack(s, *after, step)) return false;
+            NoteOwnChange(s, step, false);
+            s.Undo.Push(std::move(step));
+            return false;
+        }
+    }
     NoteOwnChange(s, step, false);
     s.Undo.Push(std::move(step));
+    return true;
+}
+
+bool ChangeHexFacts(MapState& s, const FactReplacement& change) {
+    const std::string name = s.GameFileName();
+    auto lock = LockGameDirectory(s, name);
+    if (!lock) return false;
+    if (!KeptThisRun(s, name) && !Keep(s, name)) return false;
+    const auto known = ReadGameFacts(s);
+    const bool written = known && GameFacts(s.dir, name).Replace(change).Written();
+    lock.reset();
+    if (!written) {
+        ShowChangeRefused(s, name, ChangeFailure::FactsNotWritten);
+        return false;
+    }
+    UndoStep step{name, {}, 0, 0, {}};
+    step.facts = FactsChange{
+        FactsOfHexes(known->facts, change.hexes, change.stamps.has_value(), change.notes.has_value()), change};
+    NoteOwnChange(s, step, false);
+    s.Undo.Push(std::move(step));
+    return true;
 }
 
 bool KeepBeforeErase(MapState& s, const std::string& name) {
@@ -164,23 +227,40 @@ void UndoLastChange(MapState& s) {
     auto lock = LockGameDirectory(s, s.GameFileName());
     if (!lock) return;
     const auto content = ReadWholeFile(s.dir, s.GameFileName());
-    // A step whose records another program has changed since is passed over:
-    // writing the old records over them would lose that change.
+    const auto known = ReadGameFacts(s);
+    // A step whose records, stamps or notes another program has changed since
+    // is passed over: writing the old ones over them would lose that change.
+    // Without a readable database a step's records alone are taken back.
     std::optional<UndoStep> step;
     while (content && !s.Undo.Empty() && !step) {
         step = s.Undo.Pop();
-        if (step->gameFile != s.GameFileName() || !StepIsInPlace(*content, *step)) step.reset();
+        if (step->facts && !known) step->facts.reset();
+        const bool inPlace = step->gameFile == s.GameFileName() && StepIsInPlace(*content, *step) &&
+                             (!step->facts || FactsInPlace(known->facts, step->facts->after)) &&
+                             (!step->records.empty() || step->facts);
+        if (!inPlace) step.reset();
     }
     if (!step) {
         s.Undo.Clear();
         s.input.Beep();
         return;
     }
-    const bool written = writeBack(s, *content, *step);
+    // The stamps and notes go back first: when the records cannot follow,
+    // they are put forward again.
+    bool written = !step->facts || writeFacts(s, step->facts->before);
+    if (written && !writeBack(s, *content, *step)) {
+        if (step->facts) writeFacts(s, step->facts->after);
+        written = false;
+    }
     lock.reset();
     if (!written) {
+        const bool factsAlone = step->records.empty();
         s.Undo.Push(std::move(*step));
-        ShowWriteFailed(s);
+        if (factsAlone) {
+            ShowChangeRefused(s, s.GameFileName(), ChangeFailure::FactsNotWritten);
+        } else {
+            ShowWriteFailed(s);
+        }
         return;
     }
     NoteOwnChange(s, *step, true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "map_utility/map_state.h"
+#include "records/game_database.h"
 
 namespace vh {
 
@@ -20,20 +21,36 @@ namespace vh {
 // read: the failure panel has been shown and the action must write nothing.
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s);
 
-// After the action's writes: the records that now differ from `before` become
-// one undo step (none when nothing differs).
-void EndGameChange(MapState& s, std::span<const std::uint8_t> before);
+// After the action's writes, under the directory's write lock the action
+// holds: every group of a record that now differs from `before` is stamped
+// with the game's turn by the player, and the records with their stamps
+// become one undo step (none when nothing differs). False when the stamps
+// could not be written: the records have then been put back as they were
+// (as far as that could be done; the step is kept when it could not), and
+// the caller shows ShowWriteFailed once it has let go of the lock. A
+// database that cannot be read at all is said once on the error stream and
+// the change goes on without stamps, as it goes on without kept versions.
+[[nodiscard]] bool EndGameChange(MapState& s, std::span<const std::uint8_t> before);
+
+// A change of the stamps and notes of some hexes and nothing else (a marking
+// as seen, a note): takes the directory's write lock, keeps the game file as
+// a version before the run's first change to it, writes `change` through
+// GameFacts and makes it one undo step holding those hexes' stamps and notes
+// (of the kinds `change` replaces) as they were and as written, which F6
+// puts back. False when it was refused, with the panel that says why shown.
+bool ChangeHexFacts(MapState& s, const FactReplacement& change);
 
 // Before Erase Game deletes the game file `name`: keeps its content, so that
 // the erase can be undone with vh-history. False when it could not be kept.
 bool KeepBeforeErase(MapState& s, const std::string& name);
 
-// F6: writes back the records of the newest step of the undo list under the
-// game directory's write lock, redraws the hexes it touched as after an edit
-// (bringing them into the window when none is in it) and shows them inverted
-// until a key or a click. Steps whose records the file no longer holds as the
-// step left them (another program changed them since) are passed over and
-// dropped. The bell when no step is left to undo.
+// F6: writes back the records, stamps and notes of the newest step of the
+// undo list under the game directory's write lock, redraws the hexes it
+// touched as after an edit (bringing them into the window when none is in
+// it) and shows them inverted until a key or a click. Steps whose records,
+// stamps or notes no longer hold what the step left (another program changed
+// them since) are passed over and dropped. The bell when no step is left to
+// undo.
 void UndoLastChange(MapState& s);
 
 // Why a change to a game file did not happen.
@@ -41,6 +58,7 @@ enum class ChangeFailure {
     NotWritten,         // the file is there but could not be written (or read)
     Missing,            // there is no such file (deleted while the program ran)
     HistoryNotWritten,  // the version kept before the run's first change could not be written
+    FactsNotWritten,    // the stamps and notes of a change of them alone could not be written
 };
 
 // The failure panel: "Game file 1650.007 could not be" / "written. Nothing

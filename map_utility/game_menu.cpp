@@ -77,17 +77,6 @@ bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
     return true;
 }
 
-// Reads keys until Y or N (either case); the mouse is not looked at.
-bool AskYesNo(MapState& s) {
-    for (;;) {
-        const Keystroke key = s.input.WaitKeystroke();
-        if (key.IsExtended()) continue;
-        const char ch = static_cast<char>(key.ascii);
-        if (ch == 'y' || ch == 'Y') return true;
-        if (ch == 'n' || ch == 'N') return false;
-    }
-}
-
 // A message panel over whatever is open: lines written, bell, wait for a key
 // or click, panel removed.
 struct MessageLine { int row, column; std::string text; };
@@ -124,6 +113,16 @@ bool CopyBaseFile(MapState& s, const Candidate& c) {
 }
 
 }  // namespace
+
+bool AskYesNo(MapState& s) {
+    for (;;) {
+        const Keystroke key = s.input.WaitKeystroke();
+        if (key.IsExtended()) continue;
+        const char ch = static_cast<char>(key.ascii);
+        if (ch == 'y' || ch == 'Y') return true;
+        if (ch == 'n' || ch == 'N') return false;
+    }
+}
 
 void ReportMissingGameFile(MapState& s) {
     const std::string name = s.GameFileName();

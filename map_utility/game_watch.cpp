@@ -1,10 +1,14 @@
 #include "map_utility/game_watch.h"
 
 #include <algorithm>
+#include <iostream>
+#include <set>
 
 #include "map_utility/main_loop.h"
 #include "map_utility/map_state.h"
 #include "map_view/map_drawing.h"
+#include "records/game_database.h"
+#include "records/game_facts.h"
 #include "records/hex_grid.h"
 
 namespace vh {
@@ -29,6 +33,23 @@ std::vector<std::uint8_t> readShown(MapState& s, std::optional<FileStamp>& stamp
 
 }  // namespace
 
+std::optional<GameFacts::Known> ReadGameFacts(MapState& s) {
+    GameFacts::Known known = GameFacts(s.dir, s.GameFileName()).Read();
+    if (known.trouble.empty()) return known;
+    static std::set<std::string> told;
+    if (told.insert(known.trouble).second) s.errors << "vh_map: " << known.trouble << "; going on without stamps\n";
+    return std::nullopt;
+}
+
+void ReadShownFacts(MapState& s) {
+    ShownGame& shown = s.Shown;
+    shown.databaseStamp = StampOf(s.dir, kDatabaseName);
+    shown.databaseStampTrusted = !shown.databaseStamp || !StampIsRecent(*shown.databaseStamp);
+    GameFacts::Known known = ReadGameFacts(s).value_or(GameFacts::Known{});
+    shown.turn = known.turn;
+    shown.facts = std::move(known.facts);
+}
+
 void FollowGameFile(MapState& s) {
     ShownGame& shown = s.Shown;
     const auto now = std::chrono::steady_clock::now();
@@ -37,7 +58,11 @@ void FollowGameFile(MapState& s) {
     if (shown.name != s.GameFileName()) {
         shown.name = s.GameFileName();
         shown.content = readShown(s, shown.stamp);
+        ReadShownFacts(s);
         return;
+    }
+    if (!shown.databaseStampTrusted || StampOf(s.dir, kDatabaseName) != shown.databaseStamp) {
+        ReadShownFacts(s);
     }
     const auto stamp = StampOf(s.dir, shown.name);
     if (shown.stamp && stamp == shown.stamp) return;
@@ -80,6 +105,10 @@ void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
         std::copy(bytes.begin(), bytes.end(), shown.content.begin() + static_cast<std::ptrdiff_t>(at));
     }
     shown.stamp.reset();
+    if (step.facts) {
+        shown.facts = WithFactsReplaced(std::move(shown.facts), undone ? step.facts->before : step.facts->after);
+        shown.databaseStampTrusted = false;
+    }
 }
 
 }  // namespace vh

@@ -13,6 +13,8 @@
 
 #include "map_utility/undo_list.h"
 #include "records/file_stamp.h"
+#include "records/game_facts.h"
+#include "records/hex_facts.h"
 
 namespace vh {
 
@@ -24,6 +26,13 @@ struct ShownGame {
     std::optional<FileStamp> stamp;     // when last read; nothing makes the next look read it
     std::vector<std::uint8_t> content;  // the records the window was drawn from
     std::chrono::steady_clock::time_point nextLook{};
+    // The game's turn, stamps and notes as the directory's database held them
+    // when last read (turn 0 and nothing while it cannot be read), and the
+    // database file's stamp then: another program may change them alone.
+    int turn = 0;
+    HexFacts facts;
+    std::optional<FileStamp> databaseStamp;
+    bool databaseStampTrusted = false;  // false makes the next look read them
 };
 
 // How often an idle window looks at its game file.
@@ -32,13 +41,23 @@ inline constexpr std::chrono::milliseconds kGameLookInterval{250};
 // On an idle cycle of the main loop: at most once in kGameLookInterval, and
 // only when the stamp changed, reads the file and redraws the hexes that
 // differ (with icons off the whole window, as a scroll would draw it). A new
-// current game is taken as shown, the main loop having drawn it.
+// current game is taken as shown, the main loop having drawn it. The turn,
+// stamps and notes are read again whenever the database's stamp changed.
 void FollowGameFile(MapState& s);
+
+// The current game's turn, stamps and notes as the directory's database holds
+// them now. Nothing when it cannot be read (damaged, foreign): that is said
+// once a run on the error stream, and the program goes on without them.
+std::optional<GameFacts::Known> ReadGameFacts(MapState& s);
+
+// Reads them into s.Shown now (turn 0 with nothing stamped when they cannot
+// be read).
+void ReadShownFacts(MapState& s);
 
 // After a change this program made and drew itself (a step done, or with
 // `undone` taken back): its records are shown as written. The file is read
 // again at the next look, so that another program's change made meanwhile is
-// still drawn.
+// still drawn. The step's stamps and notes are taken into s.Shown too.
 void NoteOwnChange(MapState& s, const UndoStep& step, bool undone);
 
 }  // namespace vh

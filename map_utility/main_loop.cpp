@@ -10,6 +10,7 @@
 #include "map_utility/entry_fields.h"
 #include "map_utility/game_changes.h"
 #include "map_utility/game_menu.h"
+#include "map_utility/game_turn.h"
 #include "map_utility/game_watch.h"
 #include "map_utility/help_screens.h"
 #include "map_utility/hex_distance.h"
@@ -78,7 +79,7 @@ std::string menuBarText() {
 }
 
 // Function-key codes of ReadKeyCode and the cursor keys.
-constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF7 = 7, kF10 = 10, kF12 = 12;
+constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF7 = 7, kF8 = 8, kF10 = 10, kF12 = 12;
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
@@ -102,6 +103,7 @@ constexpr KeyAction kKeyActions[] = {
     {kF5, showLastModel, 0},
     {kF6, UndoLastChange, 0},
     {kF7, RunRouteDisplay, 0},
+    {kF8, BeginNextTurn, 0},
     {kF10, exitProgram, 0},
     {kF12, ShowAddedKeys, 0},
     {kKeyUp, nullptr, kUpId},
@@ -341,10 +343,13 @@ std::string PointerCaption(const MapState& s, int y, int x) {
     if (const auto game = GameId::FromCurrentGameId(s.CurrentGameId())) {
         caption = (game->IsBaseSetup() ? std::string("Set-up Data") : "Game " + std::to_string(game->Number())) +
                   ", circa " + std::string(game->GetScenario().digits);
+        // A game that never had a turn (set-up data, a new game) says none.
+        if (s.Shown.name == s.GameFileName() && s.Shown.turn > 0) caption += ", turn " + std::to_string(s.Shown.turn);
     }
     if (const auto hex = HexUnderPointer(s, y, x)) {
         if (!caption.empty()) caption += " \u2014 ";
         caption += HexNumberText(hex->column, hex->row);
+        if (const auto asOf = HexAsOf(s, *hex)) caption += ", as of turn " + std::to_string(*asOf);
     }
     if (s.AddedKeysHint) {
         if (!caption.empty()) caption += " \u2014 ";
@@ -388,6 +393,10 @@ void MainLoop(MapState& s) {
         } while (!pointer.left && !pointer.right && !alt && key == 0);
         if (pointer.left) clickKind = ClickKind::Left;
         if (pointer.right) clickKind = ClickKind::Right;
+        // Shift held with a left press on the map marks hexes seen, from the
+        // hex pressed to the hex released.
+        const PointerState pressed = pointer;
+        const bool marking = pressed.left && !pressed.right && pressed.shift && HexUnderPointer(s, pressed.y, pressed.x);
 
         // Follow the pointer until both buttons are up; with the left button
         // the title under it is highlighted.
@@ -441,6 +450,12 @@ void MainLoop(MapState& s) {
             HighlightMenuTitle(s, menuId);
             runMenu(s, menuId);
             DrawMenuBar(s);
+        } else if (marking) {
+            // A drag let go off the map's hexes marks nothing.
+            if (const auto released = HexUnderPointer(s, pointer.y, pointer.x)) {
+                DrawMenuBar(s);
+                MarkSeen(s, *HexUnderPointer(s, pressed.y, pressed.x), *released);
+            }
         } else if (InMapArea({pointer.x, pointer.y})) {
             mapClick(s, clickKind, pointer.y, pointer.x);
         }

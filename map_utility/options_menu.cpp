@@ -66,7 +66,10 @@ void changeAlliance(MapState& s) {
             ShowWriteFailed(s);
             return;
         }
-        EndGameChange(s, *before);
+        if (!EndGameChange(s, *before)) {
+            ShowWriteFailed(s);
+            return;
+        }
     }
     // The new colours show at once, whatever the icon setting.
     DrawMapIcons(s.screen, ReadWorld(s), s.Window);

@@ -78,7 +78,11 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
         ShowWriteFailed(s);
         return std::nullopt;
     }
-    EndGameChange(s, *before);
+    if (!EndGameChange(s, *before)) {
+        lock.reset();
+        ShowWriteFailed(s);
+        return std::nullopt;
+    }
     return writes;
 }
 

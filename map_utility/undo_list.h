@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "records/game_database.h"
+#include "records/hex_facts.h"
 #include "records/record_layouts.h"
 
 namespace vh {
@@ -19,7 +21,17 @@ struct RecordChange {
     HexRecordBytes after{};
 };
 
-// One completed editor action or alliance move: every record it changed.
+// The stamps and notes of the hexes a change touched, as they were and as
+// the change left them. Both name the same hexes and carry the same kinds
+// (stamps, notes or both); F6 writes `before` back.
+struct FactsChange {
+    FactReplacement before;
+    FactReplacement after;
+};
+
+// One completed change of the current game: an editor action, an alliance
+// move (every record it changed, with the stamps it gave them), or a change
+// of stamps and notes alone (a marking as seen, a note).
 struct UndoStep {
     std::string gameFile;
     std::vector<RecordChange> records;
@@ -27,6 +39,7 @@ struct UndoStep {
     // file made it longer, and undoing that makes it short again.
     std::size_t lengthBefore = 0;
     std::size_t lengthAfter = 0;
+    std::optional<FactsChange> facts;
 };
 
 // The records that differ between two contents of a game file, in record
@@ -40,6 +53,23 @@ std::vector<std::uint8_t> WithStepUndone(std::span<const std::uint8_t> content, 
 
 // True when every record of the step holds in `content` what the step left.
 bool StepIsInPlace(std::span<const std::uint8_t> content, const UndoStep& step);
+
+// The stamps (and, with `notes`, the notes) that `facts` holds for `hexes`,
+// as a replacement that would put them back.
+FactReplacement FactsOfHexes(const HexFacts& facts, std::vector<int> hexes, bool stamps, bool notes);
+
+// `facts` with the replacement made, as the database makes it.
+HexFacts WithFactsReplaced(HexFacts facts, const FactReplacement& change);
+
+// True when `facts` holds for the replacement's hexes exactly what it
+// writes (of the kinds it writes).
+bool FactsInPlace(const HexFacts& facts, const FactReplacement& change);
+
+// The stamps a change of records gives: for each record, every group in
+// which `before` and `after` differ stamped with `turn` by the player, the
+// other groups' stamps in `facts` left as they are. Nothing when no record
+// changed a group.
+std::optional<FactsChange> StampsForRecords(const HexFacts& facts, std::span<const RecordChange> records, int turn);
 
 class UndoList {
 public:

@@ -13,13 +13,15 @@ namespace vh {
 
 class Surface;
 
-// Pointer position in screen pixels (0..639, 0..479) and buttons.
+// Pointer position in screen pixels (0..639, 0..479) and buttons, with
+// whether Shift was held at the last mouse event.
 struct PointerState {
     int x = 0;
     int y = 0;
     bool left = false;
     bool right = false;
     bool middle = false;
+    bool shift = false;
 };
 
 // One step of the mouse wheel; a horizontal wheel, or Shift with the wheel,

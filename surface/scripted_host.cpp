@@ -50,6 +50,13 @@ ScriptStep Release(Button b) {
     return s;
 }
 
+ScriptStep HoldShift(bool held) {
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Shift;
+    s.shift = held;
+    return s;
+}
+
 std::vector<ScriptStep> Click(int x, int y, Button b) { return {MoveTo(x, y), Press(b), Release(b)}; }
 
 std::vector<ScriptStep> ClickCell(int row, int column, Button b) {
@@ -121,6 +128,7 @@ void ScriptedHost::Present(const Surface& screen) {
         case ScriptStep::Kind::Quit: quit_ = true; break;
         case ScriptStep::Kind::Idle: break;
         case ScriptStep::Kind::Wheel: wheel_.push_back(step.wheel); break;
+        case ScriptStep::Kind::Shift: pointer_.shift = step.shift; break;
     }
 }
 

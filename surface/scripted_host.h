@@ -30,12 +30,13 @@ namespace vh {
 enum class Button { Left, Right, Middle };
 
 struct ScriptStep {
-    enum class Kind { Key, Move, Press, Release, Alt, Quit, Idle, Wheel };
+    enum class Kind { Key, Move, Press, Release, Alt, Quit, Idle, Wheel, Shift };
     Kind kind = Kind::Idle;
     Keystroke key{};
     WheelStep wheel = WheelStep::Up;
     int x = 0, y = 0;
     Button button = Button::Left;
+    bool shift = false;  // Kind::Shift: held from this step on, or let go
 };
 
 // Builders for scripts.
@@ -59,6 +60,8 @@ ScriptStep CloseWindow();
 ScriptStep Idle();
 // One step of the mouse wheel.
 ScriptStep Wheel(WheelStep step);
+// Shift pressed (held) or let go, as the pointer reports it from then on.
+ScriptStep HoldShift(bool held);
 
 struct ToneEvent {
     int frequencyHz;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <numeric>
 #include <thread>
+#include <tuple>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "records/directory_lock.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
@@ -422,6 +424,22 @@ void TwoVersionsNowC(Scene& h) {
     h.KeepVersions({{&kA, "turn 1"}, {&kB, ""}});
     h.WriteGame(kC);
 }
+// Version 1 kept before the game had a turn, 2 at turn 13 with the label
+// the map utility's F8 gives, 3 at turn 14 with a label of its own; the
+// game is at turn 15 now.
+void VersionsWithTurnsNowC(Scene& h) {
+    const GameFacts facts(h.dir.Path(), kGame);
+    KeptTime t = kMorning;
+    for (const auto& [content, turn, label] : {std::tuple{&kA, 0, ""}, std::tuple{&kB, 13, "turn 13"},
+                                                std::tuple{&kC, 14, "before the battle"}}) {
+        ASSERT_TRUE(facts.SetTurn(turn).Written());
+        ASSERT_EQ(h.history.Keep(*content, t, label).outcome, GameHistory::KeepOutcome::Kept);
+        t += 60;
+    }
+    ASSERT_TRUE(facts.SetTurn(15).Written());
+    h.WriteGame(kA);
+}
+int TurnOf(const Scene& h) { return GameFacts(h.dir.Path(), kGame).Read().turn; }
 
 const CommandCase kCommandCases[] = {
     {"a game without versions lists only itself", [](Scene& h) { h.WriteGame(kA); }, {"GAME"}, 1,
@@ -512,6 +530,22 @@ const CommandCase kCommandCases[] = {
      "no such option: --frobnicate", {1, 2, 3}, &kC},
     {"an unknown option is named even without a game file", [](Scene&) {}, {"--frobnicate"}, 2, std::nullopt,
      "no such option: --frobnicate", {}, nullptr},
+    {"the listing with turns: a column before the labels, the turn now last", VersionsWithTurnsNowC, {"GAME"}, 0,
+     "   1  2027-01-15 08:00  -          -\n"
+     "   2  2027-01-15 08:01  1 hex      turn 13\n"
+     "   3  2027-01-15 08:02  2 hexes    turn 14    before the battle\n"
+     " now  2027-01-15 09:00  3 hexes    turn 15\n",
+     "", {1, 2, 3}, &kA},
+    {"--turn sets the game's turn", ThreeVersionsNowC, {"GAME", "--turn", "15"}, 0, std::nullopt,
+     "2950.012 is at turn 15", {1, 2, 3}, &kC},
+    {"--turn of a negative number", ThreeVersionsNowC, {"GAME", "--turn", "-3"}, 2, std::nullopt, "", {1, 2, 3},
+     &kC},
+    {"--turn of what is not a number", ThreeVersionsNowC, {"GAME", "--turn", "15b"}, 2, std::nullopt,
+     "15b is not a turn", {1, 2, 3}, &kC},
+    {"--turn without a game file", [](Scene&) {}, {"GAME", "--turn", "4"}, 2, std::nullopt, "no such game file", {},
+     nullptr},
+    {"--turn with another action", ThreeVersionsNowC, {"GAME", "--turn", "4", "--keep"}, 2, std::nullopt,
+     "excludes", {1, 2, 3}, &kC},
     {"check of a sound directory", ThreeVersionsNowC, {"GAME", "--check"}, 0, std::nullopt, "are sound", {1, 2, 3},
      &kC},
     {"check of a damaged version, then repair", [](Scene& h) {
@@ -545,6 +579,9 @@ TEST_F(History, CommandCases) {
         }
         EXPECT_NE(err.str().find(c.errHas), std::string::npos) << err.str();
         EXPECT_EQ(scene.Numbers(), c.versionsAfter);
+        if (c.args.size() >= 3 && c.args[1] == "--turn") {
+            EXPECT_EQ(TurnOf(scene), status == 0 ? std::stoi(c.args[2]) : 0) << "set only when done";
+        }
         if (c.gameAfter != nullptr) {
             EXPECT_EQ(dir.Bytes(kGame), *c.gameAfter);
         } else {

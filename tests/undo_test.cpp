@@ -20,6 +20,7 @@
 #include "map_utility/game_changes.h"
 #include "map_utility/undo_list.h"
 #include "records/file_steps.h"
+#include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
 #include "support/unprivileged.h"
@@ -487,6 +488,104 @@ TEST(Undo, AStepOnAShortFileGivesTheShortFileBack) {
     EXPECT_TRUE(StepIsInPlace(written, step));
     EXPECT_FALSE(StepIsInPlace(shortFile, step));
     EXPECT_EQ(WithStepUndone(written, step), shortFile);
+}
+
+// --- Stamps and notes travel with the steps -----------------------------------
+
+std::vector<FactStamp> StampsNow(const Small& small) {
+    const auto known = GameFacts(small.dir.Path(), small.name).Read();
+    EXPECT_EQ(known.trouble, "");
+    return known.facts.stamps;
+}
+
+// An edit stamps the groups it changed, with the game's turn, and leaves the
+// hex's other stamps; F6 takes the stamps back with the records, a marking
+// (stamps alone) is a step of its own, and a step whose stamps another
+// program changed since is passed over.
+TEST(Undo, StampsComeAndGoWithTheirChange) {
+    HexWorld world;
+    world.Map(10, 10).MinorRivers = SideBit(Direction::E);
+    Small small(world);
+    const GameFacts facts(small.dir.Path(), small.name);
+    const int k1010 = RecordNumber(10, 10), k1110 = RecordNumber(11, 10), k0505 = RecordNumber(5, 5);
+    const std::vector<FactStamp> earlier = {{k1010, FactGroup::Centre, 1, ""}, {k1010, FactGroup::FreeArmy, 1, "Ulla"}};
+    ASSERT_TRUE(facts.Replace({{k1010}, earlier, std::nullopt}).Written());
+    ASSERT_TRUE(facts.SetTurn(3).Written());
+    const auto freeArmy = testing::Script({Choose(1), Choose(1), Choose(4)});
+    const auto bridgeEast = testing::Script({Choose(3), Choose(1), Choose(2)});
+    Session session(small.dir, small.name, testing::Script({freeArmy, bridgeEast}));
+
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    const std::vector<FactStamp> armyEdited = {{k1010, FactGroup::Centre, 1, ""}, {k1010, FactGroup::FreeArmy, 3, ""}};
+    EXPECT_EQ(StampsNow(small), armyEdited);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    const std::vector<FactStamp> bridged = {{k1010, FactGroup::Centre, 1, ""},
+                                            {k1010, FactGroup::FreeArmy, 3, ""},
+                                            {k1010, FactGroup::Bridges, 3, ""},
+                                            {k1110, FactGroup::Bridges, 3, ""}};
+    EXPECT_EQ(StampsNow(small), bridged) << "both halves of the bridge";
+
+    std::vector<FactStamp> seen;
+    for (const FactGroup g : kFactGroups) seen.push_back({k0505, g, 3, ""});
+    ASSERT_TRUE(ChangeHexFacts(session.s, {{k0505}, seen, std::nullopt}));
+    auto marked = bridged;
+    marked.insert(marked.begin(), seen.begin(), seen.end());
+    EXPECT_EQ(StampsNow(small), marked);
+    EXPECT_EQ(session.s.Shown.facts.stamps, std::vector<FactStamp>{}) << "no game shown yet";
+
+    const auto records = small.dir.Bytes(small.name);
+    struct Step {
+        const char* what;
+        std::vector<FactStamp> stamps;
+        bool recordsChanged;
+    };
+    const Step steps[] = {
+        {"the marking", bridged, false},
+        {"the bridge", armyEdited, true},
+        {"the army", earlier, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        session.host.Then(Dismiss());
+        UndoLastChange(session.s);
+        EXPECT_EQ(StampsNow(small), step.stamps);
+        EXPECT_EQ(small.dir.Bytes(small.name) != records, step.recordsChanged);
+    }
+    EXPECT_EQ(session.host.Bells(), 0);
+
+    // Another program stamps the hex after the program's edit: F6 leaves both.
+    session.host.Then(freeArmy);
+    ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    const std::vector<FactStamp> theirs = {{k1010, FactGroup::FreeArmy, 4, "Ulla"}};
+    ASSERT_TRUE(facts.Replace({{k1010}, theirs, std::nullopt}).Written());
+    const auto edited = small.dir.Bytes(small.name);
+    UndoLastChange(session.s);
+    EXPECT_EQ(session.host.Bells(), 1);
+    EXPECT_EQ(StampsNow(small), theirs);
+    EXPECT_EQ(small.dir.Bytes(small.name), edited);
+}
+
+// The pure arithmetic of the steps' stamps: only the groups that differ are
+// stamped, a record that changed no group gets none.
+TEST(Undo, StampsForRecordsStampOnlyTheGroupsThatDiffer) {
+    HexRecord before, army, bridge;
+    army.DarkArmy = 1;
+    bridge.Bridges = 2;
+    const auto change = [](int k, const HexRecord& a, const HexRecord& b) {
+        return RecordChange{k, EncodeHexRecord(a), EncodeHexRecord(b)};
+    };
+    const HexFacts facts{{{7, FactGroup::DarkArmy, 2, ""}, {7, FactGroup::Bridges, 1, ""}}, {}};
+    const std::vector<RecordChange> records = {change(7, before, army), change(9, before, before)};
+    const auto stamped = StampsForRecords(facts, records, 5);
+    ASSERT_TRUE(stamped.has_value());
+    EXPECT_EQ(stamped->after.hexes, std::vector<int>{7});
+    EXPECT_EQ(*stamped->after.stamps,
+              (std::vector<FactStamp>{{7, FactGroup::DarkArmy, 5, ""}, {7, FactGroup::Bridges, 1, ""}}));
+    EXPECT_EQ(*stamped->before.stamps, facts.stamps);
+    EXPECT_EQ(WithFactsReplaced(facts, stamped->after).stamps, *stamped->after.stamps);
+    EXPECT_TRUE(FactsInPlace(WithFactsReplaced(facts, stamped->after), stamped->after));
+    EXPECT_FALSE(FactsInPlace(facts, stamped->after));
+    EXPECT_FALSE(StampsForRecords(facts, std::vector<RecordChange>{change(9, bridge, bridge)}, 5).has_value());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "records/directory_lock.h"
 #include "records/game_database.h"
+#include "records/game_facts.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 #include "records/record_layouts.h"
@@ -28,9 +30,10 @@ constexpr int kTrouble = 2;
 
 constexpr const char* kDescription =
     "Lists the kept versions of a game file, one a line: number, date and time it\n"
-    "was kept, how many hexes differ from the version before, and its label; the\n"
-    "last line is the file as it is now. The versions live in the database\n"
-    "varnholt.db of the game directory, 72,072 bytes each.";
+    "was kept, how many hexes differ from the version before, the game's turn then\n"
+    "(once the game has one) and its label; the last line is the file as it is now,\n"
+    "with the game's turn. The versions live in the database varnholt.db of the\n"
+    "game directory, 72,072 bytes each.";
 
 constexpr const char* kFooter =
     "vh_map keeps a version before its first change to a game file in a run (and\n"
@@ -48,19 +51,37 @@ struct Where {
 
 std::string HexesText(int n) { return n == 1 ? "1 hex" : std::to_string(n) + " hexes"; }
 
-std::string Row(std::string_view number, std::string_view when, std::string_view count, std::string_view label) {
+// One line of the listing; `turn` is empty in a listing without turns, so
+// that the label stands where it always stood.
+std::string Row(std::string_view number, std::string_view when, std::string_view count, std::string_view label,
+                std::string_view turn = {}) {
     std::string line(number);
     if (line.size() < 4) line.insert(0, 4 - line.size(), ' ');
     line += "  ";
     line += when;
-    if (!count.empty() || !label.empty()) {
+    if (!count.empty() || !label.empty() || !turn.empty()) {
         std::string c(count);
         if (c.size() < 9) c.resize(9, ' ');
         line += "  " + c;
     }
+    if (!turn.empty()) {
+        std::string t(turn);
+        if (t.size() < 9) t.resize(9, ' ');
+        line += "  " + t;
+    }
     if (!label.empty()) line += "  " + std::string(label);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
+}
+
+// The turn column: "turn 14", or "-" for a version kept before the game had
+// a turn.
+std::string TurnText(int turn) { return turn > 0 ? "turn " + std::to_string(turn) : "-"; }
+
+// A label that only says the version's turn (the label F8 in vh_map gives)
+// is not said twice.
+std::string_view LabelBesideTurn(const std::string& label, int turn) {
+    return turn > 0 && label == TurnText(turn) ? std::string_view{} : std::string_view{label};
 }
 
 // The game file as far as its records go, as the other tools read it.
@@ -75,14 +96,26 @@ int List(const GameHistory& history, const Where& where, std::ostream& out, std:
         err << "vh-history: " << listing.trouble << "\n";
         return kTrouble;
     }
+    // The turns show once the game or any version has one.
+    const GameFacts::Known known = GameFacts(where.dir, where.name).Read();
+    if (!known.trouble.empty()) err << "vh-history: " << known.trouble << "\n";
+    const bool withTurns = known.turn > 0 || std::any_of(listing.versions.begin(), listing.versions.end(),
+                                                          [](const KeptVersion& v) { return v.turn > 0; });
     // The counts come from the database; only the newest version's bytes are
     // read, for the line of the file as it is now.
     bool first = true;
     for (const KeptVersion& v : listing.versions) {
         const std::string count = !first && v.hexesChanged ? HexesText(*v.hexesChanged) : "-";
-        out << Row(std::to_string(v.number), ListedTime(v.keptAt), count, v.label) << "\n";
+        if (withTurns) {
+            out << Row(std::to_string(v.number), ListedTime(v.keptAt), count, LabelBesideTurn(v.label, v.turn),
+                       TurnText(v.turn))
+                << "\n";
+        } else {
+            out << Row(std::to_string(v.number), ListedTime(v.keptAt), count, v.label) << "\n";
+        }
         first = false;
     }
+    const std::string turnNow = withTurns ? TurnText(known.turn) : std::string();
     bool damaged = false;
     std::optional<std::vector<std::uint8_t>> newest;
     if (const KeptVersion* v = listing.Newest()) {
@@ -107,7 +140,7 @@ int List(const GameHistory& history, const Where& where, std::ostream& out, std:
         auto modified = ModificationTime(where.dir, where.name);
         if (modified && listing.Newest() != nullptr) modified = std::max(*modified, listing.Newest()->keptAt);
         const std::string when = modified ? ListedTime(*modified) : "?";
-        out << Row("now", when, newest ? HexesText(HexesDiffering(*newest, *now)) : "-", "") << "\n";
+        out << Row("now", when, newest ? HexesText(HexesDiffering(*newest, *now)) : "-", "", turnNow) << "\n";
     }
     if (damaged) return kTrouble;
     if (listing.versions.empty()) {
@@ -172,6 +205,24 @@ int Keep(const GameHistory& history, const Where& where, const std::string& labe
         case GameHistory::KeepOutcome::Failed: break;
     }
     err << "vh-history: nothing kept: " << result.error << "\n";
+    return kTrouble;
+}
+
+int SetTurn(const Where& where, int turn, std::ostream& err) {
+    if (!RegularFileExists(where.dir, where.name)) {
+        err << "vh-history: " << where.name << ": no such game file\n";
+        return kTrouble;
+    }
+    const auto result = GameFacts(where.dir, where.name).SetTurn(turn);
+    switch (result.outcome) {
+        case GameFacts::Outcome::Written:
+            err << "vh-history: " << where.name << " is at turn " << turn << "\n";
+            return kDone;
+        case GameFacts::Outcome::Busy: return InUse(where, err);
+        case GameFacts::Outcome::Unavailable:
+        case GameFacts::Outcome::Failed: break;
+    }
+    err << "vh-history: turn not set: " << result.error << "\n";
     return kTrouble;
 }
 
@@ -285,6 +336,7 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
     std::string label;
     int restore = 0;
     int dropBefore = 0;
+    std::string turnText;
     app.add_option("GAMEFILE", gameFile, "the game file, e.g. 2950.012 (with --check, optionally the game directory)");
     auto* keep = app.add_option("--keep", label, "keep the file as it is now as a version, with a label")
                      ->expected(0, 1)
@@ -296,13 +348,15 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
     auto* dropOption = app.add_option("--drop-before", dropBefore, "remove every version numbered below N")
                            ->option_text("N")
                            ->check(CLI::Range(1, 999999999));
+    auto* turnOption = app.add_option("--turn", turnText, "set the game's turn to N (0 or more)")->option_text("N");
     bool all = false, checkWanted = false, repairWanted = false;
     auto* allOption = app.add_flag("--all", all, "with --drop-before: the newest version may go too");
     auto* checkOption = app.add_flag("--check", checkWanted,
                                      "check the directory's kept versions (database, checksums), the game files' "
                                      "sizes and leftover temporary files");
     auto* repairOption = app.add_flag("--repair", repairWanted, "with --check: remove leftovers and set damaged versions aside");
-    keep->excludes(restoreOption)->excludes(dropOption)->excludes(checkOption);
+    keep->excludes(restoreOption)->excludes(dropOption)->excludes(checkOption)->excludes(turnOption);
+    turnOption->excludes(restoreOption)->excludes(dropOption)->excludes(checkOption);
     restoreOption->excludes(dropOption)->excludes(checkOption);
     dropOption->excludes(checkOption);
     allOption->needs(dropOption);
@@ -350,6 +404,17 @@ int RunHistoryCommand(int argc, const char* const* argv, std::ostream& out, std:
     if (FindEntry(where.dir, where.name) && !RegularFileExists(where.dir, where.name)) {
         err << "vh-history: " << gameFile << " is not a game file (not a regular file)\n";
         return kTrouble;
+    }
+    if (*turnOption) {
+        // Digits only: a sign, a space or a fraction is no turn.
+        const bool digits = !turnText.empty() && turnText.size() <= 9 &&
+                            std::all_of(turnText.begin(), turnText.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits) {
+            err << "vh-history: --turn: " << turnText << " is not a turn (a number from 0)\n"
+                << "Run with --help for more information.\n";
+            return kTrouble;
+        }
+        return SetTurn(where, std::stoi(turnText), err);
     }
     const GameHistory history(where.dir, where.name);
     if (*keep) return Keep(history, where, label, now, err);
