@@ -2,7 +2,10 @@
 // scripted host: what the panel shows, what is written, and F6 taking it back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hex_fixture.h"
@@ -10,7 +13,9 @@
 #include "map_utility/added_keys.h"
 #include "map_utility/hex_notes.h"
 #include "map_view/note_signs.h"
+#include "map_utility/game_watch.h"
 #include "records/game_facts.h"
+#include "vh_notes/notes_command.h"
 
 namespace vh {
 namespace {
@@ -39,9 +44,8 @@ bool showsSign(const LoopRig& rig, const Surface& frame, int corner, const Image
 }
 
 // The hex asked by its number, then the note menu: Text typed, the Marks
-// flag and star, Shared on, Save & Exit; N shows the signs; F6 takes the note
-// back, its hex inverted until a key.
-TEST(HexNoteWindow, F9WritesTheNoteTheSignsShowItAndF6TakesItBack) {
+// flag and star, Shared on, Save & Exit; then N shows the signs.
+TEST(HexNoteWindow, F9WritesTheNoteAndTheSignsShowIt) {
     const auto upToSave = Script({
         Settled(), MenuKeys({keys::F(9)}), Typed("1406"), Enter(),  // the hex
         Enter(), Typed("Dark army, 3 hosts!"), Enter(),              // Text
@@ -132,6 +136,39 @@ TEST(HexNoteWindow, MenuCases) {
         EXPECT_EQ(notesOf(rig), c.after);
         EXPECT_EQ(!rig.host.Tones().empty(), c.refused);
     }
+}
+
+// A note another program writes while the panel is open is not written over:
+// the save is refused with the panel that says so, and the other note stays.
+TEST(HexNoteWindow, ANoteChangedMeanwhileIsNotWrittenOver) {
+    const auto typed = Script({Settled(), MenuKeys({keys::F(9)}), Typed("1406"), Enter(), Enter(), Typed("mine"), Enter()});
+    const auto save = Script({Tap(keys::kUp), Enter(), Idle(), MenuKeys({keys::kEnter}), Idle()});
+    LoopRig rig(Script({typed, save}), {.gameId = 2001});
+    const HexNote theirs{kRecord, "theirs", "", 0, true, ""};
+    rig.host.SetHook(typed.size() - 1, [&] {
+        ASSERT_TRUE(GameFacts(rig.dir.Path(), kGame).Replace({{kRecord}, std::nullopt, std::vector<HexNote>{theirs}}).Written());
+    });
+    rig.Run();
+    EXPECT_EQ(notesOf(rig), std::vector<HexNote>{theirs});
+    EXPECT_GT(rig.host.Bells(), 0);
+}
+
+// With the signs on, a note vh-notes writes while the window waits shows on
+// the next looks at the game.
+TEST(HexNoteWindow, TheSignsFollowANoteWrittenByVhNotes) {
+    const auto before = Script({Settled(), MenuKeys({keys::Char('N')}), Idle(), Idle()});
+    std::vector<ScriptStep> steps = before;
+    for (int i = 0; i < 12; ++i) steps.push_back(Idle());
+    LoopRig rig(steps, {.gameId = 2001});
+    rig.host.SetHook(before.size() - 1, [&] {
+        const std::string game = (rig.dir / kGame).string();
+        const char* argv[] = {"vh-notes", game.c_str(), "1406", "--mark", "eye"};
+        std::ostringstream out, err;
+        EXPECT_EQ(RunNotesCommand(5, argv, out, err), 0) << err.str();
+        std::this_thread::sleep_for(kGameLookInterval + std::chrono::milliseconds(50));
+    });
+    rig.Run();
+    EXPECT_TRUE(showsSign(rig, rig.Frame(), 0, MarkSign("eye")));
 }
 
 TEST(HexNoteWindow, TheAddedKeysListF9AndN) {
