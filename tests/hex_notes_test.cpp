@@ -158,13 +158,22 @@ TEST(NotesCommand, EditsAndStatuses) {
         {"an unknown option", {"GAME", "--bogus"}, 2, "", "no such option: --bogus", {kAllyNote}},
         {"a flag given a value", {"GAME", "0512", "--shared=1"}, 2, "", "--shared takes no value", {kAllyNote}},
     };
-    for (const Case& c : cases) {
+    // A mark of a name another program wrote stays through an edit and can
+    // be taken away.
+    const HexNote kBanner{k1406, "fleet in the bay", "banner,ring", 9, true, "Bren"};
+    const Case foreign[] = {
+        {"a text changed beside an unknown mark", {"GAME", "1406", "--set", "fleet gone"}, 0, "", "",
+         {{k1406, "fleet gone", "banner,ring", 11, true, ""}}},
+        {"the unknown mark taken away", {"GAME", "1406", "--unmark", "banner"}, 0, "", "",
+         {{k1406, "fleet in the bay", "ring", 11, true, ""}}},
+    };
+    const auto check = [&](const Case& c, const HexNote& start) {
         SCOPED_TRACE(c.what);
         const GameDir dir = GameDir::WithBundledWorld();
         dir.CopyBundled("2950.000", kGame);
         const GameFacts facts(dir.Path(), kGame);
         ASSERT_TRUE(facts.SetTurn(11).Written());
-        ASSERT_TRUE(facts.Replace({{k1406}, std::nullopt, std::vector<HexNote>{kAllyNote}}).Written());
+        ASSERT_TRUE(facts.Replace({{k1406}, std::nullopt, std::vector<HexNote>{start}}).Written());
         const auto gameBefore = dir.Bytes(kGame);
 
         const NotesRun run = notes(dir, c.args);
@@ -173,7 +182,9 @@ TEST(NotesCommand, EditsAndStatuses) {
         EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
         EXPECT_EQ(notesOf(dir), c.after);
         EXPECT_EQ(dir.Bytes(kGame), gameBefore);  // notes never touch the game file
-    }
+    };
+    for (const Case& c : cases) check(c, kAllyNote);
+    for (const Case& c : foreign) check(c, kBanner);
 }
 
 TEST(NotesCommand, WaitsForTheDirectoryAndChangesNothingWhileAnotherProgramHoldsIt) {

@@ -106,25 +106,33 @@ Edited applyEdit(const HexNote* old, const Edit& edit, int hex, int turn) {
         note.marks.clear();
     }
     if (edit.text) note.text = *edit.text;
-    std::string why;
-    auto marks = ParseMarks(note.marks, &why);
-    if (!marks) return {std::nullopt, hexText(hex) + " holds marks that cannot be changed here (" + why + ")"};
+    // The marks by name, so that a name another program wrote and this one
+    // does not know is kept, and can be taken away.
+    std::vector<std::string> marks;
+    for (const std::string_view name : MarkNames(note.marks)) {
+        if (!name.empty()) marks.emplace_back(name);
+    }
     for (const std::string& name : edit.unmarks) {
-        const auto mark = HexMarkNamed(name);
-        if (!mark) return {std::nullopt, "no such mark: " + name};
-        marks->erase(std::remove(marks->begin(), marks->end(), *mark), marks->end());
-    }
-    for (const std::string& name : edit.marks) {
-        const auto mark = HexMarkNamed(name);
-        if (!mark) return {std::nullopt, "no such mark: " + name};
-        if (std::find(marks->begin(), marks->end(), *mark) != marks->end()) continue;
-        if (marks->size() == kMaxMarksPerHex) {
-            return {std::nullopt, "a hex holds at most four marks; " + hexText(hex) + " would have " +
-                                      MarksText(*marks) + "," + name};
+        if (!HexMarkNamed(name) && std::find(marks.begin(), marks.end(), name) == marks.end()) {
+            return {std::nullopt, "no such mark: " + name};
         }
-        marks->push_back(*mark);
+        marks.erase(std::remove(marks.begin(), marks.end(), name), marks.end());
     }
-    note.marks = MarksText(*marks);
+    const auto joined = [&] {
+        std::string text;
+        for (const std::string& m : marks) text += (text.empty() ? "" : ",") + m;
+        return text;
+    };
+    for (const std::string& name : edit.marks) {
+        if (!HexMarkNamed(name)) return {std::nullopt, "no such mark: " + name};
+        if (std::find(marks.begin(), marks.end(), name) != marks.end()) continue;
+        if (marks.size() >= kMaxMarksPerHex) {
+            return {std::nullopt,
+                    "a hex holds at most four marks; " + hexText(hex) + " would have " + joined() + "," + name};
+        }
+        marks.push_back(name);
+    }
+    note.marks = joined();
     if (edit.shared) note.shared = *edit.shared;
     if (note.text.empty() && note.marks.empty()) return {std::nullopt, {}};
     // Written now, by the player.
