@@ -30,11 +30,12 @@ constexpr Art kUnknownArt = {".....", ".###.", ".###.", ".###.", "....."};
 constexpr Art kTextArt = {"###..", ".....", "####.", ".....", "###.."};
 
 ImageBlock signOf(const Art& art, Colour colour) {
+    const auto ink = static_cast<std::uint8_t>(Index(colour));
     std::vector<std::uint8_t> pixels(kNoteSignSize * kNoteSignSize, static_cast<std::uint8_t>(Index(Colour::Black)));
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             if (art[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#') {
-                pixels[static_cast<std::size_t>((y + 1) * kNoteSignSize + x + 1)] = static_cast<std::uint8_t>(Index(colour));
+                pixels[static_cast<std::size_t>((y + 1) * kNoteSignSize + x + 1)] = ink;
             }
         }
     }

@@ -257,7 +257,8 @@ int RunNotesCommand(int argc, const char* const* argv, std::ostream& out, std::o
         ->option_text("NAME")
         ->allow_extra_args(false);
     app.add_option("--unmark", edit.unmarks, "take the mark NAME away")->option_text("NAME")->allow_extra_args(false);
-    auto* privateOption = app.add_flag("--private", wantPrivate, "the note is for this player only (a new note's setting)");
+    auto* privateOption =
+        app.add_flag("--private", wantPrivate, "the note is for this player only (a new note's setting)");
     auto* sharedOption = app.add_flag("--shared", wantShared, "the note may be sent to allies");
     app.add_flag("--clear", edit.clear, "remove the note's text and marks first; alone, the whole note");
     privateOption->excludes(sharedOption);
