@@ -14,6 +14,7 @@ constexpr AddedKey kAddedKeys[] = {
     {"F6", "Undo Last Change"},
     {"F7", "Route Over Turns"},
     {"F8", "Begin Next Turn"},
+    {"F9", "Note on a Hex"},
     {"F11", "Full Screen"},
     {"F12", "Added Keys"},
     {"Print Screen", "Save the Screen"},
@@ -23,6 +24,7 @@ constexpr AddedKey kAddedKeys[] = {
     {"Click a Hex", "Hex Number in Box"},
     {"Shift+Click", "Mark Hex Seen"},
     {"Shift+Drag", "Mark Hexes Seen"},
+    {"N", "Note Signs On/Off"},
 };
 
 // The panel's cells: the heading on the top row, a rule under it, a blank

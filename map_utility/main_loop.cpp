@@ -16,6 +16,7 @@
 #include "map_utility/hex_distance.h"
 #include "map_utility/hex_editor.h"
 #include "map_utility/hex_menu.h"
+#include "map_utility/hex_notes.h"
 #include "map_utility/key_screens.h"
 #include "map_view/map_icons.h"
 #include "map_view/map_drawing.h"
@@ -79,7 +80,7 @@ std::string menuBarText() {
 }
 
 // Function-key codes of ReadKeyCode and the cursor keys.
-constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF7 = 7, kF8 = 8, kF10 = 10, kF12 = 12;
+constexpr int kF1 = 1, kF2 = 2, kF3 = 3, kF4 = 4, kF5 = 5, kF6 = 6, kF7 = 7, kF8 = 8, kF9 = 9, kF10 = 10, kF12 = 12;
 constexpr int kKeyUp = keys::kUp.scan, kKeyLeft = keys::kLeft.scan, kKeyRight = keys::kRight.scan,
               kKeyDown = keys::kDown.scan;
 
@@ -104,6 +105,7 @@ constexpr KeyAction kKeyActions[] = {
     {kF6, UndoLastChange, 0},
     {kF7, RunRouteDisplay, 0},
     {kF8, BeginNextTurn, 0},
+    {kF9, EditHexNote, 0},
     {kF10, exitProgram, 0},
     {kF12, ShowAddedKeys, 0},
     {kKeyUp, nullptr, kUpId},
@@ -328,7 +330,10 @@ void DrawMap(Surface& g, const World& world, const MapWindow& window, bool icons
     if (icons) DrawMapIcons(g, world, window);
 }
 
-void RedrawMap(MapState& s) { DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons); }
+void RedrawMap(MapState& s) {
+    DrawMap(s.screen, ReadWorld(s), s.Window, s.ShowIcons);
+    DrawNoteSigns(s);
+}
 
 std::optional<Hex> HexUnderPointer(const MapState& s, int y, int x) {
     if (!InMapArea({x, y}) || UnderPanel(s, x, y)) return std::nullopt;
@@ -380,14 +385,22 @@ void MainLoop(MapState& s) {
         // wait is the one the pointer-following below starts from.
         do {
             alt = s.input.AltPressed();
-            key = s.input.ReadKeyCode();
+            std::optional<Keystroke> other;
+            key = s.input.ReadKeyCode(other);
+            if (other && IsNoteSignsKey(*other)) {
+                s.input.MouseCursor(false);
+                ToggleNoteSigns(s);
+                s.input.MouseCursor(true);
+            }
             pointer = s.input.MouseStatus();
             ShowPointerInCaption(s, pointer.y, pointer.x);
             if (!alt && key == 0 && !pointer.left && !pointer.right) {
                 if (const auto step = s.input.TakeWheel()) {
                     wheelScroll(s, *step);
                 } else {
+                    const std::uint64_t drawn = s.screen.Generation();
                     FollowGameFile(s);
+                    RefreshNoteSigns(s, s.screen.Generation() != drawn);
                 }
             }
         } while (!pointer.left && !pointer.right && !alt && key == 0);
@@ -459,6 +472,8 @@ void MainLoop(MapState& s) {
         } else if (InMapArea({pointer.x, pointer.y})) {
             mapClick(s, clickKind, pointer.y, pointer.x);
         }
+        // Whatever the pass drew over, the signs are on top again.
+        RefreshNoteSigns(s, true);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "map_utility/game_watch.h"
 #include "map_utility/undo_list.h"
+#include "records/hex_facts.h"
 #include "records/record_layouts.h"
 #include "map_view/map_drawing.h"
 #include "map_view/map_window.h"
@@ -105,6 +106,11 @@ struct MapState : RunContext, PlayerView {
     // The current game file as the window shows it, to follow other
     // programs' changes of it.
     ShownGame Shown;
+
+    // Whether the signs of the notes show on the map (the N key), and the
+    // notes whose signs the window shows now.
+    bool ShowNoteSigns = false;
+    std::vector<HexNote> NoteSignsDrawn;
 
     // The pixels the panels open over the map cover (their frames
     // included), in the order they opened.

@@ -8,6 +8,7 @@ namespace vh {
 namespace {
 
 constexpr std::array<std::string_view, 5> kGroupNames{"centre", "free army", "dark army", "neutral army", "bridges"};
+constexpr std::array<std::string_view, 8> kMarkNames{"flag", "cross", "star", "ring", "arrow", "eye", "tent", "skull"};
 
 class Encoder {
 public:
@@ -103,6 +104,98 @@ std::vector<FactGroup> FactGroupsDiffering(const HexRecord& a, const HexRecord& 
         if (FactGroupDiffers(a, b, g)) out.push_back(g);
     }
     return out;
+}
+
+std::string_view HexMarkName(HexMark mark) { return kMarkNames[static_cast<std::size_t>(mark)]; }
+
+std::optional<HexMark> HexMarkNamed(std::string_view name) {
+    for (const HexMark m : kHexMarks) {
+        if (HexMarkName(m) == name) return m;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string_view> MarkNames(std::string_view text) {
+    std::vector<std::string_view> names;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        names.push_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+        if (text.empty()) names.emplace_back();  // a comma at the end leaves an empty name
+    }
+    return names;
+}
+
+std::optional<std::vector<HexMark>> ParseMarks(std::string_view text, std::string* error) {
+    const auto refuse = [&](std::string why) -> std::optional<std::vector<HexMark>> {
+        if (error != nullptr) *error = std::move(why);
+        return std::nullopt;
+    };
+    std::vector<HexMark> marks;
+    for (const std::string_view name : MarkNames(text)) {
+        if (name.empty()) return refuse("a mark's name is empty");
+        const auto mark = HexMarkNamed(name);
+        if (!mark) return refuse("no such mark: " + std::string(name));
+        if (std::find(marks.begin(), marks.end(), *mark) != marks.end()) {
+            return refuse("the mark " + std::string(name) + " is given twice");
+        }
+        marks.push_back(*mark);
+    }
+    if (marks.size() > kMaxMarksPerHex) return refuse("a hex holds at most four marks");
+    return marks;
+}
+
+std::string MarksText(std::span<const HexMark> marks) {
+    std::string text;
+    for (const HexMark m : marks) {
+        if (!text.empty()) text += ',';
+        text += HexMarkName(m);
+    }
+    return text;
+}
+
+std::optional<std::string> NoteTextProblem(std::string_view text) {
+    if (text.size() > kMaxNoteBytes) {
+        return "a note holds at most " + std::to_string(kMaxNoteBytes) + " bytes, not " + std::to_string(text.size());
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        } else {
+            return "the text is not UTF-8 (byte " + std::to_string(i + 1) + ")";
+        }
+        if (text.size() - i < length) return "the text is not UTF-8 (it ends inside a character)";
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) return "the text is not UTF-8 (byte " + std::to_string(i + k + 1) + ")";
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kShortest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return "the text is not UTF-8 (byte " + std::to_string(i + 1) + ")";
+        }
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
+            return "the text holds a control character (byte " + std::to_string(i + 1) + ")";
+        }
+        i += length;
+    }
+    return std::nullopt;
 }
 
 const FactStamp* FindStamp(std::span<const FactStamp> stamps, int hex, FactGroup group) {

@@ -59,6 +59,34 @@ struct HexNote {
     bool operator==(const HexNote&) const = default;
 };
 
+// The marks a player can set on a hex: small signs of the program's own,
+// stored in HexNote::marks by these lowercase names.
+enum class HexMark : std::uint8_t { Flag, Cross, Star, Ring, Arrow, Eye, Tent, Skull };
+inline constexpr std::array<HexMark, 8> kHexMarks{HexMark::Flag,  HexMark::Cross, HexMark::Star, HexMark::Ring,
+                                                  HexMark::Arrow, HexMark::Eye,   HexMark::Tent, HexMark::Skull};
+inline constexpr std::size_t kMaxMarksPerHex = 4;
+
+// "flag", "cross", "star", "ring", "arrow", "eye", "tent", "skull".
+std::string_view HexMarkName(HexMark mark);
+std::optional<HexMark> HexMarkNamed(std::string_view name);
+
+// The marks of a HexNote::marks text ("flag,star"): nothing, with the reason
+// in `error`, for an unknown name, one given twice, an empty one, or more
+// than four. The empty text is no marks.
+std::optional<std::vector<HexMark>> ParseMarks(std::string_view text, std::string* error = nullptr);
+// The names joined by commas, in the order given.
+std::string MarksText(std::span<const HexMark> marks);
+// The names of a marks text as they are, known or not, for drawing: a
+// program that meets a name it does not know draws a plain sign for it.
+std::vector<std::string_view> MarkNames(std::string_view text);
+
+// The longest note, in bytes of UTF-8.
+inline constexpr std::size_t kMaxNoteBytes = 1000;
+// Why `text` cannot be a note's text, or nothing when it can: it must be
+// valid UTF-8 (no overlong form, no surrogate), hold no control character
+// (tabs and line ends included) and be at most kMaxNoteBytes long.
+std::optional<std::string> NoteTextProblem(std::string_view text);
+
 // Everything of one game beside its records, as kept with each version.
 struct HexFacts {
     std::vector<FactStamp> stamps;  // in hex, then group order

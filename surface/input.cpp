@@ -87,16 +87,26 @@ std::optional<Keystroke> Input::ReadKeystroke() {
 }
 
 int Input::ReadKeyCode() {
+    std::optional<Keystroke> other;
+    return ReadKeyCode(other);
+}
+
+int Input::ReadKeyCode(std::optional<Keystroke>& other) {
+    other.reset();
     const auto key = ReadKeystroke();
-    if (!key || !key->IsExtended()) return 0;
+    if (!key) return 0;
     const int scan = key->scan;
-    if (scan >= keys::F(1).scan && scan <= keys::F(10).scan) return scan - keys::F(1).scan + 1;
-    switch (scan) {
-        case keys::kF11.scan: return 11;
-        case keys::kF12.scan: return 12;
-        case keys::kUp.scan: case keys::kDown.scan: case keys::kLeft.scan: case keys::kRight.scan: return scan;
-        default: return 0;
+    if (key->IsExtended()) {
+        if (scan >= keys::F(1).scan && scan <= keys::F(10).scan) return scan - keys::F(1).scan + 1;
+        switch (scan) {
+            case keys::kF11.scan: return 11;
+            case keys::kF12.scan: return 12;
+            case keys::kUp.scan: case keys::kDown.scan: case keys::kLeft.scan: case keys::kRight.scan: return scan;
+            default: break;
+        }
     }
+    other = key;
+    return 0;
 }
 
 void Input::WaitRelease() {

@@ -47,6 +47,9 @@ public:
     // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the
     // cursor keys, 0 for no key or any other key (which is consumed).
     int ReadKeyCode();
+    // The same, with the keystroke that was consumed as none of these in
+    // `other` (nothing otherwise), for the keys the program adds.
+    int ReadKeyCode(std::optional<Keystroke>& other);
     // A step of the mouse wheel, without a poll of its own: a wait that
     // scrolls with the wheel asks after each MouseStatus. Only such a wait
     // gets the steps: a read of the pointer that follows another without

@@ -11,6 +11,7 @@
 #include "map_test_fixture.h"
 #include "map_view/map_drawing.h"
 #include "map_view/map_icons.h"
+#include "map_view/note_signs.h"
 #include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
@@ -572,6 +573,107 @@ TEST(AtlasProgram, AgePatternsEachHexByItsOldestStampedGroup) {
     f.dir.Write("varnholt.db", std::vector<std::uint8_t>(4096, 'x'));
     EXPECT_EQ(RunAtlas(f.dir, "--age 2950.000 broken.png"), 1);
     EXPECT_FALSE(f.dir.Has("broken.png"));
+}
+
+}  // namespace
+}  // namespace vh
+
+namespace vh {
+namespace {
+
+// The signs of the notes go into the four corners of their hexes, the marks
+// in order and then the text's sign, and change no other pixel; --shared-notes
+// leaves out the private ones.
+TEST(AtlasNotes, SignsInTheCornersOfNotedHexesAndNowhereElse) {
+    MapFixture f;
+    FillFixtureWorld(f);
+    const AtlasLayout layout(AtlasRegion{3, 3, 12, 10});
+    DrawAtlas(f.s.screen, layout, WorldOf(f), AtlasIcons::Shown);
+    const Surface before = f.s.screen;
+    const int privateHex = RecordNumber(5, 6), sharedHex = RecordNumber(8, 8), offRegion = RecordNumber(30, 30);
+    const std::vector<HexNote> notes = {
+        {privateHex, "walls down", "flag,banner", 3, false, ""},
+        {sharedHex, "", "skull,eye,star,ring", 3, true, ""},
+        {offRegion, "far away", "", 3, true, ""},
+    };
+    // Corner offsets from a hex's top corner, in the order they are filled.
+    constexpr int kCorners[4][2] = {{-11, 8}, {5, 8}, {-11, 39}, {5, 39}};
+    const auto signAt = [&](const Surface& g, int recordNumber, int corner, const ImageBlock& sign) {
+        const Hex hex = Hex::FromRecordNumber(recordNumber);
+        const int x = layout.HexX(hex.column, hex.row) + kCorners[corner][0];
+        const int y = layout.HexY(hex.row) + kCorners[corner][1];
+        for (int dy = 0; dy < kNoteSignSize; ++dy) {
+            for (int dx = 0; dx < kNoteSignSize; ++dx) {
+                if (g.At(x + dx, y + dy) != sign.At(dx, dy)) return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        AtlasNotes which;
+        bool privateShown;
+    };
+    for (const Case c : {Case{AtlasNotes::All, true}, Case{AtlasNotes::Shared, false}}) {
+        SCOPED_TRACE(c.privateShown ? "all" : "shared");
+        Surface g = before;
+        DrawAtlasNoteSigns(g, layout, notes, c.which);
+        EXPECT_EQ(signAt(g, privateHex, 0, MarkSign("flag")), c.privateShown);
+        EXPECT_EQ(signAt(g, privateHex, 1, MarkSign("banner")), c.privateShown);
+        EXPECT_EQ(signAt(g, privateHex, 2, NoteTextSign()), c.privateShown);
+        EXPECT_TRUE(signAt(g, sharedHex, 0, MarkSign("skull")));
+        EXPECT_TRUE(signAt(g, sharedHex, 3, MarkSign("ring")));
+        // Every pixel that changed lies in a corner block of a shown note.
+        int changed = 0;
+        for (int y = 0; y < g.Height(); ++y) {
+            for (int x = 0; x < g.Width(); ++x) {
+                if (g.At(x, y) == before.At(x, y)) continue;
+                ++changed;
+                bool inCorner = false;
+                for (const int hex : {privateHex, sharedHex}) {
+                    const Hex h = Hex::FromRecordNumber(hex);
+                    for (const auto& corner : kCorners) {
+                        const int cx = layout.HexX(h.column, h.row) + corner[0], cy = layout.HexY(h.row) + corner[1];
+                        inCorner = inCorner || (x >= cx && x < cx + kNoteSignSize && y >= cy && y < cy + kNoteSignSize);
+                    }
+                }
+                ASSERT_TRUE(inCorner) << x << "," << y;
+            }
+        }
+        EXPECT_GT(changed, 0);
+    }
+    Surface none = before;
+    DrawAtlasNoteSigns(none, layout, notes, AtlasNotes::None);
+    EXPECT_TRUE(std::ranges::equal(none.Pixels(), before.Pixels()));
+}
+
+TEST(AtlasNotes, EveryMarkHasASignOfItsOwn) {
+    std::vector<const ImageBlock*> signs = {&NoteTextSign(), &MarkSign("no such mark")};
+    for (const HexMark m : kHexMarks) signs.push_back(&MarkSign(HexMarkName(m)));
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        EXPECT_EQ(signs[i]->Width(), kNoteSignSize);
+        for (std::size_t j = i + 1; j < signs.size(); ++j) EXPECT_FALSE(*signs[i] == *signs[j]) << i << " and " << j;
+    }
+}
+
+// Without --notes the picture is what it always was, notes or none.
+TEST(AtlasProgram, NotesOnlyWhenAskedFor) {
+    if (!std::filesystem::exists(AtlasProgram())) GTEST_SKIP() << "vh-atlas is not built";
+    MapFixture f;
+    FillFixtureWorld(f);
+    ASSERT_EQ(RunAtlas(f.dir, "--region 0303-0808 2950.000 plain.png"), 0);
+    const GameFacts facts(f.dir.Path(), "2950.000");
+    const int hex = RecordNumber(5, 6);
+    ASSERT_TRUE(facts.Replace({{hex}, std::nullopt, std::vector<HexNote>{{hex, "x", "flag", 1, false, ""}}}).Written());
+    ASSERT_EQ(RunAtlas(f.dir, "--region 0303-0808 2950.000 still.png"), 0);
+    ASSERT_EQ(RunAtlas(f.dir, "--region 0303-0808 --shared-notes 2950.000 shared.png"), 0);
+    ASSERT_EQ(RunAtlas(f.dir, "--region 0303-0808 --notes 2950.000 notes.png"), 0);
+    EXPECT_EQ(f.dir.Bytes("still.png"), f.dir.Bytes("plain.png"));
+    EXPECT_EQ(f.dir.Bytes("shared.png"), f.dir.Bytes("plain.png"));  // the note is private
+    EXPECT_NE(f.dir.Bytes("notes.png"), f.dir.Bytes("plain.png"));
+    EXPECT_EQ(RunAtlas(f.dir, "--notes --shared-notes 2950.000 both.png"), 2);
+    f.dir.Write("varnholt.db", std::vector<std::uint8_t>(4096, 0x5A));
+    EXPECT_EQ(RunAtlas(f.dir, "--notes 2950.000 blind.png"), 1);
+    EXPECT_FALSE(f.dir.Has("both.png") || f.dir.Has("blind.png"));
 }
 
 }  // namespace

@@ -392,3 +392,93 @@ TEST(CompareProgram, OlderThanKeepsTheHexesOlderThanSoManyTurnsAndTheNeverStampe
 
 }  // namespace
 }  // namespace vh
+
+namespace vh {
+namespace {
+
+// A note's text, marks and sharing are what a comparison sees; its turn and
+// whose map it came from are not changes of the game.
+TEST(CompareNotes, AddedChangedAndClearedOneLineAHex) {
+    const std::vector<HexRecord> game = OldGame();
+    const int town = RecordNumber(10, 5), castle = RecordNumber(20, 12), empty = RecordNumber(2, 2);
+    const HexNote watch{town, "fleet in the bay", "ring", 9, true, ""};
+    struct Case {
+        const char* what;
+        std::vector<HexNote> before, after;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"added", {}, {watch},
+         {"1005  Harrowgate            Note: (none) \u2192 \"fleet in the bay\" (ring, shared)"}},
+        {"cleared", {watch}, {}, {"1005  Harrowgate            Note: \"fleet in the bay\" (ring, shared) \u2192 (none)"}},
+        {"text changed", {watch}, {{town, "fleet gone", "ring", 9, true, ""}},
+         {"1005  Harrowgate            Note: \"fleet in the bay\" (ring, shared) \u2192 \"fleet gone\" (ring, shared)"}},
+        {"marks changed", {watch}, {{town, "fleet in the bay", "ring,skull", 9, true, ""}},
+         {"1005  Harrowgate            Note: \"fleet in the bay\" (ring, shared) \u2192 "
+          "\"fleet in the bay\" (ring, skull, shared)"}},
+        {"made private", {watch}, {{town, "fleet in the bay", "ring", 9, false, ""}},
+         {"1005  Harrowgate            Note: \"fleet in the bay\" (ring, shared) \u2192 \"fleet in the bay\" (ring, private)"}},
+        {"only the turn and the source differ", {watch}, {{town, "fleet in the bay", "ring", 12, true, "Bren"}}, {}},
+        {"three hexes in record order, the unchanged one left out",
+         {watch, {castle, "walls", "", 3, false, ""}},
+         {{empty, "", "flag", 2, false, ""}, watch, {castle, "walls down", "", 3, false, ""}},
+         {"0202  -                     Note: (none) \u2192 \"\" (flag, private)",
+          "2012  Greyspur              Note: \"walls\" (private) \u2192 \"walls down\" (private)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        for (const FieldChange& f : CompareNotes({game, 1}, c.before, {game, 1}, c.after)) lines.push_back(FormatChange(f));
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// vh-compare lists the notes' changes among the records', hex by hex, and
+// counts them in its summary; a database it cannot read leaves the records
+// compared and says what it left out.
+TEST(CompareProgram, NotesBetweenAVersionAndNowAndBetweenGames) {
+    if (!std::filesystem::exists(CompareProgram())) GTEST_SKIP() << "vh-compare is not built";
+    GameDir dir;
+    std::vector<HexRecord> after = OldGame();
+    At(after, 10, 5).Size = 4;
+    At(after, 20, 12).DarkArmy = 1;
+    dir.Write("1650.001", Encode(OldGame()));
+    const GameFacts facts(dir.Path(), "1650.001");
+    const int town = RecordNumber(10, 5), castle = RecordNumber(20, 12);
+    ASSERT_TRUE(facts.Replace({{castle}, std::nullopt, std::vector<HexNote>{{castle, "walls", "", 3, false, ""}}}).Written());
+    ASSERT_EQ(GameHistory(dir.Path(), "1650.001").KeepGameFile(0).number, 1);
+    dir.Write("1650.001", Encode(after));
+    ASSERT_TRUE(facts.Replace({{town, castle}, std::nullopt,
+                               std::vector<HexNote>{{town, "fleet", "ring", 4, true, ""}}}).Written());
+    const std::string listing =
+        "1005  Harrowgate            Size: Town \u2192 Major Town\n"
+        "1005  Harrowgate            Note: (none) \u2192 \"fleet\" (ring, shared)\n"
+        "2012  Greyspur              Dark Servants army: No \u2192 Yes\n"
+        "2012  Greyspur              Note: \"walls\" (private) \u2192 (none)\n"
+        "4 changes in 2 hexes.\n";
+    const ProgramRun sinceVersion = RunCompare(dir, "1650.001@1 1650.001");
+    EXPECT_EQ(sinceVersion.status, 1);
+    EXPECT_EQ(sinceVersion.out, listing);
+
+    // Another game of the directory without notes of its own.
+    dir.Write("1650.002", Encode(OldGame()));
+    const ProgramRun games = RunCompare(dir, "1650.002 1650.001");
+    EXPECT_EQ(games.out, "1005  Harrowgate            Size: Town \u2192 Major Town\n"
+                         "1005  Harrowgate            Note: (none) \u2192 \"fleet\" (ring, shared)\n"
+                         "2012  Greyspur              Dark Servants army: No \u2192 Yes\n"
+                         "3 changes in 2 hexes.\n");
+    // Only notes differ: the games differ.
+    dir.Write("1650.003", Encode(after));
+    EXPECT_EQ(RunCompare(dir, "1650.003 1650.001").status, 1);
+
+    dir.Write("varnholt.db", std::vector<std::uint8_t>(4096, 0x5A));
+    const ProgramRun blind = RunCompare(dir, "1650.002 1650.001");
+    EXPECT_EQ(blind.status, 1);
+    EXPECT_EQ(blind.out, "1005  Harrowgate            Size: Town \u2192 Major Town\n"
+                         "2012  Greyspur              Dark Servants army: No \u2192 Yes\n"
+                         "2 changes in 2 hexes.\n");
+    EXPECT_NE(blind.err.find("notes not compared"), std::string::npos) << blind.err;
+}
+
+}  // namespace
+}  // namespace vh

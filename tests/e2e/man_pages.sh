@@ -16,7 +16,7 @@ for page in "$SOURCE_DIR"/man/*.1; do
         echo "ok: $(basename "$page")"
     fi
 done
-for program in vh_map vh-data vh-atlas vh-compare vh-history vh-merge vh-page vh-route varnholt-map; do
+for program in vh_map vh-data vh-atlas vh-compare vh-history vh-merge vh-notes vh-page vh-route varnholt-map; do
     [ -f "$SOURCE_DIR/man/$program.1" ] || { echo "FAIL: no manual page for $program"; failures=$((failures + 1)); }
 done
 [ "$failures" -eq 0 ]

@@ -5,7 +5,9 @@
 // and --age, faults injected into the file layer while the picture is
 // written; then a directory database made by a keep and damaged at fuzzed
 // bytes, or fuzzed bytes from the start, an old history folder of fuzzed
-// entries, and vh-history run with fuzzed options and labels.
+// entries, and vh-history run with fuzzed options and labels; vh-notes run
+// with fuzzed options, texts and marks, and the notes of the directory
+// compared and drawn.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 
 #include "records/game_history.h"
 #include "vh_history/history_command.h"
+#include "vh_notes/notes_command.h"
 
 #include "fuzz_support.h"
 #include "surface/surface.h"
@@ -108,6 +111,33 @@ void FuzzShare(FuzzedDataProvider& in, const vh::ComparedGame& mine, const vh::C
     vh::MergeListing(vh::MergeGames(ours, ally, rules, 2));
 }
 
+// vh-notes with fuzzed words on the game's notes, then the notes read back,
+// compared with none and drawn over the atlas as vh-atlas --notes does.
+void FuzzNotes(FuzzedDataProvider& in, const std::filesystem::path& dir) {
+    static constexpr const char* kOptions[] = {"--set", "--mark", "--unmark", "--private", "--shared", "--clear",
+                                               "flag", "skull", "1406", "0101"};
+    for (int run = in.ConsumeIntegralInRange<int>(0, 3); run > 0; --run) {
+        std::vector<std::string> words = {"vh-notes", (dir / "2950.001").string()};
+        for (int i = in.ConsumeIntegralInRange<int>(0, 6); i > 0; --i) {
+            words.push_back(in.ConsumeBool() ? kOptions[in.ConsumeIntegralInRange<std::size_t>(0, 9)]
+                                             : in.ConsumeRandomLengthString(24));
+        }
+        std::vector<const char*> argv;
+        for (const auto& w : words) argv.push_back(w.c_str());
+        std::ostringstream out, err;
+        vh::RunNotesCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    }
+    std::string error;
+    const auto notes = vh::ReadGameNotes(dir / "2950.001", error);
+    const auto game = vh::ReadGameFile(dir / "2950.001", error);
+    if (!notes || !game) return;
+    for (const auto& c : vh::CompareNotes(*game, {}, *game, *notes)) (void)vh::FormatChange(c);
+    static vh::Surface drawn;
+    const vh::AtlasLayout layout(vh::AtlasRegion{12, 4, 17, 9});
+    drawn = vh::Surface(layout.Width(), layout.Height());
+    vh::DrawAtlasNoteSigns(drawn, layout, *notes, vh::AtlasNotes::All);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -175,5 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vh::fuzz::ClearFileFaults();
     }
     FuzzHistory(in, dir);
+    FuzzNotes(in, dir);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "vh_atlas/atlas.h"
 
+#include "map_view/note_signs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -219,6 +221,15 @@ bool WriteAtlasPicture(const fs::path& path, const Surface& surface, int scale, 
         case WriteOutcome::NotWritable: error = path.string() + ": may not be written"; return false;
         default: error = path.string() + ": cannot be written"; return false;
     }
+}
+
+void DrawAtlasNoteSigns(Surface& g, const AtlasLayout& layout, std::span<const HexNote> notes, AtlasNotes which) {
+    if (which == AtlasNotes::None) return;
+    std::vector<HexNote> shown;
+    for (const HexNote& n : notes) {
+        if (which == AtlasNotes::All || n.shared) shown.push_back(n);
+    }
+    DrawAreaNoteSigns(g, layout.Area(), shown);
 }
 
 }  // namespace vh

@@ -52,6 +52,11 @@ std::optional<Colour> AgePatternAt(AgeBand band, int x, int y);
 // Every hex's band from the game's stamps and turn (HexAge, AgeBandOf).
 std::vector<AgeBand> HexAgeBands(std::span<const FactStamp> stamps, int turn);
 
+// Which notes the picture shows the signs of (see map_view/note_signs.h).
+enum class AtlasNotes { None, Shared, All };
+// The signs of the notes of the layout's hexes that `which` asks for.
+void DrawAtlasNoteSigns(Surface& g, const AtlasLayout& layout, std::span<const HexNote> notes, AtlasNotes which);
+
 // The surface's pixels with each one repeated `scale` times across and down.
 std::vector<std::uint8_t> ScaledPixels(const Surface& surface, int scale);
 

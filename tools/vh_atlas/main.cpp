@@ -19,12 +19,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vh-atlas [--no-icons] [--region CCRR-CCRR] [--scale N] [--age]\n"
+    "usage: vh-atlas [--no-icons] [--notes | --shared-notes] [--region CCRR-CCRR] [--scale N] [--age]\n"
     "                [--reach HEX | --route FROM TO] [...] GAMEFILE OUTPUT.png\n"
     "Draws the game's map as the map window shows it, all 44 x 39 hexes in one\n"
     "picture, with the column numbers above and below and the row numbers on both\n"
     "sides. Map.Dat is read from the game file's directory.\n"
     "  --no-icons           terrain and hexside features only\n"
+    "  --notes              the signs of the notes and marks on the hexes (vh-notes)\n"
+    "  --shared-notes       the same for the notes shared with allies only\n"
     "  --region CCRR-CCRR   only the hexes between two corners, e.g. 0101-1411\n"
     "  --scale N            every pixel N x N (1 to 8)\n"
     "  --age                pattern every hex by the age of its facts in turns, from\n"
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
     bool version = false;
     bool noIcons = false;
     bool age = false;
+    bool allNotes = false;
+    bool sharedNotes = false;
     std::optional<std::string> regionText;
     std::optional<std::string> scaleText;
     std::vector<std::string> files;
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
     app.add_flag("--version", version);
     app.add_flag("--no-icons", noIcons);
     app.add_flag("--age", age);
+    app.add_flag("--notes", allNotes);
+    app.add_flag("--shared-notes", sharedNotes);
     app.add_option("--region", regionText);
     app.add_option("--scale", scaleText);
     vh::AddReachOptions(app, reach);
@@ -84,6 +90,10 @@ int main(int argc, char** argv) {
     }
     if (const auto unknown = vh::FirstUnknownOption(app.remaining())) return usageError("unknown option " + *unknown);
     const vh::AtlasIcons icons = noIcons ? vh::AtlasIcons::Hidden : vh::AtlasIcons::Shown;
+    if (allNotes && sharedNotes) return usageError("--notes and --shared-notes do not go together");
+    const vh::AtlasNotes notes = allNotes      ? vh::AtlasNotes::All
+                                 : sharedNotes ? vh::AtlasNotes::Shared
+                                               : vh::AtlasNotes::None;
     vh::AtlasRegion region;
     int scale = 1;
     {
@@ -120,20 +130,23 @@ int main(int argc, char** argv) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;
     }
+    // The stamps and notes are read before anything is drawn, so that a
+    // database that cannot be read is trouble and not a picture without them.
+    vh::GameFacts::Known known;
+    if (age || notes != vh::AtlasNotes::None) {
+        const std::filesystem::path game(files[0]);
+        known = vh::GameFacts(game.has_parent_path() ? game.parent_path() : std::filesystem::path("."),
+                              game.filename().string())
+                    .Read();
+        if (!known.trouble.empty()) {
+            std::cerr << "vh-atlas: " << (age ? "the ages cannot be read: " : "") << known.trouble << "\n";
+            return 1;
+        }
+    }
     vh::Surface picture;
     const vh::AtlasLayout layout(region);
     vh::DrawAtlas(picture, layout, *world, icons);
-    if (age) {
-        const std::filesystem::path game(files[0]);
-        const auto known = vh::GameFacts(game.has_parent_path() ? game.parent_path() : std::filesystem::path("."),
-                                         game.filename().string())
-                               .Read();
-        if (!known.trouble.empty()) {
-            std::cerr << "vh-atlas: the ages cannot be read: " << known.trouble << "\n";
-            return 1;
-        }
-        vh::ShadeAges(picture, layout, vh::HexAgeBands(known.facts.stamps, known.turn));
-    }
+    if (age) vh::ShadeAges(picture, layout, vh::HexAgeBands(known.facts.stamps, known.turn));
     if (reach.startHex != 0) {
         const std::filesystem::path game(files[0]);
         const auto dir = game.has_parent_path() ? game.parent_path() : std::filesystem::path(".");
@@ -147,6 +160,7 @@ int main(int argc, char** argv) {
             vh::ShadeReach(picture, layout, *reached);
         }
     }
+    vh::DrawAtlasNoteSigns(picture, layout, known.facts.notes, notes);
     if (!vh::WriteAtlasPicture(files[1], picture, scale, error)) {
         std::cerr << "vh-atlas: " << error << "\n";
         return 1;

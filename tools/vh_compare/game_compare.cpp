@@ -7,6 +7,7 @@
 #include "records/world.h"
 #include "records/game_facts.h"
 #include "records/game_history.h"
+#include "records/world.h"
 #include "records/hex_grid.h"
 #include "records/record_file.h"
 #include "world/nation_names.h"
@@ -211,6 +212,79 @@ std::vector<std::pair<std::string, std::string>> HexFieldTexts(const HexRecord& 
     fields.emplace_back("Name", nameValue(h.Name));
     for (const CodedField& f : kCodedFields) fields.emplace_back(f.name, f.text(scenario, h.*f.member));
     return fields;
+}
+
+std::optional<std::vector<HexNote>> ReadGameNotes(const fs::path& path, std::string& error) {
+    const auto version = SplitVersionName(path.string());
+    const fs::path file = version ? version->gameFile : path;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const GameFacts facts(dir, file.filename().string());
+    if (version) {
+        std::string why;
+        auto kept = facts.OfVersion(version->version, why);
+        if (!kept) {
+            error = path.string() + ": " + why;
+            return std::nullopt;
+        }
+        return std::move(kept->notes);
+    }
+    GameFacts::Known known = facts.Read();
+    if (!known.trouble.empty()) {
+        error = known.trouble;
+        return std::nullopt;
+    }
+    return std::move(known.facts.notes);
+}
+
+std::string NoteValue(const HexNote* note) {
+    if (note == nullptr) return "(none)";
+    std::string marks;
+    for (const std::string_view name : MarkNames(note->marks)) marks += std::string(name) + ", ";
+    return "\"" + note->text + "\" (" + marks + (note->shared ? "shared" : "private") + ")";
+}
+
+std::vector<FieldChange> CompareNotes(const ComparedGame& before, std::span<const HexNote> beforeNotes,
+                                      const ComparedGame& after, std::span<const HexNote> afterNotes) {
+    const auto placeOf = [](const ComparedGame& game, int hex) {
+        const auto k = static_cast<std::size_t>(hex - 1);
+        return k < game.records.size() ? shownName(game.records[k].Name) : std::string();
+    };
+    const auto same = [](const HexNote& a, const HexNote& b) {
+        return a.text == b.text && a.marks == b.marks && a.shared == b.shared;
+    };
+    std::vector<FieldChange> changes;
+    const auto add = [&](int hex, const HexNote* from, const HexNote* to) {
+        std::string place = placeOf(after, hex);
+        if (place.empty()) place = placeOf(before, hex);
+        changes.push_back({RecordColumn(hex), RecordRow(hex), place, "Note", NoteValue(from), NoteValue(to)});
+    };
+    // Both lists are in hex order: walk them side by side.
+    std::size_t i = 0, j = 0;
+    while (i < beforeNotes.size() || j < afterNotes.size()) {
+        const HexNote* a = i < beforeNotes.size() ? &beforeNotes[i] : nullptr;
+        const HexNote* b = j < afterNotes.size() ? &afterNotes[j] : nullptr;
+        if (b == nullptr || (a != nullptr && a->hex < b->hex)) {
+            add(a->hex, a, nullptr);
+            ++i;
+        } else if (a == nullptr || b->hex < a->hex) {
+            add(b->hex, nullptr, b);
+            ++j;
+        } else {
+            if (!same(*a, *b)) add(a->hex, a, b);
+            ++i;
+            ++j;
+        }
+    }
+    return changes;
+}
+
+std::vector<FieldChange> InRecordOrder(std::vector<FieldChange> fields, std::vector<FieldChange> notes) {
+    std::vector<FieldChange> all = std::move(fields);
+    all.insert(all.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+    std::stable_sort(all.begin(), all.end(), [](const FieldChange& x, const FieldChange& y) {
+        return RecordNumber(x.column, x.row) < RecordNumber(y.column, y.row);
+    });
+    return all;
 }
 
 std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,23 @@ std::string SidesText(int mask);
 
 // The hex numbers of the changed hexes, each once, in record order.
 std::vector<int> ChangedHexes(const std::vector<FieldChange>& changes);
+
+// The notes and marks of the game file or kept version `path` names (see
+// ReadGameFile), from the database of its directory: those of the version for
+// "GAME@N", those of the game now for a file. A game without a database has
+// none. Nothing, with a message in `error`, when they cannot be read.
+std::optional<std::vector<HexNote>> ReadGameNotes(const std::filesystem::path& path, std::string& error);
+
+// Every hex whose note differs in text, marks or sharing, as a change of the
+// field "Note" in record order; the values are "(none)" or the text in quotes
+// with its marks and sharing: "dark army seen moving north" (arrow, shared).
+// The place names come from the games' records.
+std::vector<FieldChange> CompareNotes(const ComparedGame& before, std::span<const HexNote> beforeNotes,
+                                      const ComparedGame& after, std::span<const HexNote> afterNotes);
+// How a note is shown in the listing.
+std::string NoteValue(const HexNote* note);
+// The changes of both lists in record order, a hex's fields before its note.
+std::vector<FieldChange> InRecordOrder(std::vector<FieldChange> fields, std::vector<FieldChange> notes);
 
 // One line of the listing: hex number, place name, field, old -> new value.
 std::string FormatChange(const FieldChange& change);

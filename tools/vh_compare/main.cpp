@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "usage: vh-compare [--picture OUT.png] [--older-than N] OLDFILE NEWFILE\n"
     "Lists, hex by hex in record order, every field that differs between two game\n"
     "files of the same scenario, then a one-line summary. GAMEFILE@N on either\n"
-    "side names version N of GAMEFILE kept by vh-history (2950.012@3).\n"
+    "side names version N of GAMEFILE kept by vh-history (2950.012@3). Notes and\n"
+    "marks on hexes (see vh-notes) are compared too, one line a hex.\n"
     "  --picture OUT.png  also draw the new game's whole map with every changed hex\n"
     "                     ringed in magenta (Map.Dat is read from NEWFILE's directory)\n"
     "  --older-than N     only the hexes whose facts in NEWFILE's game are more than\n"
@@ -113,7 +114,20 @@ int main(int argc, char** argv) {
         ages = vh::ReadGameAges(files[1], error);
         if (!ages) return trouble("the ages of " + files[1] + " cannot be read: " + error);
     }
-    const auto compared = vh::CompareGames(*before, *after);
+    // The notes beside each side; where the database cannot be read the
+    // records are still compared, and the listing says what it left out.
+    std::vector<vh::FieldChange> noteChanges;
+    {
+        std::string whyBefore, whyAfter;
+        const auto notesBefore = vh::ReadGameNotes(files[0], whyBefore);
+        const auto notesAfter = vh::ReadGameNotes(files[1], whyAfter);
+        if (notesBefore && notesAfter) {
+            noteChanges = vh::CompareNotes(*before, *notesBefore, *after, *notesAfter);
+        } else {
+            std::cerr << "vh-compare: notes not compared: " << (notesBefore ? whyAfter : whyBefore) << "\n";
+        }
+    }
+    const auto compared = vh::InRecordOrder(vh::CompareGames(*before, *after), std::move(noteChanges));
     const auto changes = ages ? vh::ChangesOlderThan(compared, *ages, *olderThan) : compared;
     if (world) {
         vh::Surface surface;
