@@ -21,7 +21,7 @@ namespace {
 constexpr int kApplicationId = 0x56486d75;
 constexpr int kBusyWaitMs = static_cast<int>(kDirectoryLockWait.count());
 
-constexpr const char* kSchema = R"sql(
+constexpr const char* kVersionTables = R"sql(
 CREATE TABLE games(
   name TEXT PRIMARY KEY,
   next_version INTEGER NOT NULL,
@@ -53,6 +53,10 @@ CREATE TABLE import_notes(
   game TEXT NOT NULL,
   entry TEXT NOT NULL,
   problem TEXT NOT NULL);
+)sql";
+
+// The tables of the second schema beside the versions.
+constexpr const char* kFactTables = R"sql(
 CREATE TABLE stamps(
   game TEXT NOT NULL,
   hex INTEGER NOT NULL,
@@ -76,36 +80,19 @@ CREATE TABLE pending_facts(
   notes BLOB NOT NULL) WITHOUT ROWID;
 )sql";
 
+// The schema of a new database.
+std::string NewSchema() { return std::string(kVersionTables) + kFactTables; }
+
 // From schema 1 (versions only) to 2: turns, stamps and notes. Versions kept
 // before have turn 0 and no stamps or notes.
-constexpr const char* kSchema1To2 = R"sql(
+std::string Schema1To2() {
+    return std::string(R"sql(
 ALTER TABLE games ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE versions ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE versions ADD COLUMN stamps BLOB;
 ALTER TABLE versions ADD COLUMN notes BLOB;
-CREATE TABLE stamps(
-  game TEXT NOT NULL,
-  hex INTEGER NOT NULL,
-  fact INTEGER NOT NULL,
-  turn INTEGER NOT NULL,
-  source TEXT NOT NULL,
-  PRIMARY KEY(game, hex, fact)) WITHOUT ROWID;
-CREATE TABLE notes(
-  game TEXT NOT NULL,
-  hex INTEGER NOT NULL,
-  text TEXT NOT NULL,
-  marks TEXT NOT NULL,
-  turn INTEGER NOT NULL,
-  shared INTEGER NOT NULL,
-  source TEXT NOT NULL,
-  PRIMARY KEY(game, hex)) WITHOUT ROWID;
-CREATE TABLE pending_facts(
-  game TEXT PRIMARY KEY,
-  sha256 BLOB NOT NULL,
-  stamps BLOB NOT NULL,
-  notes BLOB NOT NULL) WITHOUT ROWID;
-PRAGMA user_version=2;
-)sql";
+)sql") + kFactTables + "PRAGMA user_version=2;";
+}
 
 // A prepared statement, finalized at the end of its scope.
 class Statement {
@@ -292,7 +279,7 @@ GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle
     }
     if (*appId == 0 && *schema == 0 && *tables == 0) {
         if (create) {
-            const std::string make = std::string("BEGIN IMMEDIATE;") + kSchema + "PRAGMA application_id=" +
+            const std::string make = "BEGIN IMMEDIATE;" + NewSchema() + "PRAGMA application_id=" +
                                      std::to_string(kApplicationId) + "; PRAGMA user_version=" +
                                      std::to_string(kDatabaseSchema) + "; COMMIT;";
             if (sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -313,7 +300,7 @@ GameDatabase::Opened OpenFile(const fs::path& dir, bool create, sqlite3** handle
     } else if (*schema == 1 && create) {
         // Opened to write, under the directory's lock: brought up to date in
         // one transaction, or left as it was.
-        const std::string migrate = std::string("BEGIN IMMEDIATE;") + kSchema1To2 + "COMMIT;";
+        const std::string migrate = "BEGIN IMMEDIATE;" + Schema1To2() + "COMMIT;";
         if (sqlite3_exec(db, migrate.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             const std::string why = std::string("could not be brought up to schema 2 (") + sqlite3_errmsg(db) + ")";
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -360,7 +347,7 @@ GameDatabase::Opened GameDatabase::OpenInMemory(const fs::path& dir) {
     Opened result;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, NewSchema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         result.problem = Problem::Failed;
         result.error = "no room for the kept versions in memory";

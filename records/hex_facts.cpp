@@ -98,6 +98,25 @@ bool FactGroupDiffers(const HexRecord& a, const HexRecord& b, FactGroup group) {
     return false;
 }
 
+void CopyFactGroup(HexRecord& to, const HexRecord& from, FactGroup group) {
+    switch (group) {
+        case FactGroup::Centre:
+            to.Name = from.Name;
+            to.Nation = from.Nation;
+            to.Alliance = from.Alliance;
+            to.Size = from.Size;
+            to.Capital = from.Capital;
+            to.Defenses = from.Defenses;
+            to.Docks = from.Docks;
+            to.Hidden = from.Hidden;
+            break;
+        case FactGroup::FreeArmy: to.FreeArmy = from.FreeArmy; break;
+        case FactGroup::DarkArmy: to.DarkArmy = from.DarkArmy; break;
+        case FactGroup::NeutralArmy: to.NeutralArmy = from.NeutralArmy; break;
+        case FactGroup::Bridges: to.Bridges = from.Bridges; break;
+    }
+}
+
 std::vector<FactGroup> FactGroupsDiffering(const HexRecord& a, const HexRecord& b) {
     std::vector<FactGroup> out;
     for (const FactGroup g : kFactGroups) {

@@ -36,6 +36,8 @@ std::optional<FactGroup> FactGroupNamed(std::string_view name);
 
 // Whether the two records differ in the fields of `group`.
 bool FactGroupDiffers(const HexRecord& a, const HexRecord& b, FactGroup group);
+// Sets the fields of `group` in `to` to those of `from`.
+void CopyFactGroup(HexRecord& to, const HexRecord& from, FactGroup group);
 // The groups in which they differ, in kFactGroups order.
 std::vector<FactGroup> FactGroupsDiffering(const HexRecord& a, const HexRecord& b);
 

@@ -59,6 +59,15 @@ TEST(FactGroups, EachFieldBelongsToOneGroup) {
         HexRecord changed;
         c.change(changed);
         EXPECT_EQ(FactGroupsDiffering(HexRecord{}, changed), std::vector<FactGroup>{c.group});
+        // Copying the group copies the field, and nothing of the others.
+        HexRecord copied;
+        CopyFactGroup(copied, changed, c.group);
+        EXPECT_EQ(copied, changed);
+        HexRecord others = changed;
+        for (const FactGroup g : kFactGroups) {
+            if (g != c.group) CopyFactGroup(others, HexRecord{}, g);
+        }
+        EXPECT_EQ(others, changed);
     }
     EXPECT_TRUE(FactGroupsDiffering(HexRecord{}, HexRecord{}).empty());
     for (const FactGroup g : kFactGroups) EXPECT_EQ(FactGroupNamed(FactGroupName(g)), g);

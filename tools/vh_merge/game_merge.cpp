@@ -32,25 +32,6 @@ std::size_t PartOfField(std::string_view field) {
     return static_cast<std::size_t>(FactGroup::Centre);  // name, nation, alliance, size, ...
 }
 
-void CopyGroup(HexRecord& to, const HexRecord& from, FactGroup group) {
-    switch (group) {
-        case FactGroup::Centre:
-            to.Name = from.Name;
-            to.Nation = from.Nation;
-            to.Alliance = from.Alliance;
-            to.Size = from.Size;
-            to.Capital = from.Capital;
-            to.Defenses = from.Defenses;
-            to.Docks = from.Docks;
-            to.Hidden = from.Hidden;
-            break;
-        case FactGroup::FreeArmy: to.FreeArmy = from.FreeArmy; break;
-        case FactGroup::DarkArmy: to.DarkArmy = from.DarkArmy; break;
-        case FactGroup::NeutralArmy: to.NeutralArmy = from.NeutralArmy; break;
-        case FactGroup::Bridges: to.Bridges = from.Bridges; break;
-    }
-}
-
 const HexNote* FindNote(const std::vector<HexNote>& notes, int hex) {
     const auto at = std::lower_bound(notes.begin(), notes.end(), hex,
                                      [](const HexNote& n, int h) { return n.hex < h; });
@@ -206,7 +187,7 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
                 case Outcome::Confirmed:
                 case Outcome::Resourced:
                 case Outcome::ConflictTaken:
-                    CopyGroup(out, t, g);
+                    CopyFactGroup(out, t, g);
                     if (ts) stamps.push_back({hex, g, ts->turn, d.source});
                     decisions.push_back(d);
                     break;
@@ -277,7 +258,7 @@ MergeResult MergeGames(const MergeSide& mine, const MergeSide& theirs, const Mer
         std::vector<HexRecord> theirView = mine.records;
         for (const Decision& d : conflicts) {
             if (d.part != kNotePart) {
-                CopyGroup(theirView[static_cast<std::size_t>(d.hex - 1)], theirs.records[static_cast<std::size_t>(d.hex - 1)],
+                CopyFactGroup(theirView[static_cast<std::size_t>(d.hex - 1)], theirs.records[static_cast<std::size_t>(d.hex - 1)],
                           static_cast<FactGroup>(d.part));
             }
         }

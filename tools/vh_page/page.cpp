@@ -22,6 +22,7 @@
 #include "surface/glyphs.h"
 #include "surface/palette.h"
 #include "surface/png_writer.h"
+#include "share_data/share_data.h"
 #include "surface/scripted_host.h"
 #include "vh_history/history_command.h"
 #include "vh_compare/game_compare.h"
@@ -42,27 +43,6 @@ namespace {
 constexpr std::string_view kDataMark = "/*VH_DATA*/";
 constexpr std::string_view kMapMark = "VH_MAP_PNG";
 
-std::string base64(std::span<const std::uint8_t> bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        const unsigned v = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0);
-        out += kAlphabet[v >> 18];
-        out += kAlphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 // Raw DEFLATE, by default at the strongest level, as the page's
 // DecompressionStream ("deflate-raw") takes it back: the module and the
@@ -228,7 +208,7 @@ std::string keyScreenPng(void (*show)(MapState&)) {
         cut.insert(cut.end(), line + x1, line + x2 + 1);
     }
     const auto png = EncodePng(x2 - x1 + 1, y2 - y1 + 1, cut);
-    return png ? base64(*png) : std::string();
+    return png ? Base64(*png) : std::string();
 }
 
 // Left and right ends of the hex mask's rows that hold any of it, as offsets
@@ -618,7 +598,7 @@ std::string BuildPage(const PageSource& source) {
         ShadeReach(picture, layout, *source.reach);
         const auto shaded = EncodePng(picture.Width(), picture.Height(), picture.Pixels());
         data += ",\"reach\":{\"title\":" + jsonString(DescribeReach(*source.reach)) + ",\"start\":" +
-                std::to_string(source.reach->startHex) + ",\"picture\":\"" + (shaded ? base64(*shaded) : "") +
+                std::to_string(source.reach->startHex) + ",\"picture\":\"" + (shaded ? Base64(*shaded) : "") +
                 "\",\"left\":";
         jsonArray(data, source.reach->pointsLeft, jsonInt);
         data += "}";
@@ -640,8 +620,8 @@ std::string BuildPage(const PageSource& source) {
             const auto b = EncodeHexRecord(h);
             hexBytes.insert(hexBytes.end(), b.begin(), b.end());
         }
-        data += ",\"movement\":{\"module\":\"" + base64(deflated(kPageModule)) + "\",\"map\":\"" +
-                base64(deflated(mapBytes)) + "\",\"hexes\":\"" + base64(deflated(hexBytes)) +
+        data += ",\"movement\":{\"module\":\"" + Base64(deflated(kPageModule)) + "\",\"map\":\"" +
+                Base64(deflated(mapBytes)) + "\",\"hexes\":\"" + Base64(deflated(hexBytes)) +
                 "\",\"icons\":" + std::to_string(source.showIcons) + "}";
     }
 
@@ -683,7 +663,7 @@ std::string BuildPage(const PageSource& source) {
         data += ",\"replay\":null";
     } else {
         data += ",\"replay\":{\"icons\":" + std::string(source.icons == AtlasIcons::Shown ? "1" : "0") +
-                ",\"hexes\":\"" + base64(deflated(stepBytes, 9)) + "\"}";
+                ",\"hexes\":\"" + Base64(deflated(stepBytes, 9)) + "\"}";
     }
 
     appendFacts(data, source);
@@ -697,7 +677,7 @@ std::string BuildPage(const PageSource& source) {
 
     std::string html(kPageTemplate);
     const auto map = html.find(kMapMark);
-    if (map != std::string::npos) html.replace(map, kMapMark.size(), png ? base64(*png) : std::string());
+    if (map != std::string::npos) html.replace(map, kMapMark.size(), png ? Base64(*png) : std::string());
     const auto at = html.find(kDataMark);
     if (at != std::string::npos) html.replace(at, kDataMark.size(), data);
     return html;
