@@ -62,11 +62,7 @@ void ShowSnapshotFailed(MapState& s, const std::string& file) {
     // It may open in any wait, in the middle of a field or a menu: what they
     // draw with next is theirs again afterwards (the panel selects its glyphs).
     const GlyphTableScope keep(s.screen, s.screen.GlyphTable());
-    Panel panel(s, {184, 223, 456, 256});
-    s.screen.WriteTextAt(15, 25, "Snapshot " + file + " could not", s.glyphs.InvertedGlyphTable);
-    s.screen.WriteTextAt(16, 25, "be written. Nothing was saved.", s.glyphs.InvertedGlyphTable);
-    s.input.Beep();
-    s.input.WaitKeyOrClick();
+    ShowTwoLinePanel(s, 25, "Snapshot " + file + " could not", "be written. Nothing was saved.");
 }
 
 }  // namespace vh

@@ -12,6 +12,7 @@
 #include "records/hex_facts.h"
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
+#include "support/fact_text.h"
 #include "support/game_dir.h"
 
 namespace vh {

@@ -11,22 +11,12 @@
 #include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "support/fact_text.h"
 #include "surface/png_writer.h"
 
 namespace vh {
 
 namespace {
-
-// Stamps as a failed comparison shows them: hex, group, turn and source each.
-std::string Listed(const std::vector<FactStamp>& stamps) {
-    std::string text;
-    for (const FactStamp& st : stamps) {
-        const Hex hex = Hex::FromRecordNumber(st.hex);
-        text += HexNumberText(hex.column, hex.row) + " " + std::string(FactGroupName(st.group)) + " " +
-                std::to_string(st.turn) + " '" + st.source + "'\n";
-    }
-    return text;
-}
 
 using testing::HeldClick;
 using testing::HexCentre;
@@ -126,7 +116,7 @@ TEST(GameTurn, ThreeTurnsOfEditsMarkingsUndoAndRestore) {
         const auto known = facts.Read();
         EXPECT_EQ(known.trouble, "");
         EXPECT_EQ(known.turn, step.turn);
-        EXPECT_EQ(Listed(known.facts.stamps), Listed(step.stamps));
+        EXPECT_EQ(StampsText(known.facts.stamps), StampsText(step.stamps));
         if (!step.caption.empty()) {
             EXPECT_EQ(rig.host.Caption(), step.caption);
         }
@@ -141,16 +131,16 @@ TEST(GameTurn, ThreeTurnsOfEditsMarkingsUndoAndRestore) {
     EXPECT_EQ(listing.versions[1].turn, 1);
     EXPECT_EQ(listing.versions[2].label, "turn 2");
     std::string error;
-    ASSERT_EQ(Listed(facts.OfVersion(listing.versions[2].number, error)->stamps), Listed(afterMarking));
+    ASSERT_EQ(StampsText(facts.OfVersion(listing.versions[2].number, error)->stamps), StampsText(afterMarking));
 
     // A restore of the end of turn 2 brings its marking back; the window
     // reads it at its next look.
     ASSERT_TRUE(history.WriteBack(listing.versions[2].number, error)) << error;
-    EXPECT_EQ(Listed(facts.Read().facts.stamps), Listed(afterMarking));
+    EXPECT_EQ(StampsText(facts.Read().facts.stamps), StampsText(afterMarking));
     rig.s.Shown.nextLook = {};
     rig.host.Then(testing::DismissTitle()).Then(PointAt(9, 6)).Then(Idle()).Then(Idle()).Then(Idle());
     rig.Run();
-    EXPECT_EQ(Listed(rig.s.Shown.facts.stamps), Listed(afterMarking));
+    EXPECT_EQ(StampsText(rig.s.Shown.facts.stamps), StampsText(afterMarking));
     EXPECT_EQ(rig.host.Caption(), "Game 1, circa 2950, turn 3 \u2014 0906, as of turn 2");
 }
 
@@ -171,7 +161,7 @@ TEST(GameTurn, AShiftClickShowsItsHexUntilAKey) {
     ToggleHexHighlights(shown, MapWindow(1, 1), hexes, 0);
     EXPECT_EQ(testing::MapArea(shown), testing::MapArea(rig.Frame())) << "the hex was shown inverted";
     EXPECT_EQ(testing::MapArea(rig.Frame()), testing::MapArea(before)) << "and is as it was afterwards";
-    EXPECT_EQ(Listed(GameFacts(rig.dir.Path(), kGame).Read().facts.stamps), Listed(AllGroups(K(6, 4), 0)));
+    EXPECT_EQ(StampsText(GameFacts(rig.dir.Path(), kGame).Read().facts.stamps), StampsText(AllGroups(K(6, 4), 0)));
     EXPECT_EQ(rig.dir.Bytes(kGame), testing::GameDir::WithBundledWorld().Bytes("2950.000")) << "no record written";
 }
 

@@ -23,6 +23,7 @@
 #include "records/game_facts.h"
 #include "records/game_history.h"
 #include "records/hex_grid.h"
+#include "support/fact_text.h"
 #include "support/unprivileged.h"
 
 namespace vh {
@@ -492,21 +493,10 @@ TEST(Undo, AStepOnAShortFileGivesTheShortFileBack) {
 
 // --- Stamps and notes travel with the steps -----------------------------------
 
-// Stamps as text, so that a failed comparison says which: hex, group, turn.
-std::string Listed(const std::vector<FactStamp>& stamps) {
-    std::string text;
-    for (const FactStamp& st : stamps) {
-        const Hex hex = Hex::FromRecordNumber(st.hex);
-        text += HexNumberText(hex.column, hex.row) + " " + std::string(FactGroupName(st.group)) + " " +
-                std::to_string(st.turn) + " '" + st.source + "'\n";
-    }
-    return text;
-}
-
 std::string StampsNow(const Small& small) {
     const auto known = GameFacts(small.dir.Path(), small.name).Read();
     EXPECT_EQ(known.trouble, "");
-    return Listed(known.facts.stamps);
+    return StampsText(known.facts.stamps);
 }
 
 // An edit stamps the groups it changed, with the game's turn, and leaves the
@@ -528,21 +518,21 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
 
     ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     const std::vector<FactStamp> armyEdited = {{k1010, FactGroup::Centre, 1, ""}, {k1010, FactGroup::FreeArmy, 3, ""}};
-    EXPECT_EQ(StampsNow(small), Listed(armyEdited));
+    EXPECT_EQ(StampsNow(small), StampsText(armyEdited));
     ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     const std::vector<FactStamp> bridged = {{k1010, FactGroup::Centre, 1, ""},
                                             {k1010, FactGroup::FreeArmy, 3, ""},
                                             {k1010, FactGroup::Bridges, 3, ""},
                                             {k1110, FactGroup::Bridges, 3, ""}};
-    EXPECT_EQ(StampsNow(small), Listed(bridged)) << "both halves of the bridge";
+    EXPECT_EQ(StampsNow(small), StampsText(bridged)) << "both halves of the bridge";
 
     std::vector<FactStamp> seen;
     for (const FactGroup g : kFactGroups) seen.push_back({k0505, g, 3, ""});
     ASSERT_TRUE(ChangeHexFacts(session.s, {{k0505}, seen, std::nullopt}));
     auto marked = bridged;
     marked.insert(marked.begin(), seen.begin(), seen.end());
-    EXPECT_EQ(StampsNow(small), Listed(marked));
-    EXPECT_EQ(Listed(session.s.Shown.facts.stamps), Listed(marked)) << "the window's copy follows";
+    EXPECT_EQ(StampsNow(small), StampsText(marked));
+    EXPECT_EQ(StampsText(session.s.Shown.facts.stamps), StampsText(marked)) << "the window's copy follows";
 
     const auto records = small.dir.Bytes(small.name);
     struct Step {
@@ -559,7 +549,7 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
         SCOPED_TRACE(step.what);
         session.host.Then(Dismiss());
         UndoLastChange(session.s);
-        EXPECT_EQ(StampsNow(small), Listed(step.stamps));
+        EXPECT_EQ(StampsNow(small), StampsText(step.stamps));
         EXPECT_EQ(small.dir.Bytes(small.name) != records, step.recordsChanged);
     }
     EXPECT_EQ(session.host.Bells(), 0);
@@ -572,7 +562,7 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
     const auto edited = small.dir.Bytes(small.name);
     UndoLastChange(session.s);
     EXPECT_EQ(session.host.Bells(), 1);
-    EXPECT_EQ(StampsNow(small), Listed(theirs));
+    EXPECT_EQ(StampsNow(small), StampsText(theirs));
     EXPECT_EQ(small.dir.Bytes(small.name), edited);
 }
 
