@@ -1173,13 +1173,14 @@ TEST_F(PageInBrowser, NamesAndListsAreTextThatTakesTheMapThereAndMarksShowAtEver
 // of the atlas's colour there.
 TEST_F(PageInBrowser, APaletteChoiceRepaintsTheMapInItsColours) {
     const GameDir dir = FixtureGame();
-    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
+    browser->Open(WriteFixturePage(dir, nullptr, {}, WithFacts), kWideWidth, kWideHeight);
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     ASSERT_TRUE(world);
     Surface picture;
     const AtlasLayout layout;
     DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    DrawAtlasNoteSigns(picture, layout, kPageNotes, AtlasNotes::All);
     browser->Evaluate("(() => { const s = document.getElementById('palette'); s.value = '1';"
                       " s.dispatchEvent(new Event('change')); })()");
     browser->Evaluate("document.getElementById('map').decode()");
