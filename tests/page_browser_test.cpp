@@ -1173,13 +1173,14 @@ TEST_F(PageInBrowser, NamesAndListsAreTextThatTakesTheMapThereAndMarksShowAtEver
 // of the atlas's colour there.
 TEST_F(PageInBrowser, APaletteChoiceRepaintsTheMapInItsColours) {
     const GameDir dir = FixtureGame();
-    browser->Open(WriteFixturePage(dir), kWideWidth, kWideHeight);
+    browser->Open(WriteFixturePage(dir, nullptr, {}, WithFacts), kWideWidth, kWideHeight);
     std::string error;
     const auto world = ReadAtlasWorld(dir / "2950.000", error);
     ASSERT_TRUE(world);
     Surface picture;
     const AtlasLayout layout;
     DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+    DrawAtlasNoteSigns(picture, layout, kPageNotes, AtlasNotes::All);
     browser->Evaluate("(() => { const s = document.getElementById('palette'); s.value = '1';"
                       " s.dispatchEvent(new Event('change')); })()");
     browser->Evaluate("document.getElementById('map').decode()");
@@ -1668,30 +1669,66 @@ TEST_F(PageInBrowser, TheAgeViewPatternsEveryHexByItsBandAndHoverTellsEachGroups
     ExpectNoRequests();
 }
 
-// Notes show as signs on their hexes, are found by the search box in their
-// text and marks, and listed; the page shows the notes it was given, and
-// none when given none.
+// Notes show as signs on their hexes, drawn as vh-atlas --notes draws them
+// at every zoom, are found by the search box in their text and marks, and
+// listed; the page shows the notes it was given, and none when given none.
 TEST_F(PageInBrowser, NotesShowOnTheMapAndAreFoundAndListed) {
     const GameDir dir = FixtureGame();
     browser->Open(WriteFixturePage(dir, nullptr, {}, WithFacts), kWideWidth, kWideHeight);
-    using Signs = std::vector<std::pair<int, std::string>>;
-    const auto signs = [&] {
-        return browser
-            ->Evaluate("[...document.querySelectorAll('#notesigns .sign')].map(e => [Number(e.dataset.k),"
-                       " e.classList.contains('notesign') ? 'note' : e.dataset.mark])")
-            .get<Signs>();
+    std::string error;
+    const auto world = ReadAtlasWorld(dir / "2950.000", error);
+    ASSERT_TRUE(world) << error;
+    const AtlasLayout layout;
+    const auto atlas = [&](std::span<const HexNote> notes) {
+        Surface picture;
+        DrawAtlas(picture, layout, *world, AtlasIcons::Shown);
+        DrawAtlasNoteSigns(picture, layout, notes, AtlasNotes::All);
+        return std::vector<std::uint8_t>(picture.Pixels().begin(), picture.Pixels().end());
     };
-    EXPECT_EQ(signs(), (Signs{{RecordNumber(1, 1), "note"},
-                              {RecordNumber(5, 3), "note"},
-                              {RecordNumber(5, 3), "flag"},
-                              {RecordNumber(5, 3), "skull"},
-                              {RecordNumber(30, 30), "tower"}}));
-    const auto signsShown = [&] {
-        return browser->Evaluate("getComputedStyle(document.getElementById('notesigns')).display !== 'none'");
+    const auto mapOnScreen = [&] {
+        const View v = Where();
+        int w = 0, h = 0;
+        return ScreenIndices(browser->Screenshot(static_cast<int>(v.left + v.tx), static_cast<int>(v.top + v.ty),
+                                                 layout.Width(), layout.Height()),
+                             dir, w, h);
     };
-    EXPECT_EQ(signsShown(), true);
+    ASSERT_EQ(Where().zoom, 1);
+    const std::vector<std::uint8_t> signed_ = atlas(kPageNotes), plain = atlas({});
+    ASSERT_NE(signed_, plain);
+    EXPECT_EQ(CountDifferences(mapOnScreen(), signed_), 0);
+
+    // At zoom 2 (the names off, which vh-atlas does not draw) every pixel
+    // of the signs around 0503 is doubled.
+    browser->Evaluate("document.getElementById('nameshow').click()");
+    const auto [px, py] = HexPoint(5, 3);
+    browser->MoveMouse(px, py);
+    browser->Key("+");
+    const View v = Where();
+    ASSERT_EQ(v.zoom, 2);
+    const int ix = layout.HexX(5, 3) - 75, iy = layout.HexY(3) - 30, cw = 150, ch = 120;
+    int w = 0, h = 0;
+    const auto zoomed = ScreenIndices(
+        browser->Screenshot(static_cast<int>(v.left + v.tx + 2 * ix), static_cast<int>(v.top + v.ty + 2 * iy), 2 * cw,
+                            2 * ch),
+        dir, w, h);
+    std::vector<std::uint8_t> doubled, plainDoubled;
+    for (int y = 0; y < 2 * ch; ++y) {
+        for (int x = 0; x < 2 * cw; ++x) {
+            const std::size_t at = static_cast<std::size_t>(iy + y / 2) * layout.Width() + ix + x / 2;
+            doubled.push_back(signed_[at]);
+            plainDoubled.push_back(plain[at]);
+        }
+    }
+    ASSERT_NE(doubled, plainDoubled);
+    EXPECT_EQ(CountDifferences(zoomed, doubled), 0);
+    browser->Key("0");
+    browser->Evaluate("document.getElementById('nameshow').click()");
+
+    // The box turns them off: the plain map.
     browser->Evaluate("document.getElementById('noteshow').click()");
-    EXPECT_EQ(signsShown(), false);
+    EXPECT_EQ(CountDifferences(mapOnScreen(), plain), 0);
+    browser->Evaluate("document.getElementById('noteshow').click()");
+    EXPECT_EQ(CountDifferences(mapOnScreen(), signed_), 0);
 
     const auto found = [&](const std::string& text) {
         browser->Evaluate("(() => { const s = document.getElementById('search'); s.value = ''; s.focus(); })()");
@@ -1725,7 +1762,7 @@ TEST_F(PageInBrowser, NotesShowOnTheMapAndAreFoundAndListed) {
                                        s.notes = {kPageNotes[1]};
                                    }),
                   kWideWidth, kWideHeight);
-    EXPECT_EQ(signs(), (Signs{{RecordNumber(5, 3), "note"}, {RecordNumber(5, 3), "flag"}, {RecordNumber(5, 3), "skull"}}));
+    EXPECT_EQ(CountDifferences(mapOnScreen(), atlas(std::vector<HexNote>{kPageNotes[1]})), 0);
     const std::string html = browser->Evaluate("document.documentElement.outerHTML");
     EXPECT_EQ(html.find("Thane"), std::string::npos);
     EXPECT_EQ(html.find("tower"), std::string::npos);

@@ -248,6 +248,57 @@ std::string colourText(int index) {
 // without working out either itself.
 constexpr int kAgeTilePeriod = 12;  // every band's pattern repeats within 12 x 12 pixels
 
+// The signs of the page's notes drawn as vh-atlas --notes draws them, kept
+// as the pixels they set: rectangles of colour indices, one hex digit per
+// pixel row by row, each different rectangle once in "pictures" and "at"
+// holding x, y, width and the picture of each in turn (a mark repeats on
+// many hexes). A pixel set by a sign is one that comes out the same over a
+// black and a white picture, whatever its colour.
+void appendNoteSigns(std::string& data, std::span<const HexNote> notes) {
+    const AtlasLayout layout;
+    const int width = layout.Width(), height = layout.Height();
+    Surface overBlack(width, height), overWhite(width, height);
+    overBlack.FillBox(0, 0, width - 1, height - 1, Colour::Black);
+    overWhite.FillBox(0, 0, width - 1, height - 1, Colour::White);
+    DrawAtlasNoteSigns(overBlack, layout, notes, AtlasNotes::All);
+    DrawAtlasNoteSigns(overWhite, layout, notes, AtlasNotes::All);
+    struct Block {
+        int x, y, width, lastRow;
+        std::string indices;
+    };
+    std::vector<Block> blocks;
+    std::map<std::pair<int, int>, std::size_t> open;  // (x, width) of the blocks that reach the row above
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width;) {
+            if (overBlack.At(x, y) != overWhite.At(x, y)) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            std::string run;
+            for (; x < width && overBlack.At(x, y) == overWhite.At(x, y); ++x) run += kDigits[overBlack.At(x, y) & 15];
+            const auto key = std::make_pair(left, x - left);
+            const auto it = open.find(key);
+            if (it != open.end() && blocks[it->second].lastRow == y - 1) {
+                blocks[it->second].indices += run;
+                blocks[it->second].lastRow = y;
+            } else {
+                open[key] = blocks.size();
+                blocks.push_back({left, y, x - left, y, std::move(run)});
+            }
+        }
+    }
+    StringTable pictures;
+    std::vector<int> at;
+    for (const Block& b : blocks) at.insert(at.end(), {b.x, b.y, b.width, pictures.Add(b.indices)});
+    data += ",\"noteSigns\":{\"pictures\":";
+    jsonArray(data, pictures.Texts(), [](std::string& out, const std::string& t) { out += jsonString(t); });
+    data += ",\"at\":";
+    jsonArray(data, at, jsonInt);
+    data += '}';
+}
+
 void appendFacts(std::string& data, const PageSource& source) {
     const int turn = source.turn.value_or(0);
     data += ",\"ages\":{\"bands\":\"";
@@ -277,6 +328,7 @@ void appendFacts(std::string& data, const PageSource& source) {
         out += '[' + std::to_string(n.hex) + ',' + jsonString(n.text) + ',' + jsonString(n.marks) + ',' +
                std::to_string(n.turn) + ',' + (n.shared ? "1" : "0") + ',' + jsonString(n.source) + ']';
     });
+    appendNoteSigns(data, source.notes);
 }
 
 }  // namespace
