@@ -33,6 +33,49 @@ enum class WheelStep { Up, Down, Left, Right };
 // without the orderly exit; only the program's entry catches it.
 struct HostInputEnded {};
 
+// How the program reads its input through the polled calls below, and the
+// rules each piece of it keeps across calls (a rule that lives in two places
+// must stay the same in both):
+//
+// Input (surface/input.cpp), the program's own rules:
+//  - Every poll (MouseStatus, AltPressed, ReadKeystroke) starts with
+//    Present, then QuitRequested (the quit handler unwinds at once) and
+//    TakeSnapshotFailure (reported once, not again from inside its own
+//    report). PointerAsIs and TakeWheel read the host without a poll.
+//  - The wheel: every read of the pointer takes the host's steps into a
+//    buffer of four (more are dropped); a read that follows another without
+//    a TakeWheel in between drops the steps that were there at that other
+//    read, so only a wait that asks after each MouseStatus gets them.
+//  - A middle button, alone or with others, reads as no button in
+//    MouseStatus.
+//  - Alt: WaitRelease and WaitKeystroke forget an Alt pressed meanwhile
+//    (TakeAltPress without a poll); WaitRelease also drops the keystrokes
+//    already waiting, without a poll.
+//  - The frame stamp: a host compares Surface::Stamp() to the last frame it
+//    showed and draws only on a change.
+//
+// The window host (desktop/sdl_host.cpp), besides its own business (Print
+// Screen and Ctrl+P snapshots, F11 full screen, the window's size, sound):
+//  - A change of the buttons is held back: the queued mouse events after it
+//    wait until the pointer has been read twice since (kReadsPerButtonChange)
+//    or 100 ms have passed, so that a click quicker than a poll is still seen
+//    down, by a wait and then by the loop that follows the held button.
+//  - Successive moves with no button event between them merge into the last.
+//  - The keyboard buffer holds 32 keystrokes, the wheel's four steps; more
+//    are dropped. Alt is one report per press, whatever the repeats.
+//  - Pausing: a poll of the keyboard or of an unmoved pointer that finds
+//    nothing, after a frame that showed nothing new, twice in a row and
+//    200 us after anything happened, waits up to 50 ms for an event.
+//  - The display is asked for events at most once a millisecond.
+//
+// The scripted host (surface/scripted_host.cpp):
+//  - Each Present applies the next step of the script; keys stay in the
+//    buffer until read, the pointer as the last step left it.
+//  - It ends the run (HostInputEnded, from Present) once the script is used
+//    up and its last step was seen: no keystroke or Alt or wheel step
+//    waiting, and the pointer read since the last step that changed it;
+//    otherwise after 10000 more polls.
+//
 class Host {
 public:
     virtual ~Host() = default;
