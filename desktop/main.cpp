@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "desktop/sdl_host.h"
-#include "map_utility/app_icon.h"
+#include "map_view/app_icon.h"
 #include "map_utility/startup.h"
 #include "program_info/command_line.h"
 

@@ -1,5 +1,6 @@
 #include "hex_texts/hex_texts.h"
 
+#include "records/ascii_case.h"
 #include "records/hex_grid.h"
 
 namespace vh {
@@ -62,6 +63,15 @@ HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column,
         texts.values.push_back(std::string(kValueLabels[i].label) + std::string(values[i]));
     }
     return texts;
+}
+
+bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
+    if (text.empty() || text.size() > kNameSize) return false;
+    if (static_cast<unsigned char>(name[0]) <= 32) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (LowerAscii(name[i]) != LowerAscii(text[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace vh

@@ -39,6 +39,16 @@ struct HexInfoTexts {
 HexInfoTexts DescribeHexInfo(const MapRecord& m, const HexRecord& h, int column, int row, std::string_view nation,
                              bool edit = false);
 
+// True when the stored name begins with `text`, ignoring the case of A-Z; a
+// name that begins with a blank (or a control code) never does, nor does an
+// empty text or one longer than the name field.
+bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text);
+
+// The hex distance calculator's labels.
+inline constexpr std::string_view kOriginHexLabel = "Origin Hex:";
+inline constexpr std::string_view kTargetHexLabel = "Target Hex:";
+inline constexpr std::string_view kDistanceLabel = "Distance:";
+
 // The top text row of the panel in edit mode, and where each value of the big
 // panel starts, as rows below the top text row and text columns. The hex
 // editor rewrites single values at these cells.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "hex_texts/hex_texts.h"
 #include "map_utility/entry_fields.h"
 #include "map_utility/panels.h"
 #include "records/hex_grid.h"

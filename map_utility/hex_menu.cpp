@@ -4,7 +4,6 @@
 #include <string>
 
 #include "map_utility/entry_fields.h"
-#include "records/ascii_case.h"
 #include "map_utility/hex_editor.h"
 #include "map_view/map_drawing.h"
 #include "map_utility/panels.h"
@@ -28,15 +27,6 @@ void showNoMatch(MapState& s) {
 }
 
 }  // namespace
-
-bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text) {
-    if (text.empty() || text.size() > kNameSize) return false;
-    if (static_cast<unsigned char>(name[0]) <= 32) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (LowerAscii(name[i]) != LowerAscii(text[i])) return false;
-    }
-    return true;
-}
 
 int LocateName(const MapState& s, std::string_view text) {
     if (text.empty() || text.size() > kNameSize) return 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "hex_texts/hex_texts.h"
 #include "map_utility/hex_info.h"
 #include "map_utility/map_state.h"
 #include "records/record_layouts.h"
@@ -14,11 +15,6 @@ namespace vh {
 
 // The window to show next, or nothing to keep the window.
 std::optional<MapWindow> HexMenu(MapState& s);
-
-// True when the stored name begins with `text`, ignoring the case of A-Z; a
-// name that begins with a blank (or a control code) never does, nor does an
-// empty text or one longer than the name field.
-bool NameBeginsWith(const std::array<char, kNameSize>& name, std::string_view text);
 
 // The record number of the first hex of the current game whose name begins
 // with `text`, ignoring the case of A-Z, or 0. A stored name that begins with

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "map_view/panel_frame.h"
 #include "surface/glyphs.h"
 #include "surface/host.h"
 
@@ -12,15 +13,7 @@ Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow) {
     return {8 * leftCol - 8, std::max(16 * topRow - 17, 0), 8 * rightCol, 16 * bottomRow};
 }
 
-void DrawPanel(MapState& s, const Rect& box) {
-    const auto [x1, y1, x2, y2] = box;
-    Surface& g = s.screen;
-    g.FillBox(x1, y1, x2, y2, Colour::LightCyan);
-    g.DrawBox(x1, y1 - 3, x2, y2 + 3, Colour::Black);
-    g.DrawBox(x1 + 1, y1 - 2, x2 - 1, y2 + 2, Colour::Cyan);
-    g.DrawBox(x1 + 2, y1 - 1, x2 - 2, y2 + 1, Colour::Cyan);
-    g.DrawBox(x1 + 3, y1, x2 - 3, y2, Colour::Black);
-}
+void DrawPanel(MapState& s, const Rect& box) { DrawPanelFrame(s.screen, box); }
 
 void HighlightCells(MapState& s, int row, int col, int count, bool on) {
     const std::uint8_t* drawnIn = on ? s.glyphs.InvertedGlyphTable : s.glyphs.RomGlyphTable;
@@ -39,13 +32,7 @@ void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_v
     s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, Colour::Black, kSolidLine);
 }
 
-void DrawPanelDivider(MapState& s, const Rect& box) {
-    const int x1 = box.x1, x2 = box.x2, y = box.y1;
-    s.screen.DrawLine(x1 + 3, y + 18, x2 - 3, y + 18, Colour::Black, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y + 19, x2 - 2, y + 19, Colour::Cyan, kSolidLine);
-    s.screen.DrawLine(x1 + 2, y + 20, x2 - 2, y + 20, Colour::Cyan, kSolidLine);
-    s.screen.DrawLine(x1 + 3, y + 21, x2 - 3, y + 21, Colour::Black, kSolidLine);
-}
+void DrawPanelDivider(MapState& s, const Rect& box) { DrawPanelDivider(s.screen, box); }
 
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title) {

@@ -20,8 +20,7 @@ void DrawPanel(MapState& s, const Rect& box);
 // inverted cells into highlighted (ROM) ones, off turns them back.
 void HighlightCells(MapState& s, int row, int col, int count, bool on);
 void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title);
-// The double rule under a heading on a panel's first text row: four lines
-// (black, cyan, cyan, black) from y1 + 18, inside the panel's frame.
+// The double rule under a heading (DrawPanelDivider of map_view/panel_frame.h).
 void DrawPanelDivider(MapState& s, const Rect& box);
 // Returns 1..n for the item chosen, 0 when cancelled.
 int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,

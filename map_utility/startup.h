@@ -18,11 +18,6 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
 // As above; a parameters file that cannot be saved is reported on `errors`.
 int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& console, std::ostream& errors);
 
-// The shortest Map.Dat and base game files the start-up checks take; the
-// records a shorter file lacks read as zeros.
-inline constexpr std::int64_t kMapFileMinimum = 20000;
-inline constexpr std::int64_t kBaseFileMinimum = 60000;
-
 // The start-up sequence up to the main loop. False when a check failed (its
 // message was printed and nothing was changed on disk).
 bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);

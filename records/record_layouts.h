@@ -18,6 +18,11 @@ inline constexpr std::size_t kOldHexRecordSize = 38;
 inline constexpr std::size_t kParamsRecordSize = 10;
 inline constexpr std::size_t kNameSize = 20;
 
+// The shortest Map.Dat and base game files the map utility's start-up checks
+// take; the records a shorter file lacks read as zeros.
+inline constexpr std::int64_t kMapFileMinimum = 20000;
+inline constexpr std::int64_t kBaseFileMinimum = 60000;
+
 using MapRecordBytes = std::array<std::uint8_t, kMapRecordSize>;
 using HexRecordBytes = std::array<std::uint8_t, kHexRecordSize>;
 using OldHexRecordBytes = std::array<std::uint8_t, kOldHexRecordSize>;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "map_test_fixture.h"
 #include "map_view/icon_images.h"
 #include "map_utility/key_screens.h"
+#include "map_view/key_screens.h"
 #include "map_view/map_icons.h"
 #include "map_view/map_drawing.h"
 
@@ -127,6 +129,33 @@ TEST(KeyScreens, AButtonHeldAsTheyOpenMustBeReleasedFirst) {
                 EXPECT_THROW(k.show(f.s), HostInputEnded);
             }
             EXPECT_EQ(f.Screen(), before);
+        }
+    }
+}
+
+// The drawing the session shows is the drawing layer's own: drawn onto a copy
+// of the screen, blank or busy, it gives the frame shown while waiting.
+TEST(KeyScreens, TheSessionShowsTheDrawingLayersKeyScreens) {
+    const struct {
+        void (*show)(MapState&);
+        MapKeyScreen key;
+    } screens[] = {
+        {ShowIconKey, MapKeyScreen::Icons},
+        {ShowPopCentreKey, MapKeyScreen::PopCentres},
+        {ShowTerrainKey, MapKeyScreen::Terrain},
+    };
+    for (const auto& k : screens) {
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(k.key) << (busy ? " over the map" : " on black"));
+            MapFixture f;
+            if (busy) DrawBackground(f);
+            Surface drawn = f.s.screen;
+            DrawKeyScreen(drawn, k.key, f.s.glyphs.InvertedGlyphTable, TerrainTilePatterns());
+            for (int i = 0; i < 4; ++i) f.host.Then(Key('x'));
+            ASSERT_NO_THROW(k.show(f.s));
+            const auto shown = FrameOf(f.host);
+            ASSERT_NE(shown, f.Screen());  // the frame is the panel's, not the screen put back
+            EXPECT_TRUE(std::equal(shown.begin(), shown.end(), drawn.Pixels().begin(), drawn.Pixels().end()));
         }
     }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "map_utility/app_icon.h"
+#include "map_view/app_icon.h"
 
 namespace {
 

@@ -5,15 +5,11 @@
 #include <libdeflate.h>
 #include <map>
 #include <span>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
-#include "map_utility/hex_distance.h"
-#include "map_utility/hex_info.h"
-#include "map_utility/hex_menu.h"
-#include "map_utility/key_screens.h"
-#include "map_utility/startup.h"
+#include "hex_texts/hex_texts.h"
+#include "map_view/key_screens.h"
 #include "map_view/map_drawing.h"
 #include "records/ascii_case.h"
 #include "records/game_history.h"
@@ -23,7 +19,6 @@
 #include "surface/palette.h"
 #include "surface/png_writer.h"
 #include "share_data/share_data.h"
-#include "surface/scripted_host.h"
 #include "vh_history/history_command.h"
 #include "vh_compare/game_compare.h"
 #include "world/nation_names.h"
@@ -179,16 +174,17 @@ int panelLineCount(const HexRecord& h) {
 }
 
 // One of the program's key screens as it shows it, cut to its panel: drawn on
-// a black screen and shown until the script's key closes it.
-std::string keyScreenPng(void (*show)(MapState&)) {
-    ScriptedHost host;
-    for (int i = 0; i < 4; ++i) host.Then(Key('x'));
-    std::ostringstream console;
-    MapState s(host, ".", console);
-    PrepareScreen(s);
-    show(s);
-    const auto& frame = host.LastFrame();
-    const int w = host.LastFrameWidth();
+// a black graphics screen with the program's glyphs and terrain tiles.
+std::string keyScreenPng(MapKeyScreen key) {
+    GlyphSets glyphs;
+    FindRomGlyphs(glyphs);
+    MakeInvertedGlyphs(glyphs);
+    Surface screen;
+    screen.EnterGraphicsScreen();
+    screen.SetForegroundColour(Colour::LightCyan);
+    DrawKeyScreen(screen, key, glyphs.InvertedGlyphTable, TerrainTilePatterns());
+    const auto frame = screen.Pixels();
+    const int w = screen.Width();
     if (w <= 0) return {};
     const int h = static_cast<int>(frame.size()) / w;
     int x1 = w, y1 = h, x2 = -1, y2 = -1;
@@ -721,8 +717,8 @@ std::string BuildPage(const PageSource& source) {
     appendFacts(data, source);
     data += ",\"legend\":[";
     first = true;
-    for (auto show : {ShowTerrainKey, ShowPopCentreKey, ShowIconKey}) {
-        data += (first ? "" : ",") + jsonString(keyScreenPng(show));
+    for (auto key : {MapKeyScreen::Terrain, MapKeyScreen::PopCentres, MapKeyScreen::Icons}) {
+        data += (first ? "" : ",") + jsonString(keyScreenPng(key));
         first = false;
     }
     data += "]}";

@@ -1,4 +1,4 @@
-#include "map_utility/app_icon.h"
+#include "map_view/app_icon.h"
 
 #include <algorithm>
 
