@@ -478,7 +478,8 @@ if [ -x "$VH_MAP" ]; then
     MAP_PID=$!
     # SDL's box has a title but no class, which xdotool's search passes over.
     BOX=""
-    for _ in $(seq 100); do
+    # A loaded machine can take a while to bring the box up: wait up to 30 s.
+    for _ in $(seq 300); do
         BOX=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$TITLE\":" '$2 == t || index($0, " " t " ") { print $1; exit }')
         [ -n "$BOX" ] && break
         sleep 0.1
