@@ -13,6 +13,7 @@
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "support/fact_text.h"
+#include "support/game_content.h"
 #include "support/game_dir.h"
 
 namespace vh {
@@ -24,16 +25,7 @@ using testing::GameDir;
 constexpr const char* kGame = "2950.012";
 constexpr KeptTime kMorning = 1800000000;
 
-std::vector<std::uint8_t> Content(char tag) {
-    std::vector<std::uint8_t> bytes;
-    for (int k = 1; k <= kHexCount; ++k) {
-        HexRecord r;
-        if (k == 1) r.Name = PaddedName(std::string("v") + tag);
-        const auto b = EncodeHexRecord(r);
-        bytes.insert(bytes.end(), b.begin(), b.end());
-    }
-    return bytes;
-}
+std::vector<std::uint8_t> Content(char tag) { return testing::NamedContent(1, tag); }
 
 TEST(FactGroups, EachFieldBelongsToOneGroup) {
     struct Case {

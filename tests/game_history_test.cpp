@@ -26,6 +26,7 @@
 #include "records/hex_grid.h"
 #include "records/record_layouts.h"
 #include "records/sha256.h"
+#include "support/game_content.h"
 #include "support/game_dir.h"
 #include "support/lock_holder.h"
 #include "support/unprivileged.h"
@@ -41,17 +42,7 @@ constexpr const char* kGame = "2950.012";
 // 2027-01-15 08:00:00 UTC, and a minute later for each further step.
 constexpr KeptTime kMorning = 1800000000;
 
-// A whole game whose first `changedHexes` records carry the name "v<tag>".
-std::vector<std::uint8_t> Content(int changedHexes, char tag = 'a') {
-    std::vector<std::uint8_t> bytes;
-    for (int k = 1; k <= kHexCount; ++k) {
-        HexRecord r;
-        if (k <= changedHexes) r.Name = PaddedName(std::string("v") + tag);
-        const auto b = EncodeHexRecord(r);
-        bytes.insert(bytes.end(), b.begin(), b.end());
-    }
-    return bytes;
-}
+std::vector<std::uint8_t> Content(int changedHexes, char tag = 'a') { return testing::NamedContent(changedHexes, tag); }
 // Three contents: B differs from A in 1 hex, C from B in 2 more.
 const std::vector<std::uint8_t> kA = Content(0);
 const std::vector<std::uint8_t> kB = Content(1);

@@ -18,6 +18,7 @@ namespace vh {
 
 namespace {
 
+using testing::EditorOnTheRightButton;
 using testing::HeldClick;
 using testing::HexCentre;
 using testing::LoopRig;
@@ -26,14 +27,6 @@ using testing::MenuKeys;
 using testing::Script;
 
 constexpr const char* kGame = "2950.001";
-
-LoopSetup EditorOnTheRightButton() {
-    LoopSetup setup;
-    setup.rightButtonAction = 2;
-    setup.showIcons = 1;
-    setup.gameId = 2001;
-    return setup;
-}
 
 // The editor on hex (column, row) of the window at 1,1: Army/Navy, the Free
 // People army toggled, Save & Exit.

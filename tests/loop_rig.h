@@ -72,6 +72,15 @@ struct LoopSetup {
     int gameId = 2000;  // game files other than the base ones are copied from them
 };
 
+// The hex editor on the right button, icons on, game 1 of the 2950 scenario.
+inline LoopSetup EditorOnTheRightButton() {
+    LoopSetup setup;
+    setup.rightButtonAction = 2;
+    setup.showIcons = 1;
+    setup.gameId = 2001;
+    return setup;
+}
+
 struct LoopRig {
     LoopRig(std::vector<ScriptStep> steps, LoopSetup setup = {})
         : dir(GameDir::WithBundledWorld()), host(WithTail(std::move(steps))), s(host, dir.Path(), std::cout) {

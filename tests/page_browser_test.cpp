@@ -146,6 +146,13 @@ struct BundledReach {
     std::optional<ReachResult> reach;
 };
 
+// For the timings the movement tests report: the dialogs' starting options
+// `o`, and `mean(f)`, f's time in ms over 50 runs (the page's clock is coarse).
+constexpr const char* kMeanOf50Runs =
+    " const o = { unit: 0, depleted: 0, forceMarch: 0, evasive: 0, forts: 0, armies: 0 };"
+    " const mean = (f) => { const s = performance.now(); for (let i = 0; i < 50; i++) f();"
+    "   return (performance.now() - s) / 50; };";
+
 class PageInBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -668,10 +675,7 @@ TEST_F(PageMovementInBrowser, TheReachFromThePinnedHexIsVhAtlasReachForTheOption
     ClickHex("1010");
     ASSERT_EQ(browser->Evaluate("vhPage.state().pinned"), RecordNumber(10, 10));
     const json times = browser->Evaluate(
-        "(() => { const m = vhPage.movement;"
-        " const o = { unit: 0, depleted: 0, forceMarch: 0, evasive: 0, forts: 0, armies: 0 };"
-        " const mean = (f) => { const s = performance.now(); for (let i = 0; i < 50; i++) f();"
-        "   return (performance.now() - s) / 50; };"
+        std::string("(() => { const m = vhPage.movement;") + kMeanOf50Runs +
         " const button = document.getElementById('reachbutton');"
         " return [mean(() => m.reach(1010, o)), mean(() => button.click())]; })()");
     std::cout << "in the page: a reach (cavalry from 1010) " << times[0].get<double>() << " ms, "
@@ -766,10 +770,7 @@ TEST_F(PageMovementInBrowser, TheRouteBetweenTwoPickedHexesIsVhRoutesWithEachTur
     // How long the module's route takes in the browser: reported, not
     // checked; the mean of 50 runs.
     const json times = browser->Evaluate(
-        "(() => { const m = vhPage.movement;"
-        " const o = { unit: 0, depleted: 0, forceMarch: 0, evasive: 0, forts: 0, armies: 0 };"
-        " const mean = (f) => { const s = performance.now(); for (let i = 0; i < 50; i++) f();"
-        "   return (performance.now() - s) / 50; };"
+        std::string("(() => { const m = vhPage.movement;") + kMeanOf50Runs +
         " return [mean(() => m.route(505, 4130, o)),"
         "         mean(() => m.route(101, 4130, Object.assign({}, o, { unit: 2 })))];"
         " })()");

@@ -29,6 +29,7 @@
 namespace vh {
 namespace {
 
+using testing::EditorOnTheRightButton;
 using testing::GameDir;
 using testing::HeldClick;
 using testing::HexCentre;
@@ -63,14 +64,6 @@ std::vector<std::uint8_t> WithArmiesToggled(std::vector<std::uint8_t> bytes, std
         std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return bytes;
-}
-
-LoopSetup EditorOnTheRightButton() {
-    LoopSetup setup;
-    setup.rightButtonAction = 2;
-    setup.showIcons = 1;
-    setup.gameId = 2001;
-    return setup;
 }
 
 // Three hexes edited, then F6 three times and once more: after every step the
