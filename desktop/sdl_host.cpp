@@ -16,6 +16,7 @@
 #include <deque>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,10 +38,10 @@ constexpr char kWindowTitle[] = "Varnholt Map Utility";
 // input. An event ends the wait at once, so this costs no answer time; the
 // limit lets the speaker close and a held-back button change go through.
 constexpr int kIdleWaitMs = 50;
-// A poll waits only when the program has been polling without finding
-// anything: at least this many empty polls of one kind (keyboard or
-// pointer), each after a frame that showed nothing new, over at least this
-// long since anything happened. Mid-work the program looks for what is still
+// A pump waits only when the program has been waiting for a while: at least
+// this many pumps in a row that Input says are made waiting (the last look
+// found nothing, and the screen shows nothing new), over at least this long
+// since anything happened. Mid-work the program looks for what is still
 // pending (the buttons after a key, say) a few microseconds after the event;
 // a waiting program spins through its polls for as long as nothing comes.
 constexpr int kEmptyPollsBeforeWait = 2;
@@ -48,18 +49,15 @@ constexpr std::uint64_t kLookNs = 200'000;
 // Room left on the desktop for the window's title bar when choosing the
 // first window size.
 constexpr int kTitleBarAllowance = 32;
-// How long a button change is held back for a program that reads the
-// pointer, so that a click quicker than one poll is still seen as a press.
-constexpr std::uint64_t kHoldButtonChangeMs = 100;
-// Reads of the pointer that see a button change before the next one is let
-// through: a program notices a press in its wait and then follows the held
-// button in a loop of its own, which must see it down at least once, as it
-// would during any real click (a tap on a touchpad is a press and a release
-// in the same instant).
-constexpr int kReadsPerButtonChange = 2;
-// Keystrokes beyond this many unread ones are dropped, as a full keyboard
-// buffer drops them.
-constexpr std::size_t kKeyBufferSize = 32;
+// How long Input holds back a change of the buttons: a program notices a
+// press in its wait and then follows the held button in a loop of its own,
+// which must see it down at least once, as it would during any real click (a
+// tap on a touchpad is a press and a release in the same instant); and for
+// at most this long, for a program that does not read the pointer.
+constexpr ButtonHold kButtonHold{2, 100};
+// Events beyond this many untaken ones are dropped; Input takes them all at
+// every poll.
+constexpr std::size_t kEventQueueSize = 1024;
 // The console bell as a tone.
 constexpr int kBellHz = 750;
 constexpr double kBellSeconds = 0.125;
@@ -218,14 +216,13 @@ public:
     ~SdlHost() override;
 
     void Present(const Surface& screen) override;
-    std::optional<Keystroke> TakeKeystroke() override;
-    PointerState Pointer() override;
-    bool TakeAltPress() override;
+    void Pump(const PollState& poll) override;
+    std::optional<HostEvent> NextEvent() override;
+    std::uint64_t Milliseconds() override { return SDL_GetTicks64(); }
+    ButtonHold HoldAfterButtonChange() const override { return kButtonHold; }
     void SetPointerVisible(bool visible) override;
     void Tone(int frequencyHz, double durationTicks) override;
     void Bell() override;
-    bool QuitRequested() override;
-    std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override;
     std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
     // Started from a desktop menu, nobody reads standard output.
@@ -236,24 +233,16 @@ public:
     }
 
 private:
-    struct MouseEvent {
-        bool isButton = false;
-        int windowX = 0, windowY = 0;
-        Uint8 button = 0;
-        bool down = false;
-        bool shift = false;  // held at the event (Shift+click marks hexes seen)
-    };
-
-    void drain();
     void takeQueuedEvents();
     void handle(const SDL_Event& e);
-    void applyMouse();
-    void waitIfIdle(int& emptyPolls, bool presented);
+    void event(const HostEvent& e);
+    void mouse(int windowX, int windowY, std::optional<Uint8> button, bool down);
+    void pauseWhileWaiting();
     void markActivity();
     void wheel(const SDL_MouseWheelEvent& e);
     void toggleFullScreen();
     void coverByHand(bool full);
-    void draw(const Surface& screen);
+    void draw(std::span<const std::uint8_t> pixels, int width, int height);
     void saveSnapshot();
 
     SDL_Window* window_;
@@ -269,22 +258,13 @@ private:
     Viewport viewport_;
     SDL_Surface* staging_ = nullptr;  // for window formats other than 16 and 32 bits
 
-    std::deque<Keystroke> keys_;
-    std::deque<MouseEvent> mouse_;
+    // What NextEvent gives, and the pointer as the events left it.
+    std::deque<HostEvent> events_;
     PointerState pointer_;
-    int readsSinceButtonChange_ = kReadsPerButtonChange;
-    int readX_ = -1, readY_ = -1;  // the position the program read last
-    std::uint64_t buttonChangedAtMs_ = 0;
-    bool alt_ = false;
-    bool quit_ = false;
-    // Waiting: empty polls since anything happened, and whether the frame
-    // presented last showed nothing new.
-    int emptyKeyPolls_ = 0;
-    int emptyPointerPolls_ = 0;
-    bool frameCurrent_ = false;
+    // Waiting: pumps made waiting since anything happened.
+    int waitingPumps_ = 0;
     std::uint64_t activityAt_ = 0;  // performance counter
     std::uint64_t lastPumpMs_ = ~std::uint64_t{0};
-    std::deque<WheelStep> wheel_;
     WheelAxis wheelX_, wheelY_;
     std::string caption_;
     bool pointerVisible_ = true;
@@ -304,17 +284,33 @@ SdlHost::~SdlHost() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-// Asking the display for events costs a few system calls, and a poll makes
-// several host calls; the display is asked at most once a millisecond.
-void SdlHost::drain() {
+// Asking the display for events costs a few system calls, and a program
+// polls often; the display is asked at most once a millisecond.
+void SdlHost::Pump(const PollState& poll) {
     const std::uint64_t now = SDL_GetTicks64();
     if (now != lastPumpMs_) {
         lastPumpMs_ = now;
         SDL_PumpEvents();
-        takeQueuedEvents();
         speaker_->CloseWhenQuiet();
     }
-    applyMouse();
+    takeQueuedEvents();
+    if (poll.waiting && events_.empty()) pauseWhileWaiting();
+    // A new size, or a window uncovered, shows the frame again.
+    if (shown_ && !shownPixels_.empty()) {
+        if (redrawWhole_) {
+            draw(shownPixels_, shownFrame_.width, shownFrame_.height);
+        } else if (reshow_) {
+            SDL_UpdateWindowSurface(window_);
+        }
+    }
+    reshow_ = false;
+}
+
+std::optional<HostEvent> SdlHost::NextEvent() {
+    if (events_.empty()) return std::nullopt;
+    HostEvent e = events_.front();
+    events_.pop_front();
+    return e;
 }
 
 void SdlHost::takeQueuedEvents() {
@@ -325,10 +321,10 @@ void SdlHost::takeQueuedEvents() {
 void SdlHost::handle(const SDL_Event& e) {
     markActivity();
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT: event(QuitEvent{}); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                case SDL_WINDOWEVENT_CLOSE: event(QuitEvent{}); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: redrawWhole_ = true; break;
                 case SDL_WINDOWEVENT_EXPOSED: reshow_ = true; break;
@@ -352,83 +348,56 @@ void SdlHost::handle(const SDL_Event& e) {
                 break;
             }
             if (key == SDLK_LALT || key == SDLK_RALT) {
-                if (!e.key.repeat) alt_ = true;
+                if (!e.key.repeat) event(AltEvent{});
                 break;
             }
-            if (auto k = dosKeystroke(key, e.key.keysym.mod); k && keys_.size() < kKeyBufferSize) keys_.push_back(*k);
+            if (auto k = dosKeystroke(key, e.key.keysym.mod)) event(KeyEvent{*k});
             break;
         }
         case SDL_TEXTINPUT:
             // Letters beyond ASCII come too, so that a field refuses them
             // audibly as it does any other key it does not take.
             for (const Keystroke k : TextKeystrokes(e.text.text)) {
-                if (keys_.size() < kKeyBufferSize) keys_.push_back(k);
+                event(KeyEvent{k});
             }
             break;
-        case SDL_MOUSEMOTION: {
-            MouseEvent m{false, e.motion.x, e.motion.y, 0, false, (SDL_GetModState() & KMOD_SHIFT) != 0};
-            // Only the latest position of a run of moves matters.
-            if (!mouse_.empty() && !mouse_.back().isButton) {
-                mouse_.back() = m;
-            } else {
-                mouse_.push_back(m);
-            }
-            break;
-        }
+        case SDL_MOUSEMOTION: mouse(e.motion.x, e.motion.y, std::nullopt, false); break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            mouse_.push_back({true, e.button.x, e.button.y, e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
-                              (SDL_GetModState() & KMOD_SHIFT) != 0});
-            break;
+        case SDL_MOUSEBUTTONUP: mouse(e.button.x, e.button.y, e.button.button, e.type == SDL_MOUSEBUTTONDOWN); break;
         case SDL_MOUSEWHEEL: wheel(e.wheel); break;
         default: break;
     }
 }
 
-// Moves the queued mouse events into the pointer state, stopping after a
-// change of the buttons until the program has read it (or has shown for a
-// while that it is not reading the pointer).
-void SdlHost::applyMouse() {
-    while (!mouse_.empty()) {
-        if (readsSinceButtonChange_ < kReadsPerButtonChange &&
-            SDL_GetTicks64() - buttonChangedAtMs_ < kHoldButtonChangeMs) {
-            return;
-        }
-        const MouseEvent m = mouse_.front();
-        mouse_.pop_front();
-        const ScreenPoint p =
-            WindowToScreen(viewport_, m.windowX, m.windowY, shownFrame_.width > 0 ? shownFrame_.width : 640,
-                           shownFrame_.height > 0 ? shownFrame_.height : 480);
-        pointer_.x = p.x;
-        pointer_.y = p.y;
-        pointer_.shift = m.shift;
-        if (!m.isButton) continue;
-        bool* flag = m.button == SDL_BUTTON_LEFT     ? &pointer_.left
-                     : m.button == SDL_BUTTON_RIGHT  ? &pointer_.right
-                     : m.button == SDL_BUTTON_MIDDLE ? &pointer_.middle
-                                                     : nullptr;
-        if (flag && *flag != m.down) {
-            *flag = m.down;
-            readsSinceButtonChange_ = 0;
-            buttonChangedAtMs_ = SDL_GetTicks64();
-        }
-    }
+void SdlHost::event(const HostEvent& e) {
+    if (events_.size() < kEventQueueSize) events_.push_back(e);
+}
+
+// The pointer after a mouse event, in screen pixels, with Shift as it is
+// held now (Shift+click marks hexes seen).
+void SdlHost::mouse(int windowX, int windowY, std::optional<Uint8> button, bool down) {
+    const ScreenPoint p = WindowToScreen(viewport_, windowX, windowY, shownFrame_.width > 0 ? shownFrame_.width : 640,
+                                         shownFrame_.height > 0 ? shownFrame_.height : 480);
+    pointer_.x = p.x;
+    pointer_.y = p.y;
+    pointer_.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    if (button == SDL_BUTTON_LEFT) pointer_.left = down;
+    if (button == SDL_BUTTON_RIGHT) pointer_.right = down;
+    if (button == SDL_BUTTON_MIDDLE) pointer_.middle = down;
+    event(PointerEvent{pointer_});
 }
 
 void SdlHost::markActivity() {
-    emptyKeyPolls_ = 0;
-    emptyPointerPolls_ = 0;
+    waitingPumps_ = 0;
     activityAt_ = SDL_GetPerformanceCounter();
 }
 
-// A poll that finds nothing waits for the next event when the program is
-// waiting for input: the window shows its latest frame, the same kind of
-// poll found nothing before either, and nothing has happened for a moment.
-// Never before the first frame, and never in a poll the program makes
-// mid-work (its looks right after anything happened, or one without a
-// Present before it).
-void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
-    if (++emptyPolls < kEmptyPollsBeforeWait || !shown_ || !presented || !mouse_.empty()) return;
+// A pump while the program waits waits for the next event, once the program
+// has been waiting for a moment. Never before the first frame, and never in
+// a poll the program makes mid-work (its looks right after anything
+// happened).
+void SdlHost::pauseWhileWaiting() {
+    if (++waitingPumps_ < kEmptyPollsBeforeWait || !shown_) return;
     const std::uint64_t since = SDL_GetPerformanceCounter() - activityAt_;
     if (since < kLookNs * SDL_GetPerformanceFrequency() / 1'000'000'000) return;
     SDL_Event e;
@@ -436,16 +405,13 @@ void SdlHost::waitIfIdle(int& emptyPolls, bool presented) {
     if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
         handle(e);
         takeQueuedEvents();
-        applyMouse();
     }
     lastPumpMs_ = SDL_GetTicks64();
 }
 
 // Each notch is one step, and a touchpad's fractions of one add up to
-// steps; a run of steps beyond a few between two looks of the program is
-// dropped here already.
+// steps.
 void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
-    constexpr std::size_t kWheelBuffer = 4;
     const double flip = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
     double dx = e.preciseX * flip;
     double dy = e.preciseY * flip;
@@ -454,7 +420,7 @@ void SdlHost::wheel(const SDL_MouseWheelEvent& e) {
         dy = 0;
     }
     const auto add = [this](int n, WheelStep positive, WheelStep negative) {
-        for (int i = 0; i < std::abs(n) && wheel_.size() < kWheelBuffer; ++i) wheel_.push_back(n > 0 ? positive : negative);
+        for (int i = 0; i < std::abs(n); ++i) event(WheelEvent{n > 0 ? positive : negative});
     };
     add(wheelY_.Add(dy), WheelStep::Up, WheelStep::Down);
     add(wheelX_.Add(dx), WheelStep::Right, WheelStep::Left);
@@ -495,7 +461,6 @@ void SdlHost::coverByHand(bool full) {
 }
 
 void SdlHost::Present(const Surface& screen) {
-    drain();
     if (!shown_) {
         SDL_ShowWindow(window_);
         if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
@@ -506,31 +471,25 @@ void SdlHost::Present(const Surface& screen) {
         int x = 0, y = 0;
         if (SDL_GetMouseFocus() == window_) {
             SDL_GetMouseState(&x, &y);
-            mouse_.push_back({false, x, y, 0, false, (SDL_GetModState() & KMOD_SHIFT) != 0});
+            mouse(x, y, std::nullopt, false);
         }
     }
-    const bool changed = screen.Stamp() != shownFrame_;
-    if (changed || redrawWhole_) {
-        draw(screen);
-        markActivity();
-    } else if (reshow_) {
-        SDL_UpdateWindowSurface(window_);
-    }
-    frameCurrent_ = !changed;
-    reshow_ = false;
+    if (screen.Stamp() == shownFrame_ && !redrawWhole_) return;
+    draw(screen.Pixels(), screen.Width(), screen.Height());
+    shownFrame_ = screen.Stamp();
+    markActivity();
 }
 
-void SdlHost::draw(const Surface& screen) {
-    const auto pixels = screen.Pixels();
-    const int width = screen.Width();
-    const int height = screen.Height();
+// Draws a frame, or the frame shown again (`pixels` are then the shown ones).
+void SdlHost::draw(std::span<const std::uint8_t> pixels, int width, int height) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;  // a window without a frame buffer shows nothing
 
     const bool sizeChanged = width != shownFrame_.width || height != shownFrame_.height;
     RowRange rows{0, height - 1};
     if (!redrawWhole_ && !sizeChanged) rows = ChangedRows(shownPixels_, pixels, width);
-    shownFrame_ = screen.Stamp();
+    shownFrame_.width = width;
+    shownFrame_.height = height;
     if (rows.Empty()) return;
 
     const bool whole = redrawWhole_ || sizeChanged;
@@ -601,7 +560,9 @@ void SdlHost::draw(const Surface& screen) {
     }
     trace_.Frame();
 
-    if (sizeChanged || shownPixels_.size() != pixels.size()) {
+    if (pixels.data() == shownPixels_.data()) {
+        // shown again
+    } else if (sizeChanged || shownPixels_.size() != pixels.size()) {
         shownPixels_.assign(pixels.begin(), pixels.end());
     } else {
         const std::size_t from = static_cast<std::size_t>(rows.first) * width;
@@ -617,40 +578,6 @@ void SdlHost::saveSnapshot() {
         std::cerr << "vh_map: cannot save the screen as " << next.string() << "\n";
         snapshotFailure_ = next.filename().string();
     }
-}
-
-std::optional<Keystroke> SdlHost::TakeKeystroke() {
-    const bool presented = std::exchange(frameCurrent_, false);
-    drain();
-    if (keys_.empty()) waitIfIdle(emptyKeyPolls_, presented);
-    if (keys_.empty()) return std::nullopt;
-    const Keystroke k = keys_.front();
-    keys_.pop_front();
-    markActivity();
-    return k;
-}
-
-PointerState SdlHost::Pointer() {
-    const bool presented = std::exchange(frameCurrent_, false);
-    drain();
-    if (readsSinceButtonChange_ < kReadsPerButtonChange) {
-        markActivity();
-        ++readsSinceButtonChange_;
-    } else if (pointer_.x == readX_ && pointer_.y == readY_) {
-        waitIfIdle(emptyPointerPolls_, presented);
-    } else {
-        markActivity();
-    }
-    readX_ = pointer_.x;
-    readY_ = pointer_.y;
-    return pointer_;
-}
-
-std::optional<WheelStep> SdlHost::TakeWheel() {
-    if (wheel_.empty()) return std::nullopt;
-    const WheelStep step = wheel_.front();
-    wheel_.pop_front();
-    return step;
 }
 
 void SdlHost::SetCaption(std::string_view detail) {
@@ -679,13 +606,6 @@ void SdlHost::SetCaption(std::string_view detail) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-bool SdlHost::TakeAltPress() {
-    drain();
-    const bool was = alt_;
-    alt_ = false;
-    return was;
-}
-
 void SdlHost::SetPointerVisible(bool visible) {
     if (visible == pointerVisible_) return;
     pointerVisible_ = visible;
@@ -695,11 +615,6 @@ void SdlHost::SetPointerVisible(bool visible) {
 void SdlHost::Tone(int frequencyHz, double durationTicks) { speaker_->Play(frequencyHz, TicksToSeconds(durationTicks)); }
 
 void SdlHost::Bell() { speaker_->Play(kBellHz, kBellSeconds); }
-
-bool SdlHost::QuitRequested() {
-    drain();
-    return quit_;
-}
 
 }  // namespace
 

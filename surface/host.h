@@ -3,9 +3,11 @@
 // the scripted test host both implement it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "surface/keystroke.h"
 
@@ -22,82 +24,103 @@ struct PointerState {
     bool right = false;
     bool middle = false;
     bool shift = false;
+    bool operator==(const PointerState&) const = default;
 };
 
 // One step of the mouse wheel; a horizontal wheel, or Shift with the wheel,
 // gives Left and Right.
 enum class WheelStep { Up, Down, Left, Right };
 
+// What a host has seen happen, one event at a time, in the order it came.
+struct KeyEvent {
+    Keystroke key;
+    bool operator==(const KeyEvent&) const = default;
+};
+// The pointer after a move or a change of its buttons, in screen pixels,
+// with `shift` as it was at that mouse event.
+struct PointerEvent {
+    PointerState pointer;
+    bool operator==(const PointerEvent&) const = default;
+};
+struct WheelEvent {
+    WheelStep step;
+    bool operator==(const WheelEvent&) const = default;
+};
+// A press of Alt (not its repeats).
+struct AltEvent {
+    bool operator==(const AltEvent&) const = default;
+};
+// The user asked to leave (the window was closed).
+struct QuitEvent {
+    bool operator==(const QuitEvent&) const = default;
+};
+using HostEvent = std::variant<KeyEvent, PointerEvent, WheelEvent, AltEvent, QuitEvent>;
+
+// How the program stands as it polls, for the host's Pump.
+struct PollState {
+    // The program's last look for the kind of input it looks for now found
+    // nothing, and the screen shows nothing new: it is waiting for input.
+    bool waiting = false;
+    // It has taken everything the host gave: no keystroke, Alt press or
+    // wheel step unread, and the pointer read since it last changed.
+    bool allTaken = false;
+};
+
+// How long Input holds back the pointer's events after a change of its
+// buttons: until the pointer has been read `reads` times since, or `ms`
+// milliseconds of the host's clock have passed. A host whose events come
+// faster than the program polls (a real mouse) needs it, so that a click
+// quicker than a poll is still seen down, by a wait and then by the loop
+// that follows the held button; a host that gives one step a poll does not.
+struct ButtonHold {
+    int reads = 0;
+    std::uint64_t ms = 0;
+};
+
 // Thrown by a host from any call when it has no more input to give (the
 // scripted host at the end of its script). It ends the run where it stands,
 // without the orderly exit; only the program's entry catches it.
 struct HostInputEnded {};
 
-// How the program reads its input through the polled calls below, and the
-// rules each piece of it keeps across calls (a rule that lives in two places
-// must stay the same in both):
+// The program polls: each look at the keyboard, the pointer or Alt is one
+// poll of Input (surface/input.cpp), which presents the screen when it
+// changed, pumps the host and takes every event it gives. The rules of the
+// program's own live in Input: the keyboard buffer of 32 keystrokes, one Alt
+// report per press, the wheel's four steps and who gets them, the pointer
+// with its held button changes and merged moves, the quit handler, and the
+// frame-change test. What each host keeps is its own:
 //
-// Input (surface/input.cpp), the program's own rules:
-//  - Every poll (MouseStatus, AltPressed, ReadKeystroke) starts with
-//    Present, then QuitRequested (the quit handler unwinds at once) and
-//    TakeSnapshotFailure (reported once, not again from inside its own
-//    report). PointerAsIs and TakeWheel read the host without a poll.
-//  - The wheel: every read of the pointer takes the host's steps into a
-//    buffer of four (more are dropped); a read that follows another without
-//    a TakeWheel in between drops the steps that were there at that other
-//    read, so only a wait that asks after each MouseStatus gets them.
-//  - A middle button, alone or with others, reads as no button in
-//    MouseStatus.
-//  - Alt: WaitRelease and WaitKeystroke forget an Alt pressed meanwhile
-//    (TakeAltPress without a poll); WaitRelease also drops the keystrokes
-//    already waiting, without a poll.
-//  - The frame stamp: a host compares Surface::Stamp() to the last frame it
-//    showed and draws only on a change.
+// The window host (desktop/sdl_host.cpp): Print Screen and Ctrl+P
+// snapshots, F11 full screen, the window's size and what it shows on a
+// resize or an exposure, sound, turning SDL's events into these, and
+// pausing: a pump while the program waits, twice in a row and 200 us after
+// anything happened, waits up to 50 ms for an event. The display is asked
+// for events at most once a millisecond.
 //
-// The window host (desktop/sdl_host.cpp), besides its own business (Print
-// Screen and Ctrl+P snapshots, F11 full screen, the window's size, sound):
-//  - A change of the buttons is held back: the queued mouse events after it
-//    wait until the pointer has been read twice since (kReadsPerButtonChange)
-//    or 100 ms have passed, so that a click quicker than a poll is still seen
-//    down, by a wait and then by the loop that follows the held button.
-//  - Successive moves with no button event between them merge into the last.
-//  - The keyboard buffer holds 32 keystrokes, the wheel's four steps; more
-//    are dropped. Alt is one report per press, whatever the repeats.
-//  - Pausing: a poll of the keyboard or of an unmoved pointer that finds
-//    nothing, after a frame that showed nothing new, twice in a row and
-//    200 us after anything happened, waits up to 50 ms for an event.
-//  - The display is asked for events at most once a millisecond.
-//
-// The scripted host (surface/scripted_host.cpp):
-//  - Each Present applies the next step of the script; keys stay in the
-//    buffer until read, the pointer as the last step left it.
-//  - It ends the run (HostInputEnded, from Present) once the script is used
-//    up and its last step was seen: no keystroke or Alt or wheel step
-//    waiting, and the pointer read since the last step that changed it;
-//    otherwise after 10000 more polls.
-//
+// The scripted host (surface/scripted_host.cpp): each pump applies the next
+// step of the script. Once the script is used up, a pump ends the run
+// (HostInputEnded) when the program has taken everything, or after 10000
+// more pumps.
 class Host {
 public:
     virtual ~Host() = default;
-    // Shows the screen if it changed since the last call.
+    // Shows the screen; Input calls it when the screen changed since.
     virtual void Present(const Surface& screen) = 0;
-    // Neither waits for input: a keystroke if one was typed, the pointer as
-    // it is. A host may pause a few milliseconds when nothing has happened
-    // for a while, so that a polling program does not keep a core busy;
-    // any event ends the pause at once.
-    virtual std::optional<Keystroke> TakeKeystroke() = 0;
-    virtual PointerState Pointer() = 0;
-    // One report per press of Alt.
-    virtual bool TakeAltPress() = 0;
+    // Gathers what happened since the last pump, for NextEvent, without
+    // waiting for input, except that a host may pause a few milliseconds
+    // while the program is waiting, so that a polling program does not keep
+    // a core busy; any event ends the pause at once.
+    virtual void Pump(const PollState& poll) = 0;
+    // The oldest event the pumps gathered and not yet taken.
+    virtual std::optional<HostEvent> NextEvent() = 0;
+    // The host's clock in milliseconds, and how long Input holds a change of
+    // the buttons by it.
+    virtual std::uint64_t Milliseconds() = 0;
+    virtual ButtonHold HoldAfterButtonChange() const { return {}; }
     virtual void SetPointerVisible(bool visible) = 0;
     // A tone queued after any tone still sounding; 18.2 ticks a second.
     virtual void Tone(int frequencyHz, double durationTicks) = 0;
     virtual void Bell() = 0;
-    // True once the user asked to leave (the window was closed).
-    virtual bool QuitRequested() = 0;
-    // The oldest step of the mouse wheel not yet taken, without waiting.
-    // Which steps the program acts on is Input's to decide.
-    virtual std::optional<WheelStep> TakeWheel() = 0;
     // What the window's title shows after the program's name (the game and
     // the hex under the pointer); empty for the name alone. Outside the
     // screen, so a host without a title has nothing to do.

@@ -1,23 +1,26 @@
 // Mouse, keyboard and speaker in the form the program polls them: every wait
 // reads one keystroke without blocking and the mouse status, over and over.
+// Input takes the host's events and keeps what the program reads of them:
+// the keyboard buffer, Alt, the wheel's steps, the pointer and the quit.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "surface/host.h"
+#include "surface/surface.h"
 
 namespace vh {
 
-class Surface;
-
 class Input {
 public:
-    // Each poll presents `screen` through the host first, so that what was
-    // drawn is seen before the program waits.
+    // Each poll presents `screen` through the host first when it changed
+    // since, so that what was drawn is seen before the program waits.
     Input(Host& host, const Surface& screen);
 
     // Called, from within any poll, when the host reports that the user asked
@@ -41,7 +44,7 @@ public:
     // True once per press of Alt.
     bool AltPressed();
     // Forgets an Alt pressed meanwhile, without a poll.
-    void ForgetAltPress() { host_.TakeAltPress(); }
+    void ForgetAltPress() { alt_ = false; }
     // One keystroke without waiting.
     std::optional<Keystroke> ReadKeystroke();
     // 1..10 for F1..F10, 11 and 12 for F11 and F12, 72/80/75/77 for the
@@ -72,17 +75,44 @@ public:
     void RefusalTones();
 
 private:
-    void Poll();
-    void takeHostWheel();
+    // What a poll is for: the keyboard, the pointer or Alt.
+    enum class Look { Keyboard, Pointer, Alt };
+    void Poll(Look look);
+    void take(const HostEvent& event);
+    void takePointer(const PointerState& p);
+    void applyPointer();
+    bool allTaken() const;
+
     Host& host_;
     const Surface& screen_;
+    const ButtonHold hold_;
     std::function<void()> quitHandler_;
     std::function<void(const std::string&)> snapshotFailureHandler_;
     bool reportingSnapshotFailure_ = false;
     int cursorLevel_ = -1;  // visible at 0, as the mouse driver counts
+    std::optional<FrameStamp> shown_;  // the frame presented last
+    // Whether the last look of each kind found nothing for the program.
+    std::array<bool, 3> foundNothing_{};
+
+    std::deque<Keystroke> keys_;
+    bool alt_ = false;
+    bool quit_ = false;
+
     std::deque<WheelStep> wheel_;
     bool wheelAsked_ = false;
     std::size_t wheelSeen_ = 0;  // steps waiting at the last read of the pointer
+
+    // The pointer as the program reads it, and the events not yet applied
+    // to it, each with whether it changes the buttons.
+    struct QueuedPointer {
+        PointerState state;
+        bool buttonChange = false;
+    };
+    PointerState pointer_;
+    std::deque<QueuedPointer> pointerQueue_;
+    bool pointerChanged_ = false;  // since the last read
+    int readsSinceButtonChange_ = 0;
+    std::uint64_t buttonChangedAtMs_ = 0;
 };
 
 }  // namespace vh

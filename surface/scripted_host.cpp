@@ -97,23 +97,23 @@ ScriptedHost& ScriptedHost::Then(const std::vector<ScriptStep>& steps) {
 }
 
 void ScriptedHost::Present(const Surface& screen) {
+    lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
+    lastWidth_ = screen.Width();
+}
+
+void ScriptedHost::Pump(const PollState& poll) {
     ++polls_;
-    if (screen.Stamp() != lastStamp_) {
-        lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
-        lastStamp_ = screen.Stamp();
-    }
     if (next_ >= steps_.size()) {
-        const bool pending = bufferHead_ < buffer_.size() || !pointerSeen_ || alt_ || !wheel_.empty();
-        if (!pending || ++pollsAfterEnd_ > kPollsAfterEnd) throw HostInputEnded{};
+        if (poll.allTaken || ++pollsAfterEnd_ > kPollsAfterEnd) throw HostInputEnded{};
         return;
     }
     const ScriptStep& step = steps_[next_++];
     switch (step.kind) {
-        case ScriptStep::Kind::Key: buffer_.push_back(step.key); break;
+        case ScriptStep::Kind::Key: events_.push_back(KeyEvent{step.key}); break;
         case ScriptStep::Kind::Move:
             pointer_.x = step.x;
             pointer_.y = step.y;
-            pointerSeen_ = false;
+            events_.push_back(PointerEvent{pointer_});
             break;
         case ScriptStep::Kind::Press:
         case ScriptStep::Kind::Release: {
@@ -121,31 +121,26 @@ void ScriptedHost::Present(const Surface& screen) {
             if (step.button == Button::Left) pointer_.left = down;
             if (step.button == Button::Right) pointer_.right = down;
             if (step.button == Button::Middle) pointer_.middle = down;
-            pointerSeen_ = false;
+            events_.push_back(PointerEvent{pointer_});
             break;
         }
-        case ScriptStep::Kind::Alt: alt_ = true; break;
-        case ScriptStep::Kind::Quit: quit_ = true; break;
+        case ScriptStep::Kind::Alt: events_.push_back(AltEvent{}); break;
+        case ScriptStep::Kind::Quit: events_.push_back(QuitEvent{}); break;
         case ScriptStep::Kind::Idle: break;
-        case ScriptStep::Kind::Wheel: wheel_.push_back(step.wheel); break;
-        case ScriptStep::Kind::Shift: pointer_.shift = step.shift; break;
+        case ScriptStep::Kind::Wheel: events_.push_back(WheelEvent{step.wheel}); break;
+        // The pointer reads with Shift from the next read on.
+        case ScriptStep::Kind::Shift:
+            pointer_.shift = step.shift;
+            events_.push_back(PointerEvent{pointer_});
+            break;
     }
 }
 
-std::optional<Keystroke> ScriptedHost::TakeKeystroke() {
-    if (bufferHead_ >= buffer_.size()) return std::nullopt;
-    return buffer_[bufferHead_++];
-}
-
-PointerState ScriptedHost::Pointer() {
-    pointerSeen_ = true;
-    return pointer_;
-}
-
-bool ScriptedHost::TakeAltPress() {
-    const bool was = alt_;
-    alt_ = false;
-    return was;
+std::optional<HostEvent> ScriptedHost::NextEvent() {
+    if (events_.empty()) return std::nullopt;
+    HostEvent e = events_.front();
+    events_.pop_front();
+    return e;
 }
 
 void ScriptedHost::SetPointerVisible(bool visible) { pointerVisible_ = visible; }
@@ -153,14 +148,5 @@ void ScriptedHost::SetPointerVisible(bool visible) { pointerVisible_ = visible; 
 void ScriptedHost::Tone(int frequencyHz, double durationTicks) { tones_.push_back({frequencyHz, durationTicks}); }
 
 void ScriptedHost::Bell() { ++bells_; }
-
-bool ScriptedHost::QuitRequested() { return quit_; }
-
-std::optional<WheelStep> ScriptedHost::TakeWheel() {
-    if (wheel_.empty()) return std::nullopt;
-    const WheelStep step = wheel_.front();
-    wheel_.erase(wheel_.begin());
-    return step;
-}
 
 }  // namespace vh

@@ -2,21 +2,23 @@
 // ends the run (HostInputEnded) when the program polls after the last step.
 //
 // Steps are applied one per poll: every read of the keyboard, the pointer or
-// Alt through Input starts with Present, and each Present applies the next
-// step. A key step puts its keystroke in the keyboard buffer, where it stays
-// until the program reads it; pointer steps change the position and buttons,
-// which stay as they are until a later step changes them. A press and a
-// release in successive steps can both land between two reads of the pointer
-// (a click too quick to see); scripts put an Idle step between them where
-// the program reads the keyboard in between.
+// Alt through Input pumps the host, and each Pump applies the next step as
+// the event it makes. A key step puts its keystroke in the program's
+// keyboard buffer, where it stays until the program reads it; pointer steps
+// change the position and buttons, which stay as they are until a later
+// step changes them. A press and a release in successive steps can both land
+// between two reads of the pointer (a click too quick to see); scripts put
+// an Idle step between them where the program reads the keyboard in between.
 //
-// When the script is used up, the next Present throws HostInputEnded once the
-// last step was observed (the buffer is empty and the pointer was read since
-// the last pointer step); a program that never reads what is pending is ended
-// after a bounded number of further polls, so no test can hang.
+// When the script is used up, the next Pump throws HostInputEnded once the
+// program has taken everything (the keyboard buffer is empty and the pointer
+// was read since the last pointer step); a program that never reads what is
+// pending is ended after a bounded number of further polls, so no test can
+// hang.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,14 +80,17 @@ public:
     ScriptedHost& Then(const std::vector<ScriptStep>& steps);
 
     void Present(const Surface& screen) override;
-    std::optional<Keystroke> TakeKeystroke() override;
-    PointerState Pointer() override;
-    bool TakeAltPress() override;
+    void Pump(const PollState& poll) override;
+    std::optional<HostEvent> NextEvent() override;
+    // One poll, one millisecond.
+    std::uint64_t Milliseconds() override { return polls_; }
+    ButtonHold HoldAfterButtonChange() const override { return hold_; }
+    // Holds a change of the buttons as a host of real time does (none by
+    // default: one step a poll is slower than any program's polls).
+    void HoldButtonChanges(ButtonHold hold) { hold_ = hold; }
     void SetPointerVisible(bool visible) override;
     void Tone(int frequencyHz, double durationTicks) override;
     void Bell() override;
-    bool QuitRequested() override;
-    std::optional<WheelStep> TakeWheel() override;
     void SetCaption(std::string_view detail) override { caption_ = detail; }
     std::optional<std::string> TakeSnapshotFailure() override { return std::exchange(snapshotFailure_, std::nullopt); }
     void ShowFailureMessage(std::string_view text) override { failureMessages_.emplace_back(text); }
@@ -102,23 +107,19 @@ public:
     const std::string& Caption() const { return caption_; }
     // The pixels of the last screen presented (empty before the first).
     const std::vector<std::uint8_t>& LastFrame() const { return lastFrame_; }
-    int LastFrameWidth() const { return lastStamp_.width; }
+    int LastFrameWidth() const { return lastWidth_; }
     std::uint8_t LastFrameAt(int x, int y) const {
-        return lastFrame_[static_cast<std::size_t>(y) * lastStamp_.width + x];
+        return lastFrame_[static_cast<std::size_t>(y) * lastWidth_ + x];
     }
 
 private:
     std::vector<ScriptStep> steps_;
     std::size_t next_ = 0;
-    std::vector<Keystroke> buffer_;
-    std::size_t bufferHead_ = 0;
+    std::deque<HostEvent> events_;
     PointerState pointer_;
-    bool pointerSeen_ = true;
     std::size_t pollsAfterEnd_ = 0;
-    bool alt_ = false;
-    bool quit_ = false;
+    ButtonHold hold_;
     bool pointerVisible_ = false;
-    std::vector<WheelStep> wheel_;
     std::string caption_;
     std::optional<std::string> snapshotFailure_;
     std::vector<std::string> failureMessages_;
@@ -126,7 +127,7 @@ private:
     int bells_ = 0;
     std::size_t polls_ = 0;
     std::vector<std::uint8_t> lastFrame_;
-    FrameStamp lastStamp_;
+    int lastWidth_ = 0;
 };
 
 }  // namespace vh

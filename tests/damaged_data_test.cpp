@@ -42,8 +42,8 @@ public:
         atPoll_ = atPoll;
         action_ = std::move(action);
     }
-    void Present(const Surface& screen) override {
-        ScriptedHost::Present(screen);
+    void Pump(const PollState& poll) override {
+        ScriptedHost::Pump(poll);
         if (action_ && Polls() >= atPoll_) {
             auto action = std::move(action_);
             action_ = nullptr;

@@ -97,12 +97,12 @@ TEST(ReadKeyCode, FunctionAndCursorKeysHaveTheirCodesAndAllElseIsZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "ascii " << int(c.key.ascii) << " scan " << int(c.key.scan));
-        ScriptedHost host{{vh::Key(c.key)}};
+        ScriptedHost host{{vh::Key(c.key), vh::Idle()}};
         Surface screen;
         Input input(host, screen);
         EXPECT_EQ(input.ReadKeyCode(), c.code);
         // Whatever it was, it was taken from the buffer.
-        EXPECT_FALSE(host.TakeKeystroke().has_value());
+        EXPECT_FALSE(input.ReadKeystroke().has_value());
     }
 }
 
@@ -145,7 +145,7 @@ TEST(AltPressed, OnePressIsReportedOnce) {
 
 TEST(WaitRelease, DropsWaitingKeysThenWaitsForBothButtonsUp) {
     ScriptedHost host{{vh::Key('a'), vh::Press(Button::Left), vh::Press(Button::Right), vh::Release(Button::Left),
-                       vh::Release(Button::Right), vh::Idle()}};
+                       vh::Release(Button::Right), vh::Idle(), vh::Idle()}};
     Surface screen;
     Input input(host, screen);
     ASSERT_EQ(ReadButtons(input), (Buttons{false, false}));   // 'a' is in the buffer now
@@ -155,7 +155,7 @@ TEST(WaitRelease, DropsWaitingKeysThenWaitsForBothButtonsUp) {
     // Polled through right down, left up, right up.
     EXPECT_EQ(host.Polls() - before, 3u);
     EXPECT_EQ(ReadButtons(input), (Buttons{false, false}));
-    EXPECT_FALSE(host.TakeKeystroke().has_value()) << "the waiting key was dropped";
+    EXPECT_FALSE(input.ReadKeystroke().has_value()) << "the waiting key was dropped";
 }
 
 TEST(WaitRelease, KeysTypedWhileAButtonIsHeldStayQueued) {
@@ -164,8 +164,8 @@ TEST(WaitRelease, KeysTypedWhileAButtonIsHeldStayQueued) {
     Input input(host, screen);
     ASSERT_EQ(ReadButtons(input), (Buttons{true, false}));
     input.WaitRelease();
-    EXPECT_EQ(host.TakeKeystroke(), keys::Char('x'));
-    EXPECT_EQ(host.TakeKeystroke(), keys::kUp);
+    EXPECT_EQ(input.ReadKeystroke(), keys::Char('x'));
+    EXPECT_EQ(input.ReadKeystroke(), keys::kUp);
 }
 
 TEST(WaitRelease, ReturnsAtOnceWithTheButtonsUp) {
@@ -178,13 +178,13 @@ TEST(WaitRelease, ReturnsAtOnceWithTheButtonsUp) {
 }
 
 TEST(WaitKeyOrClick, AKeyEndsTheWaitAndIsDiscarded) {
-    ScriptedHost host{{vh::Idle(), vh::Idle(), vh::Key('k'), vh::Key('m'), vh::Idle()}};
+    ScriptedHost host{{vh::Idle(), vh::Idle(), vh::Key('k'), vh::Key('m'), vh::Idle(), vh::Idle()}};
     Surface screen;
     Input input(host, screen);
     input.WaitKeyOrClick();
     // The closing WaitRelease dropped 'm' too, which came in while it polled.
-    EXPECT_FALSE(host.TakeKeystroke().has_value());
-    EXPECT_EQ(host.StepsLeft(), 0u);
+    EXPECT_EQ(host.StepsLeft(), 1u);
+    EXPECT_FALSE(input.ReadKeystroke().has_value());
 }
 
 TEST(WaitKeyOrClick, AClickEndsTheWaitOnlyAfterTheRelease) {
@@ -198,7 +198,7 @@ TEST(WaitKeyOrClick, AClickEndsTheWaitOnlyAfterTheRelease) {
     EXPECT_EQ(ReadButtons(input), (Buttons{false, false}));
     EXPECT_EQ(host.StepsLeft(), 0u);
     // The key came after the wait had ended.
-    EXPECT_EQ(host.TakeKeystroke(), keys::Char('n'));
+    EXPECT_EQ(input.ReadKeystroke(), keys::Char('n'));
 }
 
 TEST(WaitKeyOrClick, AMiddleClickDoesNotEndTheWait) {
@@ -344,8 +344,8 @@ TEST(ScriptedHost, WaitsForTheProgramToSeeTheLastStep) {
     ScriptedHost host{{vh::Press(Button::Left)}};
     Surface screen;
     Input input(host, screen);
-    // The press was applied by this poll's Present but not yet read...
-    host.Present(screen);
+    // The press was applied by a poll that reads only Alt...
+    EXPECT_FALSE(input.AltPressed());
     // ...so the next poll does not end the run; it reads the press.
     EXPECT_EQ(ReadButtons(input), (Buttons{true, false}));
     EXPECT_THROW(ReadButtons(input), vh::HostInputEnded);

@@ -90,7 +90,7 @@ TEST(KeyScreens, AKeyAlreadyWaitingDoesNotCloseThem) {
         DrawBackground(f);
         const auto before = f.Screen();
         f.host.Then(Key('y'));
-        f.host.Present(f.s.screen);  // the key is in the buffer before the panel opens
+        f.s.input.AltPressed();  // a poll: the key is in the buffer before the panel opens
         EXPECT_THROW(k.show(f.s), HostInputEnded);
         // Even left by the end of input, the panel put its pixels back.
         EXPECT_EQ(f.Screen(), before);
@@ -119,8 +119,8 @@ TEST(KeyScreens, AButtonHeldAsTheyOpenMustBeReleasedFirst) {
             DrawBackground(f);
             const auto before = f.Screen();
             f.host.Then(MoveTo(300, 300)).Then(Press());
-            f.host.Present(f.s.screen);
-            f.host.Present(f.s.screen);  // the button is down before the panel opens
+            f.s.input.AltPressed();
+            f.s.input.AltPressed();  // two polls: the button is down before the panel opens
             f.host.Then(Idle()).Then(Idle()).Then(Release()).Then(Idle()).Then(Idle());
             if (clickAgain) f.host.Then(Press()).Then(Idle()).Then(Release()).Then(Idle()).Then(Idle());
             if (clickAgain) {

@@ -347,10 +347,10 @@ TEST(KillPoints, EveryFileWhollyOldOrWhollyNewAndNothingLeftBehind) {
 class AppearsBeforeTheAnswer : public ScriptedHost {
 public:
     AppearsBeforeTheAnswer(std::vector<ScriptStep> steps, const GameDir& dir) : ScriptedHost(std::move(steps)), dir_(dir) {}
-    std::optional<Keystroke> TakeKeystroke() override {
-        auto k = ScriptedHost::TakeKeystroke();
-        if (k && k->ascii == 'y') dir_.Write(kGame, testing::Words({42}));
-        return k;
+    std::optional<HostEvent> NextEvent() override {
+        auto e = ScriptedHost::NextEvent();
+        if (e && *e == HostEvent{KeyEvent{keys::Char('y')}}) dir_.Write(kGame, testing::Words({42}));
+        return e;
     }
 
 private:

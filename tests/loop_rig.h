@@ -28,8 +28,8 @@ public:
         afterStep_ = afterStep;
         hook_ = std::move(hook);
     }
-    void Present(const Surface& screen) override {
-        ScriptedHost::Present(screen);
+    void Pump(const PollState& poll) override {
+        ScriptedHost::Pump(poll);
         if (hook_ && total_ - StepsLeft() == afterStep_ + 1) {
             auto hook = std::move(hook_);
             hook_ = nullptr;

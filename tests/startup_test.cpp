@@ -275,8 +275,8 @@ class MarkedHost : public ScriptedHost {
 public:
     using ScriptedHost::ScriptedHost;
     void At(std::size_t step, std::function<void()> action) { actions_.emplace(step + 1, std::move(action)); }
-    void Present(const Surface& screen) override {
-        ScriptedHost::Present(screen);
+    void Pump(const PollState& poll) override {
+        ScriptedHost::Pump(poll);
         const std::size_t applied = total_ - StepsLeft();
         if (auto it = actions_.find(applied); it != actions_.end()) {
             auto action = std::move(it->second);
