@@ -38,8 +38,9 @@ public:
     // The pointer and its buttons; a middle button, alone or with others,
     // reads as no button at all (left, right and middle all up).
     PointerState MouseStatus();
-    // The pointer as the host has it, middle button and all, without a poll
-    // of its own; a read of the pointer all the same, for the wheel.
+    // The pointer as the last poll left it, middle button and all, without a
+    // poll of its own; a read of the pointer all the same, for the wheel and
+    // for a held change of the buttons.
     PointerState PointerAsIs();
     // True once per press of Alt.
     bool AltPressed();

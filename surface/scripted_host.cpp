@@ -97,6 +97,7 @@ ScriptedHost& ScriptedHost::Then(const std::vector<ScriptStep>& steps) {
 }
 
 void ScriptedHost::Present(const Surface& screen) {
+    ++presents_;
     lastFrame_.assign(screen.Pixels().begin(), screen.Pixels().end());
     lastWidth_ = screen.Width();
 }
@@ -128,11 +129,9 @@ void ScriptedHost::Pump(const PollState& poll) {
         case ScriptStep::Kind::Quit: events_.push_back(QuitEvent{}); break;
         case ScriptStep::Kind::Idle: break;
         case ScriptStep::Kind::Wheel: events_.push_back(WheelEvent{step.wheel}); break;
-        // The pointer reads with Shift from the next read on.
-        case ScriptStep::Kind::Shift:
-            pointer_.shift = step.shift;
-            events_.push_back(PointerEvent{pointer_});
-            break;
+        // As on the desktop, Shift alone makes no event: the next mouse
+        // event carries it.
+        case ScriptStep::Kind::Shift: pointer_.shift = step.shift; break;
     }
 }
 

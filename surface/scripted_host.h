@@ -62,7 +62,7 @@ ScriptStep CloseWindow();
 ScriptStep Idle();
 // One step of the mouse wheel.
 ScriptStep Wheel(WheelStep step);
-// Shift pressed (held) or let go, as the pointer reports it from then on.
+// Shift pressed (held) or let go, as the mouse events that follow report it.
 ScriptStep HoldShift(bool held);
 
 struct ToneEvent {
@@ -104,6 +104,7 @@ public:
     bool PointerVisible() const { return pointerVisible_; }
     std::size_t StepsLeft() const { return steps_.size() - next_; }
     std::size_t Polls() const { return polls_; }
+    std::size_t Presents() const { return presents_; }
     const std::string& Caption() const { return caption_; }
     // The pixels of the last screen presented (empty before the first).
     const std::vector<std::uint8_t>& LastFrame() const { return lastFrame_; }
@@ -126,6 +127,7 @@ private:
     std::vector<ToneEvent> tones_;
     int bells_ = 0;
     std::size_t polls_ = 0;
+    std::size_t presents_ = 0;
     std::vector<std::uint8_t> lastFrame_;
     int lastWidth_ = 0;
 };

@@ -317,6 +317,54 @@ TEST(Polling, EveryReadPresentsTheScreenFirst) {
     EXPECT_EQ(host.LastFrameAt(8, 3), 9);
 }
 
+// The host is shown the screen only when it changed, and told that the
+// program waits when its last look of the same kind found nothing and the
+// screen shows nothing new.
+TEST(Polling, TheHostIsShownChangesAndToldWhenTheProgramWaits) {
+    class Recording : public ScriptedHost {
+    public:
+        using ScriptedHost::ScriptedHost;
+        void Pump(const vh::PollState& poll) override {
+            waiting.push_back(poll.waiting);
+            ScriptedHost::Pump(poll);
+        }
+        std::vector<bool> waiting;
+    };
+    Recording host{{vh::Idle(), vh::Idle(), vh::Idle(), vh::Idle(), vh::Idle(), vh::Key('x'), vh::Idle(), vh::Idle()}};
+    Surface screen;
+    screen.EnterGraphicsScreen();
+    Input input(host, screen);
+    struct Look {
+        char what;  // 'k' keyboard, 'm' mouse, 'd' a drawing before the next look
+        bool waiting;
+        std::size_t presents;
+    };
+    const Look looks[] = {
+        {'k', false, 1},  // the first frame
+        {'k', true, 1},
+        {'d', false, 1},
+        {'k', false, 2},  // a new frame
+        {'m', false, 2},  // no look at the pointer yet
+        {'m', true, 2},
+        {'k', true, 2},   // this one finds the key
+        {'k', false, 2},
+        {'k', true, 2},
+    };
+    int colour = 1;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(::testing::Message() << "look " << host.waiting.size() + 1 << " '" << look.what << "'");
+        if (look.what == 'd') {
+            screen.SetPixel(1, 1, colour++);
+            continue;
+        }
+        if (look.what == 'k') input.ReadKeystroke();
+        if (look.what == 'm') input.MouseStatus();
+        ASSERT_FALSE(host.waiting.empty());
+        EXPECT_EQ(host.waiting.back(), look.waiting);
+        EXPECT_EQ(host.Presents(), look.presents);
+    }
+}
+
 TEST(Polling, ClosingTheWindowCallsTheQuitHandlerFromWhereverTheProgramWaits) {
     struct Quit {};
     ScriptedHost host{{vh::Idle(), vh::CloseWindow(), vh::Key('x')}};
