@@ -213,6 +213,14 @@ std::vector<Rule> Rules() {
                                              Push(Button(SDL_BUTTON_LEFT, false, 100, 50)))},
            "mmm"}},
          {"m100,50", "m100,50L", "m100,50L", "m100,50"}},
+        // Moves after a press wait behind it, merged into the last, not in
+        // its place.
+        {"a drag quicker than a poll starts where the button went down",
+         {{Given{{MoveTo(10, 10)} VH_SDL(Push(Motion(10, 10)))}, "m"},
+          {Given{{Press(), MoveTo(40, 30), MoveTo(50, 60)} VH_SDL(Push(Button(SDL_BUTTON_LEFT, true, 10, 10));
+                                                               Push(Motion(40, 30)); Push(Motion(50, 60)))},
+           "mmmm"}},
+         {"m10,10", "m10,10L", "m10,10L", "m50,60L", "m50,60L"}},
         {"the middle button reads as none",
          {{Given{{MoveTo(7, 8), Press(Button::Middle)} VH_SDL(Push(Button(SDL_BUTTON_MIDDLE, true, 7, 8)))}, "mmm"}},
          {"m7,8", "m7,8", "m7,8"}},
