@@ -3,8 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 #include <span>
 #include <system_error>
 
@@ -14,6 +15,7 @@ namespace vh {
 
 namespace {
 constexpr std::string_view kFullScreenKey = "full-screen=";
+constexpr std::size_t kSettingsReadLimit = 4096;
 }  // namespace
 
 std::filesystem::path WindowSettingsDir() {
@@ -41,10 +43,16 @@ std::string WindowSettingsNotSaved(const std::filesystem::path& dir) {
 WindowSettings ReadWindowSettings(const std::filesystem::path& dir) {
     WindowSettings settings;
     if (dir.empty()) return settings;
-    std::ifstream in(dir / kWindowSettingsFileName);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(kFullScreenKey, 0) == 0) settings.fullScreen = line.substr(kFullScreenKey.size()) == "yes";
+    // A few lines; what lies beyond the first few kilobytes is no setting of
+    // ours.
+    const auto bytes = ReadFileStart(dir, kWindowSettingsFileName, kSettingsReadLimit);
+    if (!bytes) return settings;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (line.starts_with(kFullScreenKey)) settings.fullScreen = line.substr(kFullScreenKey.size()) == "yes";
+        start = end + 1;
     }
     return settings;
 }

@@ -276,6 +276,7 @@ TEST(SquareWave, ClockTicksAreEighteenPointTwoASecond) {
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -298,6 +299,17 @@ TEST(WindowSettings, FullScreenIsKeptInTheConfigurationDirectory) {
         out << "colour=blue\nfull-screen=yes\n";
     }
     EXPECT_TRUE(vh::ReadWindowSettings(dir).fullScreen) << "other lines are passed over";
+    {
+        std::ofstream out(dir / vh::kWindowSettingsFileName, std::ios::trunc);
+        out << "full-screen=no\nfull-screen=yes";
+    }
+    EXPECT_TRUE(vh::ReadWindowSettings(dir).fullScreen) << "the last line, without its end of line";
+    // A settings file that is no regular file is not read: a device of
+    // endless bytes would fill the memory looking for the end of a line.
+    std::filesystem::remove(dir / vh::kWindowSettingsFileName);
+    std::filesystem::create_symlink("/dev/zero", dir / vh::kWindowSettingsFileName);
+    EXPECT_EQ(vh::ReadWindowSettings(dir), vh::WindowSettings{});
+    std::filesystem::remove(dir / vh::kWindowSettingsFileName);
     EXPECT_FALSE(vh::WriteWindowSettings({}, vh::WindowSettings{true})) << "nowhere to keep it";
     EXPECT_EQ(vh::WindowSettingsNotSaved({}),
               "vh_map: cannot save the window settings: there is no home directory (set HOME or XDG_CONFIG_HOME)");
