@@ -34,9 +34,9 @@ namespace vh {
 namespace {
 
 constexpr char kWindowTitle[] = "Varnholt Map Utility";
-// The longest wait of a poll that finds nothing while the program waits for
-// input. An event ends the wait at once, so this costs no answer time; the
-// limit lets the speaker close and a held-back button change go through.
+// The longest pause of a pump while the program waits for input. An event
+// ends the pause at once, so this costs no answer time; the limit lets the
+// speaker close and a held-back button change go through.
 constexpr int kIdleWaitMs = 50;
 // A pump waits only when the program has been waiting for a while: at least
 // this many pumps in a row that Input says are made waiting (the last look
@@ -44,7 +44,7 @@ constexpr int kIdleWaitMs = 50;
 // since anything happened. Mid-work the program looks for what is still
 // pending (the buttons after a key, say) a few microseconds after the event;
 // a waiting program spins through its polls for as long as nothing comes.
-constexpr int kEmptyPollsBeforeWait = 2;
+constexpr int kWaitingPumpsBeforePause = 2;
 constexpr std::uint64_t kLookNs = 200'000;
 // Room left on the desktop for the window's title bar when choosing the
 // first window size.
@@ -397,7 +397,7 @@ void SdlHost::markActivity() {
 // a poll the program makes mid-work (its looks right after anything
 // happened).
 void SdlHost::pauseWhileWaiting() {
-    if (++waitingPumps_ < kEmptyPollsBeforeWait || !shown_) return;
+    if (++waitingPumps_ < kWaitingPumpsBeforePause || !shown_) return;
     const std::uint64_t since = SDL_GetPerformanceCounter() - activityAt_;
     if (since < kLookNs * SDL_GetPerformanceFrequency() / 1'000'000'000) return;
     SDL_Event e;
