@@ -55,6 +55,11 @@ struct RunContext {
     Surface screen;
     Input input;
     GlyphSets glyphs;
+    // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
+    TerrainTileSet TerrainTiles;
+    // The pixels the panels open over the map cover (their frames
+    // included), in the order they opened.
+    std::vector<Rect> OpenPanels;
 };
 
 // What the player sees and chooses. "MParams.Dat" keeps the game, the
@@ -89,9 +94,6 @@ struct MapState : RunContext, PlayerView {
     MapState(Host& host, std::filesystem::path directory, std::ostream& console);
     MapState(Host& host, std::filesystem::path directory, std::ostream& console, std::ostream& errors);
 
-    // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
-    TerrainTileSet TerrainTiles;
-
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;
 
@@ -111,10 +113,6 @@ struct MapState : RunContext, PlayerView {
     // notes whose signs the window shows now.
     bool ShowNoteSigns = false;
     std::vector<HexNote> NoteSignsDrawn;
-
-    // The pixels the panels open over the map cover (their frames
-    // included), in the order they opened.
-    std::vector<Rect> OpenPanels;
 };
 
 // The map and the current game's hex records, as the files hold them now.

@@ -34,7 +34,7 @@ bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console) {
            CheckLength(dir, console, "2950.000", kBaseFileMinimum, "Cannot find file 2950.000...program terminated.");
 }
 
-void LoadTerrainTiles(MapState& s) { s.TerrainTiles = TerrainTilePatterns(); }
+void LoadTerrainTiles(RunContext& s) { s.TerrainTiles = TerrainTilePatterns(); }
 
 void LoadParameters(MapState& s) {
     ParamsRecordBytes bytes{};
@@ -111,7 +111,7 @@ void ExitProgram(MapState& s) {
     throw ProgramExit{0};
 }
 
-void PrepareScreen(MapState& s) {
+void PrepareScreen(RunContext& s) {
     s.screen.EnterGraphicsScreen();
     s.screen.SetForegroundColour(Colour::LightCyan);
     LoadTerrainTiles(s);
