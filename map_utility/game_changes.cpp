@@ -123,7 +123,7 @@ void showUndone(MapState& s, const UndoStep& step) {
 
 }  // namespace
 
-void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) {
+void ShowChangeRefused(RunContext& s, const std::string& name, ChangeFailure why) {
     std::string first, second;
     switch (why) {
         case ChangeFailure::NotWritten:
