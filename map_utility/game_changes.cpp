@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "map_view/map_drawing.h"
 #include "map_utility/game_watch.h"
@@ -18,8 +20,8 @@ namespace vh {
 
 namespace {
 
-bool KeptThisRun(const MapState& s, const std::string& name) {
-    return std::find(s.KeptGameFiles.begin(), s.KeptGameFiles.end(), name) != s.KeptGameFiles.end();
+bool KeptThisRun(const std::vector<std::string>& kept, const std::string& name) {
+    return std::find(kept.begin(), kept.end(), name) != kept.end();
 }
 
 // A damaged or foreign database never stops the map utility: it goes on
@@ -153,7 +155,7 @@ void ShowWriteFailed(MapState& s) {
 
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s, std::optional<DirectoryLock>& lock) {
     const std::string name = s.GameFileName();
-    if (!KeptThisRun(s, name) && !Keep(s, name, lock)) return std::nullopt;
+    if (!KeptThisRun(s.KeptGameFiles, name) && !Keep(s, name, lock)) return std::nullopt;
     auto content = ReadWholeFile(s.dir, name);
     if (!content) {
         lock.reset();
@@ -174,12 +176,12 @@ bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
             // A change is done with its stamps or not at all.
             step.facts.reset();
             if (writeBack(s, *after, step)) return false;
-            NoteOwnChange(s, step, false);
+            NoteOwnChange(s.Shown, step, false);
             s.Undo.Push(std::move(step));
             return false;
         }
     }
-    NoteOwnChange(s, step, false);
+    NoteOwnChange(s.Shown, step, false);
     s.Undo.Push(std::move(step));
     return true;
 }
@@ -188,7 +190,7 @@ bool ChangeHexFacts(MapState& s, const FactReplacement& change) {
     const std::string name = s.GameFileName();
     auto lock = LockGameDirectory(s, name);
     if (!lock) return false;
-    if (!KeptThisRun(s, name) && !Keep(s, name, lock)) return false;
+    if (!KeptThisRun(s.KeptGameFiles, name) && !Keep(s, name, lock)) return false;
     const auto known = CurrentGameFacts(s);
     const bool written = known && GameFacts(s.dir, name).Replace(change).Written();
     lock.reset();
@@ -199,7 +201,7 @@ bool ChangeHexFacts(MapState& s, const FactReplacement& change) {
     UndoStep step{name, {}, 0, 0, {}};
     step.facts = FactsChange{
         FactsOfHexes(known->facts, change.hexes, change.stamps.has_value(), change.notes.has_value()), change};
-    NoteOwnChange(s, step, false);
+    NoteOwnChange(s.Shown, step, false);
     s.Undo.Push(std::move(step));
     return true;
 }
@@ -267,7 +269,7 @@ void UndoLastChange(MapState& s) {
         }
         return;
     }
-    NoteOwnChange(s, *step, true);
+    NoteOwnChange(s.Shown, *step, true);
     showUndone(s, *step);
 }
 

@@ -110,8 +110,7 @@ void FollowGameFile(MapState& s) {
     for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window, hex, sides);
 }
 
-void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
-    ShownGame& shown = s.Shown;
+void NoteOwnChange(ShownGame& shown, const UndoStep& step, bool undone) {
     // The database's stamp tells whether the step wrote its stamps and notes:
     // the next use reads them again then.
     if (step.facts && shown.factsGame == step.gameFile) {

@@ -63,7 +63,7 @@ std::optional<GameFacts::Known> CurrentGameFacts(MapState& s);
 // After a change this program made and drew itself (a step done, or with
 // `undone` taken back): its records are shown as written. The file is read
 // again at the next look, so that another program's change made meanwhile is
-// still drawn. The step's stamps and notes are taken into s.Shown too.
-void NoteOwnChange(MapState& s, const UndoStep& step, bool undone);
+// still drawn. The step's stamps and notes are taken into `shown` too.
+void NoteOwnChange(ShownGame& shown, const UndoStep& step, bool undone);
 
 }  // namespace vh

@@ -82,14 +82,13 @@ void markOption(std::string& item, bool on) { item[1] = on ? '+' : ' '; }
 
 // The last three characters of the file name are the game number; 000 is a
 // base set-up file.
-void warnAboutBaseData(MapState& s) {
+void warnAboutBaseData(RunContext& s) {
     Panel panel(s, {208, 223, 432, 256});
     s.screen.WriteTextAt(15, 28, "WARNING: You are about to", s.glyphs.InvertedGlyphTable);
     s.screen.WriteTextAt(16, 28, "alter your base setup data", s.glyphs.InvertedGlyphTable);
     s.input.Beep();
     s.input.WaitKeyOrClick();
     panel.Close();
-    s.BaseEditWarned = true;
 }
 
 // Saves `edited`, the player's changes of `read`, as one change that F6 can
@@ -289,7 +288,10 @@ std::optional<HexRecord> EditPopulationCenter(MapState& s, std::string_view titl
 
 HexEdit EditHex(MapState& s, int column, int row) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (s.Game.IsBaseSetup() && !s.BaseEditWarned) warnAboutBaseData(s);
+    if (s.Game.IsBaseSetup() && !s.BaseEditWarned) {
+        warnAboutBaseData(s);
+        s.BaseEditWarned = true;
+    }
     if (!OnMap(column, row)) return {};
 
     const int choice = PopupMenu(s, 31, 50, 15, kEditorItems, "Hex: " + HexNumberText(column, row));
