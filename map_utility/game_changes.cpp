@@ -56,7 +56,7 @@ bool Keep(MapState& s, const std::string& name, std::optional<DirectoryLock>& lo
 }
 
 // Puts the step's records back as they were, all of them or none.
-bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoStep& step) {
+bool writeBack(const MapState& s, std::span<const std::uint8_t> content, const UndoStep& step) {
     if (step.records.empty()) return true;
     const std::string name = s.GameFileName();
     // A change that lengthened a short file is undone by putting the whole
@@ -70,7 +70,7 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
 // Writes stamps and notes of the current game. A database that cannot be
 // used at all counts as written: the program goes on without stamps then,
 // as it goes on without kept versions.
-bool writeFacts(MapState& s, const FactReplacement& change) {
+bool writeFacts(const MapState& s, const FactReplacement& change) {
     const auto result = GameFacts(s.dir, s.GameFileName()).Replace(change);
     if (result.outcome == GameFacts::Outcome::Unavailable) {
         ReadGameFacts(s);  // says so, once

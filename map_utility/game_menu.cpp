@@ -100,7 +100,7 @@ void ShowNoFile(RunContext& s, const Candidate& c) {
 // written and flushed, so a failure leaves no game file behind; and only
 // while the name is still free, so a file of that name that appeared while
 // the question was open is never replaced.
-bool CopyBaseFile(RunContext& s, const Candidate& c) {
+bool CopyBaseFile(const RunContext& s, const Candidate& c) {
     auto base = RecordFile::Open(s.dir, GameId(*c.scenario, 0).FileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
     if (!base) return false;
     auto game = AtomicFileWriter::Begin(s.dir, c.name, kHexRecordSize, Replace::Never);

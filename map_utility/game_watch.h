@@ -49,7 +49,7 @@ void FollowGameFile(MapState& s);
 // The current game's turn, stamps and notes as the directory's database holds
 // them now. Nothing when it cannot be read (damaged, foreign): that is said
 // once a run on the error stream, and the program goes on without them.
-std::optional<GameFacts::Known> ReadGameFacts(MapState& s);
+std::optional<GameFacts::Known> ReadGameFacts(const MapState& s);
 
 // Reads them into s.Shown now (turn 0 with nothing stamped when they cannot
 // be read).

@@ -37,10 +37,11 @@ void ApplyParameters(const ParamsRecord& p, PlayerView& view);
 // view was not changed, so that an unchanged view saves the words it was
 // read from.
 ParamsRecord ParametersOf(const PlayerView& view);
-// Written: the file holds the five values. ReadOnly: the player's read-only
-// file was left as it is. Failed: it could not be written.
+// The view saved in the parameters file of `dir`. Written: the file holds the
+// five values. ReadOnly: the player's read-only file was left as it is.
+// Failed: it could not be written.
 enum class ParamsSave { Written, ReadOnly, Failed };
-ParamsSave SaveParameters(MapState& s);
+ParamsSave SaveParameters(const std::filesystem::path& dir, const PlayerView& view);
 
 // Restores the glyphs, saves the parameters (saying on `errors` when they
 // could not be saved) and unwinds to the program's entry by throwing
