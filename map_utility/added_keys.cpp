@@ -58,7 +58,7 @@ void ShowAddedKeys(MapState& s) {
     panel.Close();
 }
 
-void ShowSnapshotFailed(MapState& s, const std::string& file) {
+void ShowSnapshotFailed(RunContext& s, const std::string& file) {
     // It may open in any wait, in the middle of a field or a menu: what they
     // draw with next is theirs again afterwards (the panel selects its glyphs).
     const GlyphTableScope keep(s.screen, s.screen.GlyphTable());

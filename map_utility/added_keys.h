@@ -24,7 +24,7 @@ void ShowAddedKeys(MapState& s);
 // The failure panel of a snapshot the host could not save: "Snapshot
 // snap0004.png could not" / "be written. Nothing was saved.", the bell, a
 // wait for a key or click, the screen put back.
-void ShowSnapshotFailed(MapState& s, const std::string& file);
+void ShowSnapshotFailed(RunContext& s, const std::string& file);
 
 // What the window's title adds on a first run, until F12 is pressed.
 inline constexpr std::string_view kAddedKeysHint = "F12 lists the added keys";

@@ -39,13 +39,13 @@ bool isTextCharacter(std::uint8_t c) {
 // The ASCII code of a plain keystroke, 0 for an extended key.
 std::uint8_t plainCode(const Keystroke& k) { return k.IsExtended() ? 0 : k.ascii; }
 
-void writeChar(MapState& s, std::uint8_t c) {
+void writeChar(RunContext& s, std::uint8_t c) {
     const char ch = static_cast<char>(c);
     s.screen.WriteText(std::string_view(&ch, 1), s.glyphs.InvertedGlyphTable);
 }
 
 // Backspace: puts `filler` back in the last cell typed and moves there.
-void eraseLast(MapState& s, char filler) {
+void eraseLast(RunContext& s, char filler) {
     ToggleCursor(s);
     const int row = s.screen.TextRow();
     s.screen.SetTextPosition(row, s.screen.TextColumn() - 1);
@@ -97,7 +97,7 @@ private:
     std::deque<Keystroke> picked_;
 };
 
-std::string numberField(MapState& s, int minLen, int maxLen, HexKeys* hexKeys) {
+std::string numberField(RunContext& s, int minLen, int maxLen, HexKeys* hexKeys) {
     ToggleCursor(s);
     std::string text;
     for (;;) {
@@ -133,14 +133,14 @@ std::string numberField(MapState& s, int minLen, int maxLen, HexKeys* hexKeys) {
 
 }  // namespace
 
-void ToggleCursor(MapState& s) {
+void ToggleCursor(RunContext& s) {
     const ImageBlock block = cursorBlock();
     s.screen.PutImage(8 * (s.screen.TextColumn() - 1), 16 * (s.screen.TextRow() - 1), block, PutMode::Xor);
 }
 
-std::string NumberField(MapState& s, int minLen, int maxLen) { return numberField(s, minLen, maxLen, nullptr); }
+std::string NumberField(RunContext& s, int minLen, int maxLen) { return numberField(s, minLen, maxLen, nullptr); }
 
-std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defaultText) {
+std::string TextField(RunContext& s, int minLen, int maxLen, std::string_view defaultText) {
     const int row = s.screen.TextRow();
     const int startCol = s.screen.TextColumn();
     std::string def(defaultText);
@@ -187,7 +187,7 @@ std::string TextField(MapState& s, int minLen, int maxLen, std::string_view defa
     }
 }
 
-std::string NameEntryBox(MapState& s, const Rect& box, std::string_view name) {
+std::string NameEntryBox(RunContext& s, const Rect& box, std::string_view name) {
     Panel panel(s, box);
     s.screen.SetTextPosition((box.y1 + 1) / 16 + 1, box.x1 / 8 + 2);
     s.screen.WriteText("Name: ", s.glyphs.InvertedGlyphTable);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "map_view/map_drawing.h"
 #include "map_utility/game_watch.h"
@@ -18,8 +20,8 @@ namespace vh {
 
 namespace {
 
-bool KeptThisRun(const MapState& s, const std::string& name) {
-    return std::find(s.KeptGameFiles.begin(), s.KeptGameFiles.end(), name) != s.KeptGameFiles.end();
+bool KeptThisRun(const std::vector<std::string>& kept, const std::string& name) {
+    return std::find(kept.begin(), kept.end(), name) != kept.end();
 }
 
 // A damaged or foreign database never stops the map utility: it goes on
@@ -54,7 +56,7 @@ bool Keep(MapState& s, const std::string& name, std::optional<DirectoryLock>& lo
 }
 
 // Puts the step's records back as they were, all of them or none.
-bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoStep& step) {
+bool writeBack(const MapState& s, std::span<const std::uint8_t> content, const UndoStep& step) {
     if (step.records.empty()) return true;
     const std::string name = s.GameFileName();
     // A change that lengthened a short file is undone by putting the whole
@@ -68,7 +70,7 @@ bool writeBack(MapState& s, std::span<const std::uint8_t> content, const UndoSte
 // Writes stamps and notes of the current game. A database that cannot be
 // used at all counts as written: the program goes on without stamps then,
 // as it goes on without kept versions.
-bool writeFacts(MapState& s, const FactReplacement& change) {
+bool writeFacts(const MapState& s, const FactReplacement& change) {
     const auto result = GameFacts(s.dir, s.GameFileName()).Replace(change);
     if (result.outcome == GameFacts::Outcome::Unavailable) {
         ReadGameFacts(s);  // says so, once
@@ -123,7 +125,7 @@ void showUndone(MapState& s, const UndoStep& step) {
 
 }  // namespace
 
-void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why) {
+void ShowChangeRefused(RunContext& s, const std::string& name, ChangeFailure why) {
     std::string first, second;
     switch (why) {
         case ChangeFailure::NotWritten:
@@ -153,7 +155,7 @@ void ShowWriteFailed(MapState& s) {
 
 std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s, std::optional<DirectoryLock>& lock) {
     const std::string name = s.GameFileName();
-    if (!KeptThisRun(s, name) && !Keep(s, name, lock)) return std::nullopt;
+    if (!KeptThisRun(s.KeptGameFiles, name) && !Keep(s, name, lock)) return std::nullopt;
     auto content = ReadWholeFile(s.dir, name);
     if (!content) {
         lock.reset();
@@ -174,12 +176,12 @@ bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
             // A change is done with its stamps or not at all.
             step.facts.reset();
             if (writeBack(s, *after, step)) return false;
-            NoteOwnChange(s, step, false);
+            NoteOwnChange(s.Shown, step, false);
             s.Undo.Push(std::move(step));
             return false;
         }
     }
-    NoteOwnChange(s, step, false);
+    NoteOwnChange(s.Shown, step, false);
     s.Undo.Push(std::move(step));
     return true;
 }
@@ -188,7 +190,7 @@ bool ChangeHexFacts(MapState& s, const FactReplacement& change) {
     const std::string name = s.GameFileName();
     auto lock = LockGameDirectory(s, name);
     if (!lock) return false;
-    if (!KeptThisRun(s, name) && !Keep(s, name, lock)) return false;
+    if (!KeptThisRun(s.KeptGameFiles, name) && !Keep(s, name, lock)) return false;
     const auto known = CurrentGameFacts(s);
     const bool written = known && GameFacts(s.dir, name).Replace(change).Written();
     lock.reset();
@@ -199,7 +201,7 @@ bool ChangeHexFacts(MapState& s, const FactReplacement& change) {
     UndoStep step{name, {}, 0, 0, {}};
     step.facts = FactsChange{
         FactsOfHexes(known->facts, change.hexes, change.stamps.has_value(), change.notes.has_value()), change};
-    NoteOwnChange(s, step, false);
+    NoteOwnChange(s.Shown, step, false);
     s.Undo.Push(std::move(step));
     return true;
 }
@@ -267,7 +269,7 @@ void UndoLastChange(MapState& s) {
         }
         return;
     }
-    NoteOwnChange(s, *step, true);
+    NoteOwnChange(s.Shown, *step, true);
     showUndone(s, *step);
 }
 

@@ -67,7 +67,7 @@ enum class ChangeFailure {
 // The failure panel: "Game file 1650.007 could not be" / "written. Nothing
 // was changed." (or the words of the other failures), the bell, a wait for a
 // key or click, the screen put back.
-void ShowChangeRefused(MapState& s, const std::string& name, ChangeFailure why = ChangeFailure::NotWritten);
+void ShowChangeRefused(RunContext& s, const std::string& name, ChangeFailure why = ChangeFailure::NotWritten);
 // After a write to the current game failed: the panel, Missing when the file
 // is gone now, NotWritten otherwise.
 void ShowWriteFailed(MapState& s);

@@ -54,7 +54,7 @@ struct Candidate {
 };
 
 // Scenario menu and number panel; false when cancelled or no number > 0.
-bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
+bool ChooseCandidate(RunContext& s, const NumberDialog& dialog, Candidate& c) {
     const int choice = PopupMenu(s, 30, 52, 15, kScenarioItems, dialog.scenarioTitle);
     if (choice == 0) return false;
     std::string digits;
@@ -80,7 +80,7 @@ bool ChooseCandidate(MapState& s, const NumberDialog& dialog, Candidate& c) {
 // A message panel over whatever is open: lines written, bell, wait for a key
 // or click, panel removed.
 struct MessageLine { int row, column; std::string text; };
-void ShowMessage(MapState& s, const Rect& r, std::initializer_list<MessageLine> lines) {
+void ShowMessage(RunContext& s, const Rect& r, std::initializer_list<MessageLine> lines) {
     Panel panel(s, r);
     const std::uint8_t* const glyphs = s.glyphs.InvertedGlyphTable;
     for (const auto& line : lines) s.screen.WriteTextAt(line.row, line.column, line.text, glyphs);
@@ -88,7 +88,7 @@ void ShowMessage(MapState& s, const Rect& r, std::initializer_list<MessageLine> 
     s.input.WaitKeyOrClick();
 }
 
-void ShowNoFile(MapState& s, const Candidate& c) {
+void ShowNoFile(RunContext& s, const Candidate& c) {
     const std::string line1 = "No file for game " + c.numText + ", Third";
     ShowMessage(s, kNoFilePanel,
                 {{15, 54 - static_cast<int>(line1.size()), line1},
@@ -100,7 +100,7 @@ void ShowNoFile(MapState& s, const Candidate& c) {
 // written and flushed, so a failure leaves no game file behind; and only
 // while the name is still free, so a file of that name that appeared while
 // the question was open is never replaced.
-bool CopyBaseFile(MapState& s, const Candidate& c) {
+bool CopyBaseFile(const RunContext& s, const Candidate& c) {
     auto base = RecordFile::Open(s.dir, GameId(*c.scenario, 0).FileName(), kHexRecordSize, RecordFile::Access::ReadOnly);
     if (!base) return false;
     auto game = AtomicFileWriter::Begin(s.dir, c.name, kHexRecordSize, Replace::Never);
@@ -114,7 +114,7 @@ bool CopyBaseFile(MapState& s, const Candidate& c) {
 
 }  // namespace
 
-bool AskYesNo(MapState& s) {
+bool AskYesNo(RunContext& s) {
     for (;;) {
         const Keystroke key = s.input.WaitKeystroke();
         if (key.IsExtended()) continue;

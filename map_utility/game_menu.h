@@ -14,7 +14,7 @@ bool SelectSetupData(MapState& s);
 
 // Reads keys until Y or N (either case) and answers whether it was Y; the
 // mouse is not looked at. Every yes/no question of the program is answered so.
-bool AskYesNo(MapState& s);
+bool AskYesNo(RunContext& s);
 
 // When the current game file is not there, a panel in the look of the Game
 // menu's failure panels: "Game file <name> is missing." / "Load or create a

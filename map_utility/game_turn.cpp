@@ -23,8 +23,8 @@ std::string turnLabel(int turn) { return "turn " + std::to_string(turn); }
 // equal to the newest version labels that one, unless it has a label of its
 // own. False when it could not be kept (a database that cannot be used at
 // all counts as kept, as before any change).
-bool keepTurn(MapState& s, const std::string& name, int turn) {
-    const GameHistory history(s.dir, name);
+bool keepTurn(const std::filesystem::path& dir, const std::string& name, int turn) {
+    const GameHistory history(dir, name);
     const auto result = history.KeepGameFile(CurrentKeptTime(), turnLabel(turn));
     switch (result.outcome) {
         case GameHistory::KeepOutcome::Kept: return true;
@@ -52,7 +52,7 @@ TurnBegun beginTurn(MapState& s, const std::string& name, int asked) {
     if (!known) return TurnBegun::NotSet;
     if (known->turn != asked - 1) return TurnBegun::ChangedElsewhere;
     if (!RegularFileExists(s.dir, name)) return TurnBegun::NotKept;
-    if (!keepTurn(s, name, asked - 1)) return TurnBegun::NotKept;
+    if (!keepTurn(s.dir, name, asked - 1)) return TurnBegun::NotKept;
     if (!GameFacts(s.dir, name).SetTurn(asked).Written()) return TurnBegun::NotSet;
     return TurnBegun::Begun;
 }

@@ -16,7 +16,7 @@ namespace vh {
 namespace {
 
 // The file as it is now, or empty (all records zeros) when it is gone.
-std::vector<std::uint8_t> readShown(MapState& s, std::optional<FileStamp>& stamp) {
+std::vector<std::uint8_t> readShown(const MapState& s, std::optional<FileStamp>& stamp) {
     stamp = StampOf(s.dir, s.GameFileName());
     auto content = ReadFileStart(s.dir, s.GameFileName(), static_cast<std::size_t>(kHexCount) * kHexRecordSize);
     // A stamp that another write could leave unchanged is not trusted.
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> readShown(MapState& s, std::optional<FileStamp>& stamp
 
 }  // namespace
 
-std::optional<GameFacts::Known> ReadGameFacts(MapState& s) {
+std::optional<GameFacts::Known> ReadGameFacts(const MapState& s) {
     GameFacts::Known known = GameFacts(s.dir, s.GameFileName()).Read();
     if (known.trouble.empty()) return known;
     static std::set<std::string> told;
@@ -110,8 +110,7 @@ void FollowGameFile(MapState& s) {
     for (const auto& [hex, sides] : changed) RedrawEditedHex(s.screen, world, s.Window, hex, sides);
 }
 
-void NoteOwnChange(MapState& s, const UndoStep& step, bool undone) {
-    ShownGame& shown = s.Shown;
+void NoteOwnChange(ShownGame& shown, const UndoStep& step, bool undone) {
     // The database's stamp tells whether the step wrote its stamps and notes:
     // the next use reads them again then.
     if (step.facts && shown.factsGame == step.gameFile) {

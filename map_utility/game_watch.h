@@ -49,7 +49,7 @@ void FollowGameFile(MapState& s);
 // The current game's turn, stamps and notes as the directory's database holds
 // them now. Nothing when it cannot be read (damaged, foreign): that is said
 // once a run on the error stream, and the program goes on without them.
-std::optional<GameFacts::Known> ReadGameFacts(MapState& s);
+std::optional<GameFacts::Known> ReadGameFacts(const MapState& s);
 
 // Reads them into s.Shown now (turn 0 with nothing stamped when they cannot
 // be read).
@@ -63,7 +63,7 @@ std::optional<GameFacts::Known> CurrentGameFacts(MapState& s);
 // After a change this program made and drew itself (a step done, or with
 // `undone` taken back): its records are shown as written. The file is read
 // again at the next look, so that another program's change made meanwhile is
-// still drawn. The step's stamps and notes are taken into s.Shown too.
-void NoteOwnChange(MapState& s, const UndoStep& step, bool undone);
+// still drawn. The step's stamps and notes are taken into `shown` too.
+void NoteOwnChange(ShownGame& shown, const UndoStep& step, bool undone);
 
 }  // namespace vh

@@ -16,7 +16,7 @@ struct TextAt {
     std::string_view text;
 };
 
-void writeTexts(MapState& s, std::span<const TextAt> texts) {
+void writeTexts(RunContext& s, std::span<const TextAt> texts) {
     for (const auto& t : texts) s.screen.WriteTextAt(t.row, t.column, t.text, s.glyphs.InvertedGlyphTable);
 }
 
@@ -55,7 +55,7 @@ void HelpMenu(MapState& s) {
     static const std::array<std::string, 6> items = {"Banner",   "Terrain Key", "Pop Centers",
                                                      "Icon Key", "Shortcuts",   "Program"};
     switch (PopupMenu(s, 35, 47, 2, items, "")) {
-        case 1: ShowTitleBox(s); break;
+        case 1: ShowTitleBox(s, s.Game); break;
         case 2: ShowTerrainKey(s); break;
         case 3: ShowPopCentreKey(s); break;
         case 4: ShowIconKey(s); break;
@@ -65,12 +65,12 @@ void HelpMenu(MapState& s) {
     }
 }
 
-void ShowTitleBox(MapState& s) {
+void ShowTitleBox(RunContext& s, const GameId& game) {
     Panel panel(s, CellBoxPixels(28, 53, 14, 18));
 
-    const int gameNumber = s.Game.Number();
+    const int gameNumber = game.Number();
     const std::string caption = gameNumber == 0 ? "Set-up Data" : "Game " + std::to_string(gameNumber);
-    const std::string age = "Third Age, circa " + std::string(s.Game.GetScenario().digits);
+    const std::string age = "Third Age, circa " + std::string(game.GetScenario().digits);
     const TextAt texts[] = {
         {14, 29, "Varnholt Map Utility"},
         {15, 37, "ver. 2.2"},
@@ -85,7 +85,7 @@ void ShowTitleBox(MapState& s) {
 
 namespace {
 // A panel with a ruled heading and its texts, shown until a fresh key or click.
-void showTextPanel(MapState& s, const Rect& box, std::span<const TextAt> texts) {
+void showTextPanel(RunContext& s, const Rect& box, std::span<const TextAt> texts) {
     Panel panel(s, box);
     DrawPanelDivider(s, box);
     writeTexts(s, texts);
@@ -95,8 +95,8 @@ void showTextPanel(MapState& s, const Rect& box, std::span<const TextAt> texts) 
 }
 }  // namespace
 
-void ShowProgramBanner(MapState& s) { showTextPanel(s, {128, 127, 504, 352}, kBannerTexts); }
+void ShowProgramBanner(RunContext& s) { showTextPanel(s, {128, 127, 504, 352}, kBannerTexts); }
 
-void ShowShortcutKeys(MapState& s) { showTextPanel(s, {240, 159, 392, 336}, kShortcutTexts); }
+void ShowShortcutKeys(RunContext& s) { showTextPanel(s, {240, 159, 392, 336}, kShortcutTexts); }
 
 }  // namespace vh

@@ -6,8 +6,8 @@
 namespace vh {
 
 void HelpMenu(MapState& s);
-void ShowTitleBox(MapState& s);
-void ShowProgramBanner(MapState& s);
-void ShowShortcutKeys(MapState& s);
+void ShowTitleBox(RunContext& s, const GameId& game);
+void ShowProgramBanner(RunContext& s);
+void ShowShortcutKeys(RunContext& s);
 
 }  // namespace vh

@@ -64,15 +64,15 @@ constexpr ValueField kHiddenField = field(kHiddenValue, 3);
 static_assert(kNameField.row == 5 && kDefensesField.row == 6 && kNationField.row == 8 && kCapitalField.row == 10);
 
 // A value of the hex panel, in the panel's glyphs.
-void writeValue(MapState& s, const ValueField& f, std::string_view text) {
+void writeValue(RunContext& s, const ValueField& f, std::string_view text) {
     s.screen.WriteTextAt(f.row, f.column, text, s.glyphs.InvertedGlyphTable);
 }
 
-void blank(MapState& s, const ValueField& f) {
+void blank(RunContext& s, const ValueField& f) {
     writeValue(s, f, std::string(static_cast<std::size_t>(f.blanks), ' '));
 }
 
-void rewrite(MapState& s, const ValueField& f, std::string_view text) {
+void rewrite(RunContext& s, const ValueField& f, std::string_view text) {
     blank(s, f);
     writeValue(s, f, text);
 }
@@ -82,14 +82,13 @@ void markOption(std::string& item, bool on) { item[1] = on ? '+' : ' '; }
 
 // The last three characters of the file name are the game number; 000 is a
 // base set-up file.
-void warnAboutBaseData(MapState& s) {
+void warnAboutBaseData(RunContext& s) {
     Panel panel(s, {208, 223, 432, 256});
     s.screen.WriteTextAt(15, 28, "WARNING: You are about to", s.glyphs.InvertedGlyphTable);
     s.screen.WriteTextAt(16, 28, "alter your base setup data", s.glyphs.InvertedGlyphTable);
     s.input.Beep();
     s.input.WaitKeyOrClick();
     panel.Close();
-    s.BaseEditWarned = true;
 }
 
 // Saves `edited`, the player's changes of `read`, as one change that F6 can
@@ -103,7 +102,7 @@ std::optional<HexRecord> saveHex(MapState& s, Hex hex, const HexRecord& read, co
 }
 
 // The army toggles of `h`. True when the fields differ from what it held.
-bool editArmies(MapState& s, HexRecord& h) {
+bool editArmies(RunContext& s, HexRecord& h) {
     std::array<std::int16_t*, 3> fields = {&h.FreeArmy, &h.DarkArmy, &h.NeutralArmy};
     const std::array<std::int16_t, 3> before = {*fields[0], *fields[1], *fields[2]};
     for (;;) {
@@ -230,7 +229,7 @@ void editNation(MapState& s, HexRecord& h) {
 }
 
 // A menu whose last item means 0 and whose others mean their number.
-void editCoded(MapState& s, int leftCol, int rightCol, std::span<const std::string> items, std::string_view title,
+void editCoded(RunContext& s, int leftCol, int rightCol, std::span<const std::string> items, std::string_view title,
                std::int16_t& value, const ValueField& f) {
     const int choice = PopupMenu(s, leftCol, rightCol, kSubMenuTop, items, title);
     if (choice == 0) return;
@@ -239,14 +238,14 @@ void editCoded(MapState& s, int leftCol, int rightCol, std::span<const std::stri
 }
 
 // "No" or "Yes": 0 or 1, shown with one blank after it.
-void editFlag(MapState& s, int rightCol, std::string_view title, std::int16_t& value, const ValueField& f) {
+void editFlag(RunContext& s, int rightCol, std::string_view title, std::int16_t& value, const ValueField& f) {
     const int choice = PopupMenu(s, 36, rightCol, kSubMenuTop, kNoYesItems, title);
     if (choice == 0) return;
     value = static_cast<std::int16_t>(choice - 1);
     writeValue(s, f, kNoYesItems[choice - 1] + " ");
 }
 
-void deleteCenter(MapState& s, HexRecord& h) {
+void deleteCenter(RunContext& s, HexRecord& h) {
     for (const ValueField* f : {&kNameField, &kSizeField, &kDefensesField, &kDocksField, &kNationField,
                                 &kAllianceField, &kCapitalField, &kHiddenField}) {
         blank(s, *f);
@@ -289,7 +288,10 @@ std::optional<HexRecord> EditPopulationCenter(MapState& s, std::string_view titl
 
 HexEdit EditHex(MapState& s, int column, int row) {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
-    if (s.Game.IsBaseSetup() && !s.BaseEditWarned) warnAboutBaseData(s);
+    if (s.Game.IsBaseSetup() && !s.BaseEditWarned) {
+        warnAboutBaseData(s);
+        s.BaseEditWarned = true;
+    }
     if (!OnMap(column, row)) return {};
 
     const int choice = PopupMenu(s, 31, 50, 15, kEditorItems, "Hex: " + HexNumberText(column, row));

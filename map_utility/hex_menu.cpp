@@ -18,7 +18,7 @@ enum HexMenuChoice { kGoTo = 1, kInfoOn = 2, kEditHex = 3, kLocate = 4 };
 
 const std::string kHexMenuItems[] = {"Go To...", "Info On...", "Edit Hex...", "Locate..."};
 
-void showNoMatch(MapState& s) {
+void showNoMatch(RunContext& s) {
     Panel panel(s, {256, 223, 392, 240});
     s.screen.WriteTextAt(15, 34, "No match found.", s.glyphs.InvertedGlyphTable);
     s.input.Beep();

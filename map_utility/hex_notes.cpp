@@ -51,11 +51,11 @@ bool sameContent(const HexNote& a, const HexNote& b) {
     return a.text == b.text && a.marks == b.marks && a.shared == b.shared;
 }
 
-void writeAt(MapState& s, int row, int column, std::string_view text) {
+void writeAt(RunContext& s, int row, int column, std::string_view text) {
     s.screen.WriteTextAt(row, column, text, s.glyphs.InvertedGlyphTable);
 }
 
-void writeValue(MapState& s, int row, std::string_view text) {
+void writeValue(RunContext& s, int row, std::string_view text) {
     writeAt(s, row, kValueColumn, std::string(static_cast<std::size_t>(kTextCells), ' '));
     writeAt(s, row, kValueColumn, text);
 }
@@ -66,7 +66,7 @@ std::string marksShown(const std::string& marks) {
     return shown.empty() ? "None" : NoteTextShown(shown, kTextCells);
 }
 
-void showNote(MapState& s, const HexNote& note) {
+void showNote(RunContext& s, const HexNote& note) {
     writeValue(s, kTextRow, NoteTextShown(note.text, kTextCells));
     writeValue(s, kMarksRow, marksShown(note.marks));
     std::string shared = note.shared ? "Yes" : "No ";
@@ -79,7 +79,7 @@ void showNote(MapState& s, const HexNote& note) {
 // show, up to `maxLength`; the first one typed replaces `shown`, Backspace
 // takes the last back, Enter gives what was typed (nothing when nothing
 // was), Escape nothing.
-std::optional<std::string> noteTextField(MapState& s, std::string_view shown, int maxLength) {
+std::optional<std::string> noteTextField(RunContext& s, std::string_view shown, int maxLength) {
     const int row = s.screen.TextRow(), startColumn = s.screen.TextColumn();
     s.screen.SetTextPosition(row, startColumn);
     ToggleCursor(s);
@@ -126,7 +126,7 @@ std::optional<std::string> noteTextField(MapState& s, std::string_view shown, in
 
 // The marks menu: each mark an option, a fifth refused with the refusal
 // tones; names the program does not know stay as they are.
-void editMarks(MapState& s, HexNote& note) {
+void editMarks(RunContext& s, HexNote& note) {
     std::vector<std::string> names;
     for (const std::string_view n : MarkNames(note.marks)) {
         if (!n.empty()) names.emplace_back(n);

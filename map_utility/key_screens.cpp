@@ -9,7 +9,7 @@ namespace {
 
 // A panel over the saved rectangle, the key screen drawn on it, a wait for a
 // fresh key or click, the pixels back.
-void showKeyScreen(MapState& s, MapKeyScreen key) {
+void showKeyScreen(RunContext& s, MapKeyScreen key) {
     Panel panel(s, KeyScreenPanel(key));
     DrawKeyScreenContents(s.screen, key, s.glyphs.InvertedGlyphTable, s.TerrainTiles);
     s.input.WaitRelease();

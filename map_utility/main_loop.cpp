@@ -97,7 +97,7 @@ struct KeyAction {
     int menuId;
 };
 constexpr KeyAction kKeyActions[] = {
-    {kF1, ShowTitleBox, 0},
+    {kF1, [](MapState& s) { ShowTitleBox(s, s.Game); }, 0},
     {kF2, ShowTerrainKey, 0},
     {kF3, ShowPopCentreKey, 0},
     {kF4, ShowIconKey, 0},
@@ -149,7 +149,7 @@ void wheelScroll(MapState& s, WheelStep step) {
 // wait of the loop).
 void showNewGame(MapState& s) {
     ShowPointerInCaption(s, 0, 0);
-    ShowTitleBox(s);
+    ShowTitleBox(s, s.Game);
 }
 
 // The actions of the menu-bar entries.
@@ -300,12 +300,12 @@ int keyboardMenu(MapState& s) {
 
 }  // namespace
 
-void DrawMenuBar(MapState& s) {
+void DrawMenuBar(RunContext& s) {
     static const std::string bar = menuBarText();
     s.screen.WriteTextAt(1, 1, bar, s.glyphs.InvertedGlyphTable);
 }
 
-void HighlightMenuTitle(MapState& s, int menuId) {
+void HighlightMenuTitle(RunContext& s, int menuId) {
     for (const auto& e : kMenuEntries) {
         if (e.id == menuId) s.screen.WriteTextAt(1, e.id, e.title, s.glyphs.RomGlyphTable);
     }

@@ -10,8 +10,8 @@ namespace vh {
 
 // Entered once from start-up; leaves only through ExitProgram.
 [[noreturn]] void MainLoop(MapState& s);
-void DrawMenuBar(MapState& s);
-void HighlightMenuTitle(MapState& s, int menuId);
+void DrawMenuBar(RunContext& s);
+void HighlightMenuTitle(RunContext& s, int menuId);
 int MenuHit(int y, int x);
 int MenuIdFromIndex(int index);
 // DrawMapWindow, DrawMapLabels and, with icons on, DrawMapIcons: the whole

@@ -1,6 +1,7 @@
-// The map utility's session: what the run has (host, screen, input, glyphs,
-// directory, streams), what the player sees (game, window, options, the last
-// movement result), and what the session keeps between its dialogs.
+// The map utility's session. RunContext is what the run has whatever game it
+// shows, PlayerView what the player sees and chooses, and MapState both of
+// them with what the session keeps between its dialogs. A procedure takes the
+// least it uses: the run, the view, a few of their values, or the session.
 #pragma once
 
 #include <array>
@@ -36,8 +37,9 @@ struct ProgramExit {
 // number; a number of none of these does nothing, and is kept as read.
 enum class RightClick : std::int16_t { HexInfo = 0, MovementModel = 1, EditHex = 2 };
 
-// What a run of the program has, whatever game it shows: the host with its
-// screen and input, the glyph sets, the game directory and the streams.
+// What the run has, whatever game it shows: the data files, the streams,
+// the host with its screen and input, what the program draws with, and the
+// panels open over the map.
 struct RunContext {
     // `errors` receives what goes wrong out of the player's sight (a
     // parameters file that cannot be saved).
@@ -45,22 +47,25 @@ struct RunContext {
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
-    // Where the data files live (the current directory of a real run).
-    std::filesystem::path dir;
-    // The terminal the start-up messages go to.
-    std::ostream& console;
+    std::filesystem::path dir;  // where the data files live (a real run's current directory)
+    std::ostream& console;      // the terminal the start-up messages go to
     std::ostream& errors;
 
     Host& host;
     Surface screen;
     Input input;
     GlyphSets glyphs;
+    // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
+    TerrainTileSet TerrainTiles;
+    // The pixels the open panels cover (their frames included), in the order
+    // they opened: no hex is under the pointer there.
+    std::vector<Rect> OpenPanels;
 };
 
 // What the player sees and chooses. "MParams.Dat" keeps the game, the
 // window's origin and the two options.
 struct PlayerView {
-    // The game's file name and identifier are both derived from Game.
+    // The current game; its file name and identifier follow from it.
     GameId Game;
     int CurrentGameId() const { return Game.CurrentGameId(); }
     std::string GameFileName() const { return Game.FileName(); }
@@ -75,46 +80,36 @@ struct PlayerView {
 
     // Set once the hex editor has warned that base set-up data is changed.
     bool BaseEditWarned = false;
-
     // The last movement result, for F5 and "Display Last": hex numbers,
     // entry 0 the start hex, entries set to 0 superseded.
     std::optional<MovementResult> ModelResult;
 };
 
-// The map utility's session: the run, what the player sees, and what the
-// session keeps between its dialogs. Every procedure receives it by
-// reference.
+// The session: the run and the view, and what it keeps between its dialogs.
 struct MapState : RunContext, PlayerView {
     // Errors go to the console unless a stream is given for them.
     MapState(Host& host, std::filesystem::path directory, std::ostream& console);
     MapState(Host& host, std::filesystem::path directory, std::ostream& console, std::ostream& errors);
 
-    // Terrain tile patterns 1..8 (index 0 unused), each without its padding.
-    TerrainTileSet TerrainTiles;
-
     // Keyboard menu mode's entry, 1..9, kept between uses.
     int KeyMenuIndex = 1;
-
     // On a first run (no parameters file yet) the window's title says that
     // F12 lists the added keys, until F12 is pressed.
     bool AddedKeysHint = false;
 
-    // The game files this run has kept as a version in varnholt.db before its
-    // first change to them, and its changes to the current game for F6.
+    // The changes: the game files this run has kept as a version in
+    // varnholt.db before its first change to them, and its changes to the
+    // current game, for F6.
     std::vector<std::string> KeptGameFiles;
     UndoList Undo;
     // The current game file as the window shows it, to follow other
     // programs' changes of it.
     ShownGame Shown;
 
-    // Whether the signs of the notes show on the map (the N key), and the
+    // The notes' signs: whether they show on the map (the N key), and the
     // notes whose signs the window shows now.
     bool ShowNoteSigns = false;
     std::vector<HexNote> NoteSignsDrawn;
-
-    // The pixels the panels open over the map cover (their frames
-    // included), in the order they opened.
-    std::vector<Rect> OpenPanels;
 };
 
 // The map and the current game's hex records, as the files hold them now.

@@ -58,12 +58,12 @@ Cell moveFocus(const std::array<FocusMove, N>& table, Cell focus, Command comman
     return focus;
 }
 
-void selectInverted(MapState& s) { SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable); }
+void selectInverted(RunContext& s) { SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable); }
 
 
 // The focus mark: the field cursor on a mark cell, the 12-cell highlight on
 // the button row.
-void toggleFocusMark(MapState& s, Cell focus, int buttonRow, bool on) {
+void toggleFocusMark(RunContext& s, Cell focus, int buttonRow, bool on) {
     if (focus.row == buttonRow) {
         HighlightCells(s, focus.row, focus.column, 12, on);
         selectInverted(s);
@@ -81,7 +81,7 @@ struct DialogEvent {
 
 // One turn of an option dialog: shows the focus, waits with the pointer shown
 // for a keystroke or the left button, waits for the release, removes the mark.
-DialogEvent awaitDialogEvent(MapState& s, Cell focus, int buttonRow) {
+DialogEvent awaitDialogEvent(RunContext& s, Cell focus, int buttonRow) {
     toggleFocusMark(s, focus, buttonRow, true);
     DialogEvent event;
     s.input.MouseCursor(true);
@@ -212,7 +212,7 @@ constexpr std::array<ClickTarget, 4> kStopClicks = {{
 
 }  // namespace
 
-std::optional<MovementChoice> MovementMenu(MapState& s, bool displayLast) {
+std::optional<MovementChoice> MovementMenu(RunContext& s, bool displayLast) {
     std::vector<std::string> items = {"Army/Navy Model", "Hex Distance"};
     if (displayLast) items.emplace_back("Display Last");
     const int choice = PopupMenu(s, 24, 40, 2, items, "");
@@ -220,7 +220,7 @@ std::optional<MovementChoice> MovementMenu(MapState& s, bool displayLast) {
     return static_cast<MovementChoice>(choice);
 }
 
-bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, int& forceMarch, int& evasive,
+bool ModelOptionsDialog(RunContext& s, std::string_view startText, int& unitType, int& forceMarch, int& evasive,
                         int& depleted) {
     selectInverted(s);
     constexpr Rect kBox{176, 95, 464, 368};
@@ -301,7 +301,7 @@ bool ModelOptionsDialog(MapState& s, std::string_view startText, int& unitType, 
     return continued;
 }
 
-bool StopRulesDialog(MapState& s, std::string_view startText, int& stopAtForts, int& stopAtArmies) {
+bool StopRulesDialog(RunContext& s, std::string_view startText, int& stopAtForts, int& stopAtArmies) {
     selectInverted(s);
     constexpr Rect kBox{152, 127, 480, 352};
     Panel panel(s, kBox);

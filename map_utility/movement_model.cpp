@@ -12,12 +12,12 @@
 
 namespace vh {
 
-std::optional<MovementOptions> AskMovementOptions(MapState& s, const std::string& startText) {
+std::optional<MovementOptions> AskMovementOptions(RunContext& s, bool stopRules, const std::string& startText) {
     MovementOptions options;
     if (!ModelOptionsDialog(s, startText, options.UnitType, options.ForceMarch, options.Evasive, options.Depleted)) {
         return std::nullopt;
     }
-    if (s.ShowIcons && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return std::nullopt;
+    if (stopRules && !StopRulesDialog(s, startText, options.StopAtForts, options.StopAtArmies)) return std::nullopt;
     return options;
 }
 
@@ -30,7 +30,7 @@ void RunMovementModel(MapState& s, int column, int row) {
     if (column == 0 || !OnMap(column, row)) return;
     const std::string startText = HexNumberText(column, row);
 
-    const std::optional<MovementOptions> options = AskMovementOptions(s, startText);
+    const std::optional<MovementOptions> options = AskMovementOptions(s, s.ShowIcons, startText);
     if (!options) return;
     const ModelRecords records = ReadModelRecords(s);
     std::optional<MovementResult> result = ComputeMovement(records.World(), *options, column, row);

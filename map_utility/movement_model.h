@@ -14,8 +14,8 @@ namespace vh {
 
 // The movement dialogs as the model asks them, under the start hex's text:
 // the options chosen, or nothing when the player cancelled. The stop rules
-// are asked only while the icons are on.
-std::optional<MovementOptions> AskMovementOptions(MapState& s, const std::string& startText);
+// are asked only with `stopRules` (while the icons are on).
+std::optional<MovementOptions> AskMovementOptions(RunContext& s, bool stopRules, const std::string& startText);
 
 // The records a run reads, as the icon setting has them: with the icons off
 // no hex record counts, so the game file is not read.

@@ -1,5 +1,6 @@
 #include "map_utility/options_menu.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,15 @@ enum OptionsChoice { kIcons = 1, kMouse = 2, kAlliance = 3 };
 
 const std::string kNewAllianceItems[] = {"Free People", "Dark Servants", "Neutrals"};
 
-void chooseRightButtonAction(MapState& s) {
+// The action chosen for the right button, marked `current`; nothing when
+// the menu is left without a choice.
+std::optional<RightClick> chooseRightButtonAction(RunContext& s, RightClick current) {
     std::vector<std::string> items = {"( ) Hex Information", "( ) Movement Model", "( ) Edit Hex"};
-    const int action = static_cast<int>(s.RightButtonAction);
+    const int action = static_cast<int>(current);
     if (action >= 0 && action <= 2) items[static_cast<std::size_t>(action)][1] = '+';
     const int choice = PopupMenu(s, 30, 50, 15, items, "Right Mouse");
-    if (choice >= 1 && choice <= 3) s.RightButtonAction = static_cast<RightClick>(choice - 1);
+    if (choice < 1 || choice > 3) return std::nullopt;
+    return static_cast<RightClick>(choice - 1);
 }
 
 // Moves one neutral nation of the current scenario into an alliance: every
@@ -87,7 +91,9 @@ void OptionsMenu(MapState& s) {
             s.ShowIcons = !s.ShowIcons;
             s.StoredIconsWord.reset();
             break;
-        case kMouse: chooseRightButtonAction(s); break;
+        case kMouse:
+            if (const auto action = chooseRightButtonAction(s, s.RightButtonAction)) s.RightButtonAction = *action;
+            break;
         case kAlliance: changeAlliance(s); break;
         default: break;
     }

@@ -13,9 +13,9 @@ Rect CellBoxPixels(int leftCol, int rightCol, int topRow, int bottomRow) {
     return {8 * leftCol - 8, std::max(16 * topRow - 17, 0), 8 * rightCol, 16 * bottomRow};
 }
 
-void DrawPanel(MapState& s, const Rect& box) { DrawPanelFrame(s.screen, box); }
+void DrawPanel(RunContext& s, const Rect& box) { DrawPanelFrame(s.screen, box); }
 
-void HighlightCells(MapState& s, int row, int col, int count, bool on) {
+void HighlightCells(RunContext& s, int row, int col, int count, bool on) {
     const std::uint8_t* drawnIn = on ? s.glyphs.InvertedGlyphTable : s.glyphs.RomGlyphTable;
     const std::uint8_t* redrawIn = on ? s.glyphs.RomGlyphTable : s.glyphs.InvertedGlyphTable;
     for (int c = col; c < col + count; ++c) {
@@ -25,16 +25,16 @@ void HighlightCells(MapState& s, int row, int col, int count, bool on) {
     }
 }
 
-void MenuTitle(MapState& s, int leftCol, int rightCol, int topRow, std::string_view title) {
+void MenuTitle(RunContext& s, int leftCol, int rightCol, int topRow, std::string_view title) {
     s.screen.WriteTextAt(topRow - 1, leftCol + 2, title, s.glyphs.InvertedGlyphTable);
     // Along the pixel row between the title and the first item, joining the
     // inner black frame line on both sides.
     s.screen.DrawLine(8 * leftCol - 5, 16 * topRow - 17, 8 * rightCol - 3, 16 * topRow - 17, Colour::Black, kSolidLine);
 }
 
-void DrawPanelDivider(MapState& s, const Rect& box) { DrawPanelDivider(s.screen, box); }
+void DrawPanelDivider(RunContext& s, const Rect& box) { DrawPanelDivider(s.screen, box); }
 
-int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
+int PopupMenu(RunContext& s, int leftCol, int rightCol, int topRow, std::span<const std::string> items,
               std::string_view title) {
     if (items.empty()) return 0;
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
@@ -108,7 +108,7 @@ int PopupMenu(MapState& s, int leftCol, int rightCol, int topRow, std::span<cons
     return choice;
 }
 
-void ShowTwoLinePanel(MapState& s, int column, const std::string& first, const std::string& second) {
+void ShowTwoLinePanel(RunContext& s, int column, const std::string& first, const std::string& second) {
     const int x1 = 8 * column - 16;
     Panel panel(s, {x1, 223, kScreenWidth - x1, 256});
     s.screen.WriteTextAt(15, column, first, s.glyphs.InvertedGlyphTable);
@@ -125,11 +125,11 @@ int clampY(int y) { return std::clamp(y, 0, kScreenHeight - 1); }
 
 }  // namespace
 
-bool UnderPanel(const MapState& s, int x, int y) {
+bool UnderPanel(const RunContext& s, int x, int y) {
     return std::any_of(s.OpenPanels.begin(), s.OpenPanels.end(), [&](const Rect& a) { return a.Contains({x, y}); });
 }
 
-Panel::Panel(MapState& s, const Rect& box)
+Panel::Panel(RunContext& s, const Rect& box)
     : s_(s), area_{box.x1, clampY(box.y1 - 3), box.x2, clampY(box.y2 + 3)} {
     SelectGlyphs(s.screen, s.glyphs.InvertedGlyphTable);
     saved_ = s.screen.CaptureImage(area_);

@@ -66,7 +66,7 @@ std::optional<ScrollDirection> scrollOfBar(int y, int x) {
 
 // Waits for the next key, wheel step or click (followed to its release);
 // the scroll it asks for, or nothing when it is any other.
-std::optional<ScrollDirection> nextScroll(MapState& s) {
+std::optional<ScrollDirection> nextScroll(RunContext& s) {
     for (;;) {
         if (s.input.AltPressed()) return std::nullopt;
         if (const auto key = s.input.ReadKeystroke()) return scrollOf(*key);
@@ -130,7 +130,7 @@ void RunRouteDisplay(MapState& s) {
     const std::optional<Hex> to = askHex(s, "Route from " + startText + ": target");
     if (!to) return;
 
-    const std::optional<MovementOptions> options = AskMovementOptions(s, startText);
+    const std::optional<MovementOptions> options = AskMovementOptions(s, s.ShowIcons, startText);
     if (!options) return;
     const Route route = ComputeRoute(ReadModelRecords(s).World(), *options, HexNumber(from->column, from->row),
                                      HexNumber(to->column, to->row));

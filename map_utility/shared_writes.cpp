@@ -29,12 +29,12 @@ std::optional<DirectoryLock> LockGameDirectory(MapState& s, const std::string& n
     return std::nullopt;
 }
 
-void ShowInUseByAnotherProgram(MapState& s, const std::string& name) {
+void ShowInUseByAnotherProgram(RunContext& s, const std::string& name) {
     ShowTwoLinePanel(s, kWidePanelColumn, "Game file " + name + " is in use by",
                      "another program. Nothing was changed.");
 }
 
-void ShowChangedByAnotherProgram(MapState& s, const std::string& name) {
+void ShowChangedByAnotherProgram(RunContext& s, const std::string& name) {
     ShowTwoLinePanel(s, kWidePanelColumn, "Game file " + name + " was changed by",
                      "another program. Nothing was changed.");
 }

@@ -23,10 +23,10 @@ std::optional<DirectoryLock> LockGameDirectory(MapState& s, const std::string& n
 
 // "Game file 1650.007 was changed by" / "another program. Nothing was
 // changed.", the bell, a wait for a key or click.
-void ShowChangedByAnotherProgram(MapState& s, const std::string& name);
+void ShowChangedByAnotherProgram(RunContext& s, const std::string& name);
 // "Game file 1650.007 is in use by" / "another program. Nothing was changed.",
 // the bell, a wait for a key or click.
-void ShowInUseByAnotherProgram(MapState& s, const std::string& name);
+void ShowInUseByAnotherProgram(RunContext& s, const std::string& name);
 
 // Records that go with an edit of a hex, worked out from the game file as it
 // is when the edit is saved (`content`) and the hex's record as it will be

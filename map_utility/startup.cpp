@@ -34,7 +34,7 @@ bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console) {
            CheckLength(dir, console, "2950.000", kBaseFileMinimum, "Cannot find file 2950.000...program terminated.");
 }
 
-void LoadTerrainTiles(MapState& s) { s.TerrainTiles = TerrainTilePatterns(); }
+void LoadTerrainTiles(RunContext& s) { s.TerrainTiles = TerrainTilePatterns(); }
 
 void LoadParameters(MapState& s) {
     ParamsRecordBytes bytes{};
@@ -72,19 +72,19 @@ ParamsRecord ParametersOf(const PlayerView& view) {
     return p;
 }
 
-ParamsSave SaveParameters(MapState& s) {
+ParamsSave SaveParameters(const std::filesystem::path& dir, const PlayerView& view) {
     // The owner's write bit counts for the superuser too, whom the writer
     // would let replace the file.
-    if (IsWriteProtected(s.dir, kParamsFileName)) return ParamsSave::ReadOnly;
-    const ParamsRecordBytes record = EncodeParamsRecord(ParametersOf(s));
+    if (IsWriteProtected(dir, kParamsFileName)) return ParamsSave::ReadOnly;
+    const ParamsRecordBytes record = EncodeParamsRecord(ParametersOf(view));
     // Record 1 is replaced; whatever a longer file holds after it stays, as
     // with a write of the record in place. The file is written whole under a
     // temporary name and renamed, so a crash mid-write never leaves a
     // damaged file.
-    std::vector<std::uint8_t> bytes = ReadWholeFile(s.dir, kParamsFileName).value_or(std::vector<std::uint8_t>{});
+    std::vector<std::uint8_t> bytes = ReadWholeFile(dir, kParamsFileName).value_or(std::vector<std::uint8_t>{});
     if (bytes.size() < record.size()) bytes.resize(record.size());
     std::copy(record.begin(), record.end(), bytes.begin());
-    switch (WriteFileAtomically(s.dir, kParamsFileName, bytes, Replace::Existing)) {
+    switch (WriteFileAtomically(dir, kParamsFileName, bytes, Replace::Existing)) {
         case WriteOutcome::Written: return ParamsSave::Written;
         case WriteOutcome::NotWritable: return ParamsSave::ReadOnly;
         default: return ParamsSave::Failed;
@@ -94,7 +94,7 @@ ParamsSave SaveParameters(MapState& s) {
 void ExitProgram(MapState& s) {
     SelectGlyphs(s.screen, s.glyphs.RomGlyphTable);
     s.input.MouseCursor(false);
-    switch (SaveParameters(s)) {
+    switch (SaveParameters(s.dir, s)) {
         case ParamsSave::Written: break;
         case ParamsSave::ReadOnly:
             s.errors << "vh_map: " << kParamsFileName << " is read-only and was left as it is;"
@@ -111,7 +111,7 @@ void ExitProgram(MapState& s) {
     throw ProgramExit{0};
 }
 
-void PrepareScreen(MapState& s) {
+void PrepareScreen(RunContext& s) {
     s.screen.EnterGraphicsScreen();
     s.screen.SetForegroundColour(Colour::LightCyan);
     LoadTerrainTiles(s);

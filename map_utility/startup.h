@@ -23,11 +23,11 @@ int RunMapUtility(Host& host, const std::filesystem::path& dir, std::ostream& co
 bool CheckMapFile(const std::filesystem::path& dir, std::ostream& console);
 bool CheckBaseFiles(const std::filesystem::path& dir, std::ostream& console);
 // The terrain tile patterns, for the terrain key's samples.
-void LoadTerrainTiles(MapState& s);
+void LoadTerrainTiles(RunContext& s);
 // The screen as start-up leaves it for the main loop: the graphics screen in
 // colour 11, the terrain tiles and both glyph sets. The program, the test rigs
 // and the benchmarks all start from it.
-void PrepareScreen(MapState& s);
+void PrepareScreen(RunContext& s);
 void LoadParameters(MapState& s);
 // The view a parameters record stands for: its game (the default game for an
 // identifier of neither scenario), its origin kept to the map's windows, and
@@ -37,10 +37,11 @@ void ApplyParameters(const ParamsRecord& p, PlayerView& view);
 // view was not changed, so that an unchanged view saves the words it was
 // read from.
 ParamsRecord ParametersOf(const PlayerView& view);
-// Written: the file holds the five values. ReadOnly: the player's read-only
-// file was left as it is. Failed: it could not be written.
+// The view saved in the parameters file of `dir`. Written: the file holds the
+// five values. ReadOnly: the player's read-only file was left as it is.
+// Failed: it could not be written.
 enum class ParamsSave { Written, ReadOnly, Failed };
-ParamsSave SaveParameters(MapState& s);
+ParamsSave SaveParameters(const std::filesystem::path& dir, const PlayerView& view);
 
 // Restores the glyphs, saves the parameters (saying on `errors` when they
 // could not be saved) and unwinds to the program's entry by throwing

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ TEST(HelpScreens, TitleBoxNamesTheCurrentGame) {
         SCOPED_TRACE(c.gameFile);
         DialogRig rig;
         rig.s.Game = *GameId::FromFileName(c.gameFile);
-        EXPECT_FALSE(Finishes([&] { ShowTitleBox(rig.s); }));
+        EXPECT_FALSE(Finishes([&] { ShowTitleBox(rig.s, rig.s.Game); }));
         const Surface g = rig.Frame();
         EXPECT_EQ(rig.DialogText(g, 14, 29, 20), "Varnholt Map Utility");
         EXPECT_EQ(rig.DialogText(g, 15, 37, 8), "ver. 2.2");
@@ -61,10 +62,10 @@ TEST(HelpScreens, TitleBoxNamesTheCurrentGame) {
 
 struct ScreenCase {
     const char* what;
-    void (*show)(MapState&);
+    std::function<void(MapState&)> show;
 };
 const ScreenCase kScreens[] = {
-    {"title box", ShowTitleBox},
+    {"title box", [](MapState& s) { ShowTitleBox(s, s.Game); }},
     {"program banner", ShowProgramBanner},
     {"shortcut keys", ShowShortcutKeys},
     {"added keys", ShowAddedKeys},
@@ -88,7 +89,8 @@ TEST(HelpScreens, ClosingWithAClickOrAKeyRestoresTheScreen) {
 
 TEST(HelpScreens, KeysTypedBeforeTheBannerOpensDoNotCloseIt) {
     // The banner and the card drop waiting keys before they wait.
-    for (auto show : {ShowProgramBanner, ShowShortcutKeys, ShowAddedKeys}) {
+    const std::function<void(MapState&)> shows[] = {ShowProgramBanner, ShowShortcutKeys, ShowAddedKeys};
+    for (const auto& show : shows) {
         DialogRig rig(Script({Key('x')}));
         EXPECT_FALSE(Finishes([&] { show(rig.s); }));
     }
