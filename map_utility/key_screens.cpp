@@ -18,10 +18,10 @@ void showKeyScreen(RunContext& s, MapKeyScreen key) {
 
 }  // namespace
 
-void ShowIconKey(MapState& s) { showKeyScreen(s, MapKeyScreen::Icons); }
+void ShowIconKey(RunContext& s) { showKeyScreen(s, MapKeyScreen::Icons); }
 
-void ShowPopCentreKey(MapState& s) { showKeyScreen(s, MapKeyScreen::PopCentres); }
+void ShowPopCentreKey(RunContext& s) { showKeyScreen(s, MapKeyScreen::PopCentres); }
 
-void ShowTerrainKey(MapState& s) { showKeyScreen(s, MapKeyScreen::Terrain); }
+void ShowTerrainKey(RunContext& s) { showKeyScreen(s, MapKeyScreen::Terrain); }
 
 }  // namespace vh

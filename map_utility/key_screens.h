@@ -5,8 +5,8 @@
 
 namespace vh {
 
-void ShowIconKey(MapState& s);
-void ShowPopCentreKey(MapState& s);
-void ShowTerrainKey(MapState& s);
+void ShowIconKey(RunContext& s);
+void ShowPopCentreKey(RunContext& s);
+void ShowTerrainKey(RunContext& s);
 
 }  // namespace vh

@@ -98,9 +98,9 @@ struct KeyAction {
 };
 constexpr KeyAction kKeyActions[] = {
     {kF1, [](MapState& s) { ShowTitleBox(s, s.Game); }, 0},
-    {kF2, ShowTerrainKey, 0},
-    {kF3, ShowPopCentreKey, 0},
-    {kF4, ShowIconKey, 0},
+    {kF2, [](MapState& s) { ShowTerrainKey(s); }, 0},
+    {kF3, [](MapState& s) { ShowPopCentreKey(s); }, 0},
+    {kF4, [](MapState& s) { ShowIconKey(s); }, 0},
     {kF5, showLastModel, 0},
     {kF6, UndoLastChange, 0},
     {kF7, RunRouteDisplay, 0},

@@ -220,7 +220,7 @@ TEST(HelpScreens, HelpMenuOpensTheChosenScreen) {
     }
     // The second to fourth items open the key screens, each the same
     // picture as the screen opened on its own.
-    void (*const keyScreens[])(MapState&) = {ShowTerrainKey, ShowPopCentreKey, ShowIconKey};
+    void (*const keyScreens[])(RunContext&) = {ShowTerrainKey, ShowPopCentreKey, ShowIconKey};
     for (int downs = 1; downs <= 3; ++downs) {
         SCOPED_TRACE(downs);
         std::vector<ScriptStep> steps;

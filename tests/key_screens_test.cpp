@@ -23,7 +23,7 @@ using testing::TileColour;
 
 struct KeyScreen {
     const char* name;
-    void (*show)(MapState&);
+    void (*show)(RunContext&);
     int x1, x2, y1, y2;  // the panel
 };
 const KeyScreen kKeyScreens[] = {
@@ -137,7 +137,7 @@ TEST(KeyScreens, AButtonHeldAsTheyOpenMustBeReleasedFirst) {
 // of the screen, blank or busy, it gives the frame shown while waiting.
 TEST(KeyScreens, TheSessionShowsTheDrawingLayersKeyScreens) {
     const struct {
-        void (*show)(MapState&);
+        void (*show)(RunContext&);
         MapKeyScreen key;
     } screens[] = {
         {ShowIconKey, MapKeyScreen::Icons},
@@ -214,7 +214,7 @@ TEST(KeyScreens, TextsInTheirCells) {
         std::string_view text;
     };
     struct Case {
-        void (*show)(MapState&);
+        void (*show)(RunContext&);
         std::vector<Text> texts;
     };
     const Case kCases[] = {
