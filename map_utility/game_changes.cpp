@@ -144,6 +144,10 @@ void ShowChangeRefused(RunContext& s, const std::string& name, ChangeFailure why
             first = "Stamps of " + name + " could not be";
             second = "written. Nothing was changed.";
             break;
+        case ChangeFailure::StampsNotWrittenChangeMade:
+            first = "Stamps of " + name + " could not be";
+            second = "written. The change was made.";
+            break;
     }
     ShowTwoLinePanel(s, 25, first, second);
 }
@@ -164,10 +168,14 @@ std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s, std::optio
     return content;
 }
 
-bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
-    const auto after = ReadWholeFile(s.dir, s.GameFileName());
-    if (!after) return true;
-    UndoStep step = RecordsChanged(s.GameFileName(), before, *after);
+bool EndGameChange(MapState& s, std::span<const std::uint8_t> before, std::optional<DirectoryLock>& lock) {
+    const std::string name = s.GameFileName();
+    const auto after = ReadWholeFile(s.dir, name);
+    if (!after) {
+        lock.reset();
+        return true;
+    }
+    UndoStep step = RecordsChanged(name, before, *after);
     if (const auto known = CurrentGameFacts(s)) {
         step.facts = StampsForRecords(known->facts, step.records, known->turn);
         // Groups stamped this turn already need no write.
@@ -175,14 +183,23 @@ bool EndGameChange(MapState& s, std::span<const std::uint8_t> before) {
         if (stampsChange && !writeFacts(s, step.facts->after)) {
             // A change is done with its stamps or not at all.
             step.facts.reset();
-            if (writeBack(s, *after, step)) return false;
-            NoteOwnChange(s.Shown, step, false);
-            s.Undo.Push(std::move(step));
-            return false;
+            const bool putBack = writeBack(s, *after, step);
+            if (!putBack) {
+                NoteOwnChange(s.Shown, step, false);
+                s.Undo.Push(std::move(step));
+            }
+            lock.reset();
+            if (putBack) {
+                ShowWriteFailed(s);
+                return false;
+            }
+            ShowChangeRefused(s, name, ChangeFailure::StampsNotWrittenChangeMade);
+            return true;
         }
     }
     NoteOwnChange(s.Shown, step, false);
     s.Undo.Push(std::move(step));
+    lock.reset();
     return true;
 }
 

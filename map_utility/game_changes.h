@@ -27,13 +27,15 @@ std::optional<std::vector<std::uint8_t>> BeginGameChange(MapState& s, std::optio
 // After the action's writes, under the directory's write lock the action
 // holds: every group of a record that now differs from `before` is stamped
 // with the game's turn by the player, and the records with their stamps
-// become one undo step (none when nothing differs). False when the stamps
-// could not be written: the records have then been put back as they were
-// (as far as that could be done; the step is kept when it could not), and
-// the caller shows ShowWriteFailed once it has let go of the lock. A
-// database that cannot be read at all is said once on the error stream and
-// the change goes on without stamps, as it goes on without kept versions.
-[[nodiscard]] bool EndGameChange(MapState& s, std::span<const std::uint8_t> before);
+// become one undo step (none when nothing differs); then the lock is let go.
+// Whether the change stands. When the stamps could not be written the
+// records are put back and the failure panel shown (false); when they
+// cannot be put back either, the change stands without its stamps, as an
+// undo step, and the panel says so (true). A database that cannot be read
+// at all is said once on the error stream and the change goes on without
+// stamps, as it goes on without kept versions.
+[[nodiscard]] bool EndGameChange(MapState& s, std::span<const std::uint8_t> before,
+                                 std::optional<DirectoryLock>& lock);
 
 // A change of the stamps and notes of some hexes and nothing else (a marking
 // as seen, a note): takes the directory's write lock, keeps the game file as
@@ -62,6 +64,7 @@ enum class ChangeFailure {
     Missing,            // there is no such file (deleted while the program ran)
     HistoryNotWritten,  // the version kept before the run's first change could not be written
     FactsNotWritten,    // the stamps and notes of a change of them alone could not be written
+    StampsNotWrittenChangeMade,  // a change stands, its stamps could not be written
 };
 
 // The failure panel: "Game file 1650.007 could not be" / "written. Nothing

@@ -71,11 +71,7 @@ void changeAlliance(MapState& s) {
             ShowWriteFailed(s);
             return;
         }
-        if (!EndGameChange(s, *before)) {
-            lock.reset();
-            ShowWriteFailed(s);
-            return;
-        }
+        if (!EndGameChange(s, *before, lock)) return;
     }
     // The new colours show at once, whatever the icon setting.
     DrawMapIcons(s.screen, ReadWorld(s), s.Window);

@@ -68,11 +68,7 @@ std::optional<std::vector<HexWrite>> SaveHexEdit(MapState& s, Hex hex, const Hex
         ShowWriteFailed(s);
         return std::nullopt;
     }
-    if (!EndGameChange(s, *before)) {
-        lock.reset();
-        ShowWriteFailed(s);
-        return std::nullopt;
-    }
+    if (!EndGameChange(s, *before, lock)) return std::nullopt;
     return writes;
 }
 

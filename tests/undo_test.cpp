@@ -561,8 +561,9 @@ TEST(Undo, StampsComeAndGoWithTheirChange) {
 
 // A change whose stamps cannot be written is refused as a failed write is:
 // its records are put back and the panel says so; a marking says it in its
-// own words. A database that cannot be read at all lets edits go on without
-// stamps.
+// own words. When the records cannot be put back either, the change stands
+// and the panel says that. A database that cannot be read at all lets edits
+// go on without stamps.
 TEST(Undo, AChangeWhoseStampsCannotBeWrittenIsNotDone) {
     RunWithoutPrivileges([] {
         Small small(HexWorld{});
@@ -587,6 +588,28 @@ TEST(Undo, AChangeWhoseStampsCannotBeWrittenIsNotDone) {
         EXPECT_EQ(session.FrameText(15, 25, 32), "Stamps of 1650.007 could not be ");
         EXPECT_EQ(session.s.Undo.Size(), 1u);
         EXPECT_EQ(session.host.Bells(), 2);
+
+        // Nor can the record be put back: the change stands without its
+        // stamps, is said to, and F6 takes it back.
+        int gameWrites = 0;
+        SetFileStepHook([&](FileStep step, const std::filesystem::path& file) {
+            if (step != FileStep::Write || file.filename() != small.name) return StepVerdict::Proceed;
+            return ++gameWrites == 1 ? StepVerdict::Proceed : StepVerdict::Fail;
+        });
+        session.host.Then(freeArmy).Then(Enter());
+        const bool written = EditHex(session.s, 10, 10).written;
+        SetFileStepHook({});
+        EXPECT_TRUE(written);
+        EXPECT_EQ(gameWrites, 2) << "the edit, then the put-back that failed";
+        EXPECT_EQ(session.FrameText(15, 25, 32), "Stamps of 1650.007 could not be ");
+        EXPECT_EQ(session.FrameText(16, 25, 29), "written. The change was made.");
+        EXPECT_NE(small.dir.Bytes(small.name), edited) << "the change stands";
+        EXPECT_EQ(StampsNow(small), stamps);
+        EXPECT_EQ(session.s.Undo.Size(), 2u);
+        EXPECT_EQ(session.host.Bells(), 3);
+        session.host.Then(Dismiss());
+        UndoLastChange(session.s);
+        EXPECT_EQ(small.dir.Bytes(small.name), edited);
     });
 
     Small damaged(HexWorld{});
