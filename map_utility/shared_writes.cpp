@@ -23,8 +23,11 @@ std::optional<DirectoryLock> LockGameDirectory(MapState& s, const std::string& n
     if (lock) return lock;
     if (why == DirectoryLock::Refusal::Busy) {
         ShowInUseByAnotherProgram(s, name);
-    } else {
+    } else if (name == s.GameFileName()) {
         ShowWriteFailed(s);
+    } else {
+        // Another game than the current one (New Game, Erase Game): its name.
+        ShowChangeRefused(s, name, ChangeFailure::NotWritten);
     }
     return std::nullopt;
 }

@@ -232,6 +232,28 @@ struct MenuCase {
     int choice;
 };
 
+// A directory that cannot be locked at all refuses the change in the words
+// of a failed write, naming the game the change was for.
+TEST(RefusalPanels, ALockRefusedNamesTheGameOfTheChange) {
+    struct LockCase {
+        const char* name;
+        const char* first;
+    };
+    const LockCase cases[] = {
+        {"1650.007", "Game file 1650.007 is missing."},  // the current game, gone with its directory
+        {"2950.003", "Game file 2950.003 could not be"},  // a game being made or erased
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRig rig({Key(keys::kEnter)});
+        rig.s.Game = *GameId::FromFileName("1650.007");
+        rig.s.dir = rig.dir.Path() / "gone";
+        EXPECT_FALSE(LockGameDirectory(rig.s, c.name).has_value());
+        EXPECT_EQ(rig.DialogText(rig.Frame(), 15, 25, static_cast<int>(std::string(c.first).size())), c.first);
+        EXPECT_EQ(rig.host.Bells(), 1);
+    }
+}
+
 TEST(PopupMenu, KeysAndMouseChooseOrCancelAndTheScreenComesBack) {
     const MenuCase cases[] = {
         {"Enter takes the first item", MenuKeys({keys::kEnter}), 1},
