@@ -26,10 +26,9 @@ bool KeptThisRun(const std::vector<std::string>& kept, const std::string& name) 
 
 // A damaged or foreign database never stops the map utility: it goes on
 // without kept versions, and says so once a run for each database.
-bool HistoryUsable(const GameHistory::KeepResult& result) {
+bool HistoryUsable(const RunContext& s, const GameHistory::KeepResult& result) {
     if (result.outcome != GameHistory::KeepOutcome::Unavailable) return true;
-    static std::set<std::string> told;
-    if (told.insert(result.error).second) std::cerr << "vh_map: " << result.error << "; going on without kept versions\n";
+    s.TellOnce("vh_map: " + result.error + "; going on without kept versions");
     return false;
 }
 
@@ -42,7 +41,7 @@ bool Keep(MapState& s, const std::string& name, std::optional<DirectoryLock>& lo
         ShowInUseByAnotherProgram(s, name);
         return false;
     }
-    if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept &&
+    if (HistoryUsable(s, result) && result.outcome != GameHistory::KeepOutcome::Kept &&
         result.outcome != GameHistory::KeepOutcome::AlreadyKept) {
         // A file that is not there cannot be kept either; say which it is.
         const ChangeFailure why = RegularFileExists(s.dir, name) ? ChangeFailure::HistoryNotWritten
@@ -233,7 +232,7 @@ bool KeepBeforeErase(MapState& s, const std::string& name) {
         const KeptVersion* same = listing.Find(result.number);
         std::string error;
         if (same != nullptr && same->label.empty()) history.Relabel(result.number, "erased", error);
-    } else if (HistoryUsable(result) && result.outcome != GameHistory::KeepOutcome::Kept) {
+    } else if (HistoryUsable(s, result) && result.outcome != GameHistory::KeepOutcome::Kept) {
         return false;
     }
     // A game made later under that name is another file, kept before its own

@@ -29,8 +29,7 @@ std::vector<std::uint8_t> readShown(const MapState& s, std::optional<FileStamp>&
 std::optional<GameFacts::Known> ReadGameFacts(const MapState& s) {
     GameFacts::Known known = GameFacts(s.dir, s.GameFileName()).Read();
     if (known.trouble.empty()) return known;
-    static std::set<std::string> told;
-    if (told.insert(known.trouble).second) s.errors << "vh_map: " << known.trouble << "; going on without stamps\n";
+    s.TellOnce("vh_map: " + known.trouble + "; going on without stamps");
     return std::nullopt;
 }
 

@@ -4,6 +4,10 @@
 
 namespace vh {
 
+void RunContext::TellOnce(const std::string& line) const {
+    if (told_.insert(line).second) errors << line << "\n";
+}
+
 MapState::MapState(Host& h, std::filesystem::path directory, std::ostream& out)
     : MapState(h, std::move(directory), out, out) {}
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct RunContext {
     std::filesystem::path dir;  // where the data files live (a real run's current directory)
     std::ostream& console;      // the terminal the start-up messages go to
     std::ostream& errors;
+    // Says `line` on `errors`, once a run: a trouble that stays (a damaged
+    // database) is not said again at every look.
+    void TellOnce(const std::string& line) const;
 
     Host& host;
     Surface screen;
@@ -60,6 +64,9 @@ struct RunContext {
     // The pixels the open panels cover (their frames included), in the order
     // they opened: no hex is under the pointer there.
     std::vector<Rect> OpenPanels;
+
+private:
+    mutable std::set<std::string> told_;  // what TellOnce has said
 };
 
 // What the player sees and chooses. "MParams.Dat" keeps the game, the

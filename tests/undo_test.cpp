@@ -348,12 +348,12 @@ TEST(Undo, AnEditThatCannotBeKeptIsRefused) {
         Session session(small.dir, small.name, testing::Script({Choose(1), Choose(1), Choose(4), Enter()}));
         bool changed = false;
         std::string panel;
-        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();  // the session's error stream
         try {
             changed = EditHex(session.s, 10, 10).written;
         } catch (const HostInputEnded&) {
         }
-        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string said = ::testing::internal::GetCapturedStdout();
         panel = session.FrameText(15, 25, 32);
         // A damaged database is named, once, and the run goes on without it.
         EXPECT_EQ(said.find("varnholt.db is damaged") != std::string::npos, std::string(c.what) == "a damaged database")
@@ -615,9 +615,9 @@ TEST(Undo, AChangeWhoseStampsCannotBeWrittenIsNotDone) {
     Small damaged(HexWorld{});
     damaged.dir.Write("varnholt.db", std::vector<std::uint8_t>(512, 1));
     Session session(damaged.dir, damaged.name, testing::Script({Choose(1), Choose(1), Choose(4)}));
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();  // the session's error stream
     EXPECT_TRUE(EditHex(session.s, 10, 10).written);
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string said = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("going on without"), std::string::npos) << said;
     EXPECT_EQ(session.host.Bells(), 0);
 }
