@@ -252,7 +252,7 @@ private:
 
     // The frame as last shown, for change detection and snapshots.
     std::vector<std::uint8_t> shownPixels_;
-    FrameStamp shownFrame_;
+    int shownWidth_ = 0, shownHeight_ = 0;
     bool redrawWhole_ = true;   // the window surface is new or resized
     bool reshow_ = false;       // the window was uncovered
     Viewport viewport_;
@@ -298,7 +298,7 @@ void SdlHost::Pump(const PollState& poll) {
     // A new size, or a window uncovered, shows the frame again.
     if (shown_ && !shownPixels_.empty()) {
         if (redrawWhole_) {
-            draw(shownPixels_, shownFrame_.width, shownFrame_.height);
+            draw(shownPixels_, shownWidth_, shownHeight_);
         } else if (reshow_) {
             SDL_UpdateWindowSurface(window_);
         }
@@ -376,8 +376,8 @@ void SdlHost::event(const HostEvent& e) {
 // The pointer after a mouse event, in screen pixels, with Shift as it is
 // held now (Shift+click marks hexes seen).
 void SdlHost::mouse(int windowX, int windowY, std::optional<Uint8> button, bool down) {
-    const ScreenPoint p = WindowToScreen(viewport_, windowX, windowY, shownFrame_.width > 0 ? shownFrame_.width : 640,
-                                         shownFrame_.height > 0 ? shownFrame_.height : 480);
+    const ScreenPoint p = WindowToScreen(viewport_, windowX, windowY, shownWidth_ > 0 ? shownWidth_ : 640,
+                                         shownHeight_ > 0 ? shownHeight_ : 480);
     pointer_.x = p.x;
     pointer_.y = p.y;
     pointer_.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
@@ -474,9 +474,8 @@ void SdlHost::Present(const Surface& screen) {
             mouse(x, y, std::nullopt, false);
         }
     }
-    if (screen.Stamp() == shownFrame_ && !redrawWhole_) return;
+    // Only the rows that differ from the frame shown are drawn again.
     draw(screen.Pixels(), screen.Width(), screen.Height());
-    shownFrame_ = screen.Stamp();
     markActivity();
 }
 
@@ -485,11 +484,11 @@ void SdlHost::draw(std::span<const std::uint8_t> pixels, int width, int height) 
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;  // a window without a frame buffer shows nothing
 
-    const bool sizeChanged = width != shownFrame_.width || height != shownFrame_.height;
+    const bool sizeChanged = width != shownWidth_ || height != shownHeight_;
     RowRange rows{0, height - 1};
     if (!redrawWhole_ && !sizeChanged) rows = ChangedRows(shownPixels_, pixels, width);
-    shownFrame_.width = width;
-    shownFrame_.height = height;
+    shownWidth_ = width;
+    shownHeight_ = height;
     if (rows.Empty()) return;
 
     const bool whole = redrawWhole_ || sizeChanged;
@@ -573,7 +572,7 @@ void SdlHost::draw(std::span<const std::uint8_t> pixels, int width, int height) 
 
 void SdlHost::saveSnapshot() {
     if (shownPixels_.empty()) return;
-    if (!WriteSnapshot(options_.snapshotDir, shownFrame_.width, shownFrame_.height, shownPixels_)) {
+    if (!WriteSnapshot(options_.snapshotDir, shownWidth_, shownHeight_, shownPixels_)) {
         const std::filesystem::path next = NextSnapshotPath(options_.snapshotDir);
         std::cerr << "vh_map: cannot save the screen as " << next.string() << "\n";
         snapshotFailure_ = next.filename().string();
