@@ -55,9 +55,6 @@ constexpr int kTitleBarAllowance = 32;
 // tap on a touchpad is a press and a release in the same instant); and for
 // at most this long, for a program that does not read the pointer.
 constexpr ButtonHold kButtonHold{2, 100};
-// Events beyond this many untaken ones are dropped; Input takes them all at
-// every poll.
-constexpr std::size_t kEventQueueSize = 1024;
 // The console bell as a tone.
 constexpr int kBellHz = 750;
 constexpr double kBellSeconds = 0.125;
@@ -369,9 +366,9 @@ void SdlHost::handle(const SDL_Event& e) {
     }
 }
 
-void SdlHost::event(const HostEvent& e) {
-    if (events_.size() < kEventQueueSize) events_.push_back(e);
-}
+// Input takes every event at each poll, and drops what its buffers do not
+// keep; none is dropped here, so that no button's release is lost.
+void SdlHost::event(const HostEvent& e) { events_.push_back(e); }
 
 // The pointer after a mouse event, in screen pixels, with Shift as it is
 // held now (Shift+click marks hexes seen).

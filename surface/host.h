@@ -114,7 +114,7 @@ public:
     // The oldest event the pumps gathered and not yet taken.
     virtual std::optional<HostEvent> NextEvent() = 0;
     // The host's clock in milliseconds, and how long Input holds a change of
-    // the buttons by it.
+    // the buttons by it (asked once, when Input is made).
     virtual std::uint64_t Milliseconds() = 0;
     virtual ButtonHold HoldAfterButtonChange() const { return {}; }
     virtual void SetPointerVisible(bool visible) = 0;
