@@ -463,6 +463,7 @@ TEST(Undo, ASaveThatChangedNothingIsNoStep) {
                     testing::Script({Choose(1), Choose(1), Choose(4), Choose(2), Choose(9)}));
     ASSERT_TRUE(EditHex(session.s, 10, 10).written);
     ASSERT_TRUE(EditHex(session.s, 10, 10).written);
+    EXPECT_EQ(session.s.Undo.Size(), 1u) << "no step kept for the save that changed nothing";
     session.host.Then(Dismiss());
     UndoLastChange(session.s);
     EXPECT_EQ(small.dir.Bytes(small.name), original);
