@@ -338,6 +338,20 @@ TEST_F(WindowHost, GivesTheSameEvents) {
     }
 }
 
+// However many moves come between two polls, the release after them is
+// still given: a lost release would leave the button down.
+TEST_F(WindowHost, KeepsEveryEventUntilItIsTaken) {
+    const auto host = Open();
+    ASSERT_NE(host, nullptr);
+    TakeAll(*host);
+    Push(Button(SDL_BUTTON_LEFT, true, 1, 1));
+    for (int i = 0; i < 3000; ++i) Push(Motion(i % 640, i % 480));
+    Push(Button(SDL_BUTTON_LEFT, false, 2, 3));
+    const std::vector<HostEvent> events = TakeAll(*host);
+    ASSERT_EQ(events.size(), 3002u);
+    EXPECT_EQ(events.back(), HostEvent{vh::PointerEvent{At(2, 3)}});
+}
+
 TEST_F(WindowHost, ReadsTheSameThroughInput) {
     for (const Rule& rule : Rules()) {
         SCOPED_TRACE(rule.what);
